@@ -1,0 +1,6 @@
+// Resource identifiers shared by the resource script and the code.
+#pragma once
+
+#define IDS_ERROR_CAPTION 136
+#define IDS_CACHE_FOLDER 137
+#define IDS_PICTURE_UNIT 108

@@ -1,0 +1,11 @@
+# Shared settings of the set-up and test scripts (sourced, not run).
+: "${DEPS_CACHE:=/var/cache/veltarion-deps}"
+OPENCV_VERSION=4.6.0
+# The key changes whenever the configuration in build-opencv changes.
+OPENCV_KEY=$OPENCV_VERSION-mingw-posix-static-r1
+OPENCV_PREFIX=$DEPS_CACHE/opencv-$OPENCV_KEY
+: "${BUILD_DIR:=$here/build}"
+: "${WINEPREFIX:=$DEPS_CACHE/wineprefix}"
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+# Japanese code pages (932) and glyphs inside Wine; set for Wine only.
+WINE_LANG=ja_JP.UTF-8

@@ -1,0 +1,25 @@
+// Folder search, path tests and path splitting.
+#pragma once
+#include <ctime>
+#include <vector>
+
+// Empties `names`, then appends a new[] copy of every entry name in `folder`
+// that matches the wildcard `pattern` ("*", "?", letters without case).
+// Names are sorted ordinally without regard to case, whatever order the
+// file system lists them in (FAT and exFAT list in creation order).
+// True when anything matched. A search path longer than 259 characters
+// matches nothing.
+bool searchFiles(const wchar_t* folder, const wchar_t* pattern, std::vector<wchar_t*>& names);
+void searchFiles_cleanup(std::vector<wchar_t*>& names);
+
+// True when `path` (wildcards allowed) matches at least one entry.
+bool existFile(const wchar_t* path);
+
+// Cuts `path` in place at its last backslash and returns it.
+wchar_t* toBaseName(wchar_t* path);
+// The text after the last "." of `path`; the empty text at its end without one.
+wchar_t* getExt(wchar_t* path);
+
+// The file's creation, access and write times in UTC as calendar fields
+// (year - 1900 ... second, the rest 0), each only where a pointer is given.
+bool getFileTimeStd(const wchar_t* path, tm* created, tm* accessed, tm* written);
