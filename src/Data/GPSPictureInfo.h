@@ -1,0 +1,47 @@
+// The sensor record of one picture and the sensor line it travels as.
+#pragma once
+#include <cstddef>
+#include <ctime>
+#include <cstdint>
+
+struct GPSPictureInfo {
+    double accX, accY, accZ;
+    double gyrX, gyrY, gyrZ;
+    double magX, magY, magZ;
+    int32_t iTOW;         // GPS time of week, truncated toward zero
+    double latitude;      // degrees, north positive
+    double longitude;     // degrees, east positive
+    double height;        // metres
+    int32_t gpsFixOk;
+    int32_t fixType;      // 3: 3D fix, 2: 2D fix, otherwise 0
+    tm time;              // local time, whole seconds
+    int32_t microseconds; // 0-999999
+    // Base names of the picture files: exactly eight characters, no terminator.
+    wchar_t visibleName[8];
+    wchar_t infraredName[8];
+    wchar_t panelPictureName[8];
+};
+
+// Reads one sensor line. True for a whole line (20 or 21 fields); a line with
+// only a date and a time keeps them and returns false; anything else leaves a
+// zero record and returns false. The picture names are never set.
+bool parseSensorInfo(const char* line, GPSPictureInfo& record);
+
+// Adds the motion values, latitude, longitude and height of `b` to `a`.
+GPSPictureInfo& operator+=(GPSPictureInfo& a, const GPSPictureInfo& b);
+GPSPictureInfo* operator+=(GPSPictureInfo* a, const GPSPictureInfo& b);
+// A copy with the motion values, latitude, longitude and height divided by n.
+GPSPictureInfo operator/(GPSPictureInfo a, int n);
+
+// The two written forms of the sensor line (fix word "3D-fix", ending "\n"):
+// the flight-data form with "%lf" coordinates, and the result-file form with
+// eight decimals. Both return false, leaving an empty buffer, when the line
+// does not fit.
+bool formatFlightDataLine(const GPSPictureInfo& record, char* buffer, size_t size);
+bool formatResultLine(const GPSPictureInfo& record, char* buffer, size_t size);
+
+// Copies an eight-character base name into a nine-character buffer.
+void copyBaseName(const wchar_t (&name)[8], wchar_t (&out)[9]);
+// Sets an eight-character name from the first eight characters of `text`
+// (padded with zeros when it is shorter).
+void setBaseName(wchar_t (&name)[8], const wchar_t* text);

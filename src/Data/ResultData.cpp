@@ -1,0 +1,541 @@
+#include "ResultData.h"
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cwchar>
+#include <memory>
+#include <string>
+
+#include "FileUtil.h"
+#include "HotspotLinker.h"
+#include "Resource.h"
+#include "TempFrame.h"
+#include "TextFormat.h"
+
+ResultData* result = nullptr;
+
+namespace {
+
+const unsigned kDefaultStringBufferSize = 1024;
+const int kResultLineSize = 1024;
+const double kHalfHour = 1800.0;
+const int kMaxHalfHours = 47;
+
+wchar_t* newCopy(const std::wstring& text)
+{
+    wchar_t* out = new wchar_t[text.size() + 1];
+    wmemcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+
+time_t instantOf(const tm& calendar)
+{
+    tm t = calendar;
+    t.tm_isdst = -1;
+    return mktime(&t);
+}
+
+bool toLocalCalendar(time_t instant, tm* out)
+{
+    return localtime_s(out, &instant) == 0;
+}
+
+// The first eight characters of a file name as a base name.
+void takeBaseName(wchar_t (&name)[8], const wchar_t* fileName)
+{
+    setBaseName(name, fileName);
+}
+
+}  // namespace
+
+wchar_t* getModulePath()
+{
+    std::vector<wchar_t> buffer(520);
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) {
+            buffer[0] = L'\0';
+            break;
+        }
+        if (n < buffer.size())
+            break;
+        buffer.resize(buffer.size() * 2);
+    }
+    std::wstring path(buffer.data());
+    size_t cut = path.find_last_of(L'\\');
+    if (cut != std::wstring::npos)
+        path.resize(cut);
+    return newCopy(path);
+}
+
+wchar_t* joinPath(const wchar_t* a, const wchar_t* b)
+{
+    return newCopy(std::wstring(a ? a : L"") + L"\\" + (b ? b : L""));
+}
+
+ResultData::ResultData(const wchar_t* folder)
+    : available(false),
+      errorcheck(true),
+      visibleCropSetting(defaultCameraInfo()),
+      overallSetting(defaultCameraInfo()),
+      baseDirection(0),
+      stringBuffer(new wchar_t[kDefaultStringBufferSize]()),
+      stringBufferSize(kDefaultStringBufferSize),
+      calibrationData(new CalibrationData(folder)),
+      flightData(new FlightData(folder)),
+      correctionSpeed(0),
+      correctionWindow(0),
+      dataPath(nullptr),
+      cachePath(nullptr),
+      exePath(nullptr),
+      dataVersion(1)
+{
+    if (!folder || !readResultFile(folder))
+        return;
+
+    if (pictures.empty()) {
+        minLongitude = minLatitude = maxLongitude = maxLatitude = 0;
+        infraredWidth = infraredHeight = visibleWidth = visibleHeight = 0;
+        available = false;
+        errorcheck = false;
+        return;
+    }
+
+    minLongitude = maxLongitude = pictures[0].longitude;
+    minLatitude = maxLatitude = pictures[0].latitude;
+    for (const GPSPictureInfo& p : pictures) {
+        minLongitude = std::min(minLongitude, p.longitude);
+        maxLongitude = std::max(maxLongitude, p.longitude);
+        minLatitude = std::min(minLatitude, p.latitude);
+        maxLatitude = std::max(maxLatitude, p.latitude);
+    }
+
+    const size_t count = pictures.size();
+    hotspots.assign(count, std::vector<Hotspot>());
+    positions.assign(count, InternalPositionInfo{0, 0, 0, 0});
+    cameraInfos.assign(count, CameraInfo{0, 0, 0, 0, 0, 0});
+    panelAve.assign(count, NAN);
+    panelMax.assign(count, NAN);
+    panelMin.assign(count, NAN);
+    visibleCropSetting = defaultCameraInfo();
+    overallSetting = defaultCameraInfo();
+
+    if (!loadCameraInfo(getCameraInfoFileName())) {
+        baseDirection = 0;
+        cameraInfos.assign(count, defaultCameraInfo());
+    }
+
+    wchar_t* visiblePath = nullptr;
+    if (getFilePath(0, 0, &visiblePath) >= 0) {
+        Gdiplus::Bitmap bitmap(visiblePath);
+        if (bitmap.GetLastStatus() == Gdiplus::Ok) {
+            visibleWidth = static_cast<int>(bitmap.GetWidth());
+            visibleHeight = static_cast<int>(bitmap.GetHeight());
+        }
+    }
+    delete[] visiblePath;
+    int w = 0, h = 0;
+    float* frame = getTempData(0, &w, &h, nullptr);
+    if (frame) {
+        infraredWidth = w;
+        infraredHeight = h;
+    }
+    delete[] frame;
+
+    getTempRange();
+
+    available = true;
+    for (size_t k = 0; k < count; ++k) {
+        const GPSPictureInfo& p = pictures[k];
+        if (!(p.latitude > 0) || !(p.longitude > 0) || !(p.height > 0)) {
+            missingPositionPictures.push_back(static_cast<int>(k) + 1);
+            errorcheck = false;
+        }
+    }
+}
+
+bool ResultData::readResultFile(const wchar_t* folder)
+{
+    std::vector<wchar_t*> names;
+    if (!searchFiles(folder, L"Tavrelo_Result*.txt", names))
+        return false;
+    const std::wstring resultPath = std::wstring(folder) + L"\\" + names[0];
+    searchFiles_cleanup(names);
+    FILE* file = _wfopen(resultPath.c_str(), L"rt");
+    if (!file)
+        return false;
+
+    dataPath = newCopy(folder);
+    wchar_t cacheName[Resource::kStringSize];
+    Resource::getString(137, cacheName);
+    cachePath = joinPath(dataPath, cacheName);
+    CreateDirectoryW(cachePath, nullptr);
+    exePath = getModulePath();
+
+    std::vector<wchar_t*> infrared, visible, panels;
+    if (!searchFiles(folder, L"t*ir.dat", infrared)) {
+        dataVersion = 0;
+        if (!searchFiles(folder, L"t*ir.jpg", infrared))
+            searchFiles(folder, L"*mx.jpg", infrared);
+    }
+    searchFiles(folder, L"t*vb.jpg", visible);
+    panelDetected = searchFiles(folder, L"t*pn.jpg", panels);
+    searchFiles_cleanup(panels);
+
+    size_t accepted = 0;
+    time_t headerTime = 0;
+    long long offset = 0;
+    bool offsetRejected = false;
+    time_t previousFrameTime = 0, previousLineTime = 0;
+    char line[kResultLineSize];
+    while (fgets(line, sizeof line, file)) {
+        GPSPictureInfo record;
+        if (!parseSensorInfo(line, record)) {
+            if (accepted == 0)
+                headerTime = instantOf(record.time);
+            continue;
+        }
+        if (accepted >= infrared.size())
+            continue;
+        const time_t lineTime = instantOf(record.time);
+        if (dataVersion == 1) {
+            if (accepted == 0) {
+                double n = std::floor(double(headerTime - lineTime) / kHalfHour + 0.5);
+                if (!(n >= -kMaxHalfHours && n <= kMaxHalfHours)) {
+                    n = 0;
+                    offsetRejected = true;
+                }
+                offset = static_cast<long long>(n);
+            }
+            if (accepted < visible.size())
+                takeBaseName(record.visibleName, visible[accepted]);
+            takeBaseName(record.infraredName, infrared[accepted]);
+            wchar_t panelName[16];
+            formatText(panelName, 16, L"T%05dPN.jpg", static_cast<int>(accepted) + 1);
+            takeBaseName(record.panelPictureName, panelName);
+            if (offset != 0) {
+                tm moved;
+                if (toLocalCalendar(lineTime + static_cast<time_t>(offset * kHalfHour), &moved))
+                    record.time = moved;
+            }
+            pictures.push_back(record);
+            ++accepted;
+        } else {
+            const std::wstring framePath = std::wstring(folder) + L"\\" + infrared[accepted];
+            int w = 0, h = 0;
+            tm stamp{};
+            float* frame = getTempDataForPreRelease(framePath.c_str(), &w, &h, &stamp);
+            if (!frame)
+                continue;
+            delete[] frame;
+            const time_t frameTime = instantOf(stamp);
+            if (accepted > 0) {
+                const double drift = double(frameTime - previousFrameTime) - double(lineTime - previousLineTime);
+                if (!(std::fabs(drift) < 3.0))
+                    continue;
+            }
+            if (accepted < visible.size())
+                takeBaseName(record.visibleName, visible[accepted]);
+            takeBaseName(record.infraredName, infrared[accepted]);
+            pictures.push_back(record);
+            previousFrameTime = frameTime;
+            previousLineTime = lineTime;
+            ++accepted;
+        }
+    }
+    fclose(file);
+    searchFiles_cleanup(infrared);
+    searchFiles_cleanup(visible);
+
+    if (!pictures.empty()) {
+        std::wstring flightFile = std::wstring(cachePath) + L"\\FlightData.txt";
+        if (offsetRejected || !existFile(flightFile.c_str()))
+            saveFlightData();
+    }
+    return true;
+}
+
+ResultData::~ResultData()
+{
+    for (std::vector<Hotspot>& list : hotspots)
+        list.clear();
+    delete[] stringBuffer;
+    delete calibrationData;
+    delete flightData;
+    delete[] dataPath;
+    delete[] cachePath;
+    delete[] exePath;
+}
+
+int ResultData::getpicnum(int k) const
+{
+    if (k < 0 || k >= static_cast<int>(missingPositionPictures.size()))
+        return 0;
+    return missingPositionPictures[k];
+}
+
+int ResultData::getErrornumber(int n) const
+{
+    if (n < 1 || n > static_cast<int>(pictures.size()))
+        return PositionValid;
+    const GPSPictureInfo& p = pictures[n - 1];
+    const bool noLon = !(p.longitude > 0), noLat = !(p.latitude > 0), noHeight = !(p.height > 0);
+    if (noLon && noLat && noHeight) return PositionNoneValid;
+    if (noLat && noHeight) return PositionNoLatitudeHeight;
+    if (noLon && noHeight) return PositionNoLongitudeHeight;
+    if (noLon && noLat) return PositionNoLongitudeLatitude;
+    if (noHeight) return PositionNoHeight;
+    if (noLat) return PositionNoLatitude;
+    if (noLon) return PositionNoLongitude;
+    return PositionValid;
+}
+
+void ResultData::saveFlightData()
+{
+    if (!cachePath)
+        return;
+    const std::wstring path = std::wstring(cachePath) + L"\\FlightData.txt";
+    FILE* file = _wfopen(path.c_str(), L"wt");
+    if (!file)
+        return;
+    char line[kResultLineSize];
+    for (const GPSPictureInfo& p : pictures)
+        if (formatFlightDataLine(p, line, sizeof line))
+            fputs(line, file);
+    fclose(file);
+}
+
+double ResultData::getPictureRatio(int width, double angle, double height, double value) const
+{
+    if (pictures.empty())
+        return 1;
+    const double span = 2 * std::tan(angle / 2 * 3.141592653589793 / 180.0);
+    if (span == 0 || width == 0)
+        return value;
+    return value * span * height / width;
+}
+
+void ResultData::updatePanelDetected()
+{
+    std::vector<wchar_t*> names;
+    panelDetected = dataPath && searchFiles(dataPath, L"t*pn.jpg", names);
+    searchFiles_cleanup(names);
+}
+
+wchar_t* ResultData::getStringBuffer()
+{
+    wmemset(stringBuffer, L'\0', stringBufferSize);
+    return stringBuffer;
+}
+
+void ResultData::setStringBufferSize(unsigned n)
+{
+    if (n < 260)
+        return;
+    delete[] stringBuffer;
+    stringBuffer = new wchar_t[n]();
+    stringBufferSize = n;
+}
+
+wchar_t* ResultData::formatShared(const wchar_t* format, ...)
+{
+    getStringBuffer();
+    va_list args;
+    va_start(args, format);
+    int n = vswprintf(stringBuffer, stringBufferSize, format, args);
+    va_end(args);
+    if (n < 0 || static_cast<unsigned>(n) >= stringBufferSize)
+        stringBuffer[0] = L'\0';
+    return stringBuffer;
+}
+
+wchar_t* ResultData::cacheFile(const wchar_t* name)
+{
+    if (!cachePath)
+        return getStringBuffer();
+    return formatShared(L"%ls\\%ls", cachePath, name);
+}
+
+static const wchar_t (*pictureName(const GPSPictureInfo& p, int type))[8]
+{
+    if (type == 1)
+        return &p.infraredName;
+    if (type == 2)
+        return &p.panelPictureName;
+    return &p.visibleName;
+}
+
+wchar_t* ResultData::getFilePath(int i, int type)
+{
+    if (i < 0 || i >= static_cast<int>(pictures.size()) || !dataPath)
+        return getStringBuffer();
+    wchar_t name[9];
+    copyBaseName(*pictureName(pictures[i], type), name);
+    return formatShared(L"%ls\\%ls.JPG", dataPath, name);
+}
+
+int ResultData::getFilePath(int i, int type, wchar_t** out) const
+{
+    *out = nullptr;
+    if (i < 0 || i >= static_cast<int>(pictures.size()) || !dataPath)
+        return -1;
+    wchar_t name[9];
+    copyBaseName(*pictureName(pictures[i], type), name);
+    const std::wstring path = std::wstring(dataPath) + L"\\" + name + L".JPG";
+    *out = newCopy(path);
+    return static_cast<int>(path.size());
+}
+
+int ResultData::getInfraredDataPath(int i, wchar_t** out) const
+{
+    *out = nullptr;
+    if (i < 0 || i >= static_cast<int>(pictures.size()) || !dataPath)
+        return -1;
+    wchar_t name[9];
+    copyBaseName(pictures[i].infraredName, name);
+    const std::wstring path = std::wstring(dataPath) + L"\\" + name + L".dat";
+    *out = newCopy(path);
+    return static_cast<int>(path.size());
+}
+
+wchar_t* ResultData::getHotspotLinkFileName() { return cacheFile(L"Result_Hotspot_Link.txt"); }
+wchar_t* ResultData::getCameraInfoFileName() { return cacheFile(L"Result_Camera_Info.txt"); }
+wchar_t* ResultData::getTempDataFileName() { return cacheFile(L"Result_PanelTemp_Data.txt"); }
+wchar_t* ResultData::getFileHotspotIdList() { return cacheFile(L"Hotspot_Id_List.txt"); }
+wchar_t* ResultData::getHotspotFileName() { return cacheFile(L"Tavrelo_Hotspot.txt"); }
+wchar_t* ResultData::getfilePath() { return cacheFile(L"filePath.txt"); }
+wchar_t* ResultData::getfileWholeIr() { return cacheFile(L"infrared.png"); }
+wchar_t* ResultData::getfileWholeVb() { return cacheFile(L"visible.png"); }
+wchar_t* ResultData::selcetIR() { return cacheFile(L"HSPICTUREIR.jpg"); }
+
+wchar_t* ResultData::getfileNameIr(int k)
+{
+    if (!cachePath)
+        return getStringBuffer();
+    return formatShared(L"%ls\\HD%04dIR.jpg", cachePath, k);
+}
+
+wchar_t* ResultData::getfileNameVb(int k)
+{
+    if (!cachePath)
+        return getStringBuffer();
+    return formatShared(L"%ls\\HD%04dVB.jpg", cachePath, k);
+}
+
+wchar_t* ResultData::getDateString(const tm* t)
+{
+    return formatShared(L"%d/%d/%d %d:%d:%d", t->tm_year + 1900, t->tm_mon + 1, t->tm_mday,
+                        t->tm_hour, t->tm_min, t->tm_sec);
+}
+
+wchar_t* ResultData::getCurrentDateString()
+{
+    tm now;
+    toLocalCalendar(time(nullptr), &now);
+    return getDateString(&now);
+}
+
+wchar_t* ResultData::getFirstDateString()
+{
+    if (pictures.empty())
+        return getCurrentDateString();
+    return getDateString(&pictures.front().time);
+}
+
+wchar_t* ResultData::getLastDateString()
+{
+    if (pictures.empty())
+        return getCurrentDateString();
+    return getDateString(&pictures.back().time);
+}
+
+wchar_t* ResultData::getDataCountString()
+{
+    wchar_t unit[Resource::kStringSize];
+    Resource::getString(108, unit);
+    return formatShared(L"%d%ls", getDataCount(), unit);
+}
+
+wchar_t* ResultData::getHotspotSumString()
+{
+    int sum = 0;
+    for (const std::vector<Hotspot>& list : hotspots)
+        for (const Hotspot& h : list)
+            if (h.id < 0 && (h.type == Candidate || h.type == Enabled))
+                ++sum;
+    if (hotspotLinker)
+        sum += hotspotLinker->hotspotCount();
+    return formatShared(L"%d", sum);
+}
+
+double ResultData::getGPSHeight(unsigned i) const
+{
+    if (i >= pictures.size())
+        return 0;
+    const double h = pictures[i].height - calibrationData->getGPSHeight();
+    return h > 0 ? h : 0;
+}
+
+bool ResultData::enableCorrection(double speed, int window)
+{
+    const bool on = flightData->isAvailable();
+    correctionSpeed = on ? speed : 0;
+    correctionWindow = on ? window : 0;
+    return on;
+}
+
+bool ResultData::disableCorrection()
+{
+    correctionSpeed = 0;
+    correctionWindow = 0;
+    return flightData->isAvailable();
+}
+
+GPSPictureInfo ResultData::operator[](unsigned i) const
+{
+    if (i >= pictures.size())
+        return GPSPictureInfo{};
+    if (flightData->isAvailable() && correctionSpeed > 0 && correctionWindow > 0) {
+        GPSPictureInfo corrected;
+        if (flightData->getCorrectedGPSData(&corrected, &pictures[i].time, correctionSpeed, correctionWindow))
+            return corrected;
+    }
+    return pictures[i];
+}
+
+double ResultData::getCardinalDirection(int i) const
+{
+    if (i < 0 || i >= static_cast<int>(pictures.size()))
+        return -0.0;
+    const GPSPictureInfo p = (*this)[static_cast<unsigned>(i)];
+    return normalizeAngle(std::atan2(-p.magY, p.magX));
+}
+
+double ResultData::getCardinalDirection(const Vector3D* v)
+{
+    return normalizeAngle(std::atan2(-v->y, v->x));
+}
+
+double ResultData::getGPSCardinalDirection(int i) const
+{
+    const int count = static_cast<int>(pictures.size());
+    if (i < 0 || i >= count)
+        return 0;
+    const double fromLog = flightData->getGPSCardinalDirection(&pictures[i].time);
+    if (fromLog != 0)
+        return fromLog;
+    const int from = std::max(i, 1) - 1;
+    const int to = std::min(i + 1, count - 1);
+    if (to <= from)
+        return 0;
+    double dLat = 0, dLon = 0;
+    for (int k = from; k < to; ++k) {
+        dLat += pictures[k + 1].latitude - pictures[k].latitude;
+        dLon += pictures[k + 1].longitude - pictures[k].longitude;
+    }
+    return normalizeAngle(std::atan2(dLon / (to - from), dLat / (to - from)));
+}

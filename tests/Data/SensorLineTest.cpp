@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "GPSPictureInfo.h"
+
+namespace {
+
+const char kWhole[] =
+    "2019/05/01 10:20:07.250000 -- Acc: 1 2 3, Gyr: 4 5 6, Mag: 7 8 9, iTOW: 123456.9, "
+    "Latitude: 35.12345678, Longitude: 139.87654321, Height: 61.5, gpsFixOk: 1, ";
+
+struct LineCase {
+    std::string line;
+    bool accepted;
+    int fixType;
+    int year, month, day, hour, minute, second;
+    double latitude;
+};
+
+class SensorLine : public ::testing::TestWithParam<LineCase> {};
+
+}  // namespace
+
+TEST_P(SensorLine, FieldCountDecidesTheOutcome)
+{
+    const LineCase& c = GetParam();
+    GPSPictureInfo r;
+    EXPECT_EQ(parseSensorInfo(c.line.c_str(), r), c.accepted);
+    EXPECT_EQ(r.fixType, c.fixType);
+    EXPECT_EQ(r.time.tm_year, c.year);
+    EXPECT_EQ(r.time.tm_mon, c.month);
+    EXPECT_EQ(r.time.tm_mday, c.day);
+    EXPECT_EQ(r.time.tm_hour, c.hour);
+    EXPECT_EQ(r.time.tm_min, c.minute);
+    EXPECT_EQ(r.time.tm_sec, c.second);
+    EXPECT_DOUBLE_EQ(r.latitude, c.latitude);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SensorLine,
+    ::testing::Values(
+        LineCase{std::string(kWhole) + "3D-Fix\n", true, 3, 119, 4, 1, 10, 20, 7, 35.12345678},
+        LineCase{std::string(kWhole) + "3D-fix\n", true, 3, 119, 4, 1, 10, 20, 7, 35.12345678},
+        LineCase{std::string(kWhole) + "2D-fix\n", true, 2, 119, 4, 1, 10, 20, 7, 35.12345678},
+        LineCase{std::string(kWhole) + "2D-Fix", true, 2, 119, 4, 1, 10, 20, 7, 35.12345678},
+        LineCase{std::string(kWhole) + "3d-fix\n", true, 0, 119, 4, 1, 10, 20, 7, 35.12345678},
+        LineCase{std::string(kWhole) + "NoFix\n", true, 0, 119, 4, 1, 10, 20, 7, 35.12345678},
+        // 20 fields: no fix word.
+        LineCase{std::string(kWhole), true, 0, 119, 4, 1, 10, 20, 7, 35.12345678},
+        // 6 fields: the header line of a result file keeps its date and time.
+        LineCase{"2019/05/01 10:20:30\n", false, 0, 119, 4, 1, 10, 20, 30, 0},
+        // Date and motion values only: a zero record.
+        LineCase{"2019/05/01 10:20:30 -- Acc: 1 2 3, Gyr: 4 5 6, Mag: 7 8 9\n", false, 0, 0, 0, 0, 0, 0, 0, 0},
+        LineCase{"", false, 0, 0, 0, 0, 0, 0, 0, 0},
+        LineCase{"garbage", false, 0, 0, 0, 0, 0, 0, 0, 0},
+        LineCase{"2019/05/01", false, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+TEST(SensorLineValues, MotionValuesTowAndFraction)
+{
+    GPSPictureInfo r;
+    ASSERT_TRUE(parseSensorInfo((std::string(kWhole) + "3D-fix\n").c_str(), r));
+    EXPECT_DOUBLE_EQ(r.accX, 1); EXPECT_DOUBLE_EQ(r.accZ, 3);
+    EXPECT_DOUBLE_EQ(r.gyrY, 5); EXPECT_DOUBLE_EQ(r.magZ, 9);
+    EXPECT_EQ(r.iTOW, 123456);
+    EXPECT_EQ(r.microseconds, 250000);
+    EXPECT_DOUBLE_EQ(r.longitude, 139.87654321);
+    EXPECT_DOUBLE_EQ(r.height, 61.5);
+    EXPECT_EQ(r.gpsFixOk, 1);
+    EXPECT_EQ(r.visibleName[0], L'\0');
+}
+
+TEST(SensorLineValues, NegativeTowTruncatesTowardZero)
+{
+    GPSPictureInfo r;
+    std::string line = kWhole;
+    line.replace(line.find("123456.9"), 8, "-12.7");
+    ASSERT_TRUE(parseSensorInfo(line.c_str(), r));
+    EXPECT_EQ(r.iTOW, -12);
+}
+
+// Every microsecond value survives the written form and the reader exactly.
+TEST(SensorLineValues, MicrosecondsReadBackExactly)
+{
+    GPSPictureInfo r{};
+    r.time.tm_year = 119; r.time.tm_mon = 4; r.time.tm_mday = 1;
+    r.time.tm_hour = 10; r.time.tm_min = 20; r.time.tm_sec = 59;
+    r.latitude = 35; r.longitude = 139; r.height = 50;
+    char line[1024];
+    int wrong = 0;
+    for (int us = 0; us < 1000000; us += 7) {
+        r.microseconds = us;
+        ASSERT_TRUE(formatFlightDataLine(r, line, sizeof line));
+        GPSPictureInfo back;
+        ASSERT_TRUE(parseSensorInfo(line, back));
+        if (back.microseconds != us || back.time.tm_sec != 59)
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(SensorLineWriters, ResultFormRoundTrip)
+{
+    GPSPictureInfo r{};
+    r.time.tm_year = 119; r.time.tm_mon = 11; r.time.tm_mday = 31;
+    r.time.tm_hour = 23; r.time.tm_min = 59; r.time.tm_sec = 58;
+    r.microseconds = 999999;
+    r.latitude = 35.123456789;
+    r.longitude = 139.000000014;
+    r.height = 61.25;
+    r.gpsFixOk = 1;
+    char line[1024];
+    ASSERT_TRUE(formatResultLine(r, line, sizeof line));
+    EXPECT_STREQ(line,
+                 "2019/12/31 23:59:58.999999 -- Acc: 0 0 0, Gyr: 0 0 0, Mag: 0 0 0, iTOW: 0, "
+                 "Latitude: 35.12345679, Longitude: 139.00000001, Height: 61.25, gpsFixOk: 1, 3D-fix\n");
+    GPSPictureInfo back;
+    ASSERT_TRUE(parseSensorInfo(line, back));
+    EXPECT_NEAR(back.latitude, 35.12345679, 1e-12);
+    EXPECT_NEAR(back.longitude, 139.00000001, 1e-12);
+    EXPECT_EQ(back.iTOW, 0);
+    EXPECT_EQ(back.gpsFixOk, 1);
+    EXPECT_EQ(back.fixType, 3);
+    EXPECT_EQ(back.microseconds, 999999);
+    EXPECT_EQ(back.time.tm_mon, 11);
+}
+
+TEST(SensorLineWriters, FlightFormUsesSixDecimalsAndRefusesSmallBuffers)
+{
+    GPSPictureInfo r{};
+    r.time.tm_year = 119; r.time.tm_mon = 4; r.time.tm_mday = 1;
+    r.latitude = 35.5; r.longitude = 139.25; r.height = 3; r.iTOW = 77; r.gpsFixOk = 1;
+    r.accX = 0.5;
+    char line[1024];
+    ASSERT_TRUE(formatFlightDataLine(r, line, sizeof line));
+    EXPECT_STREQ(line,
+                 "2019/05/01 00:00:00.000000 -- Acc: 0.5 0 0, Gyr: 0 0 0, Mag: 0 0 0, iTOW: 77, "
+                 "Latitude: 35.500000, Longitude: 139.250000, Height: 3, gpsFixOk: 1, 3D-fix\n");
+    char small[40];
+    EXPECT_FALSE(formatFlightDataLine(r, small, sizeof small));
+    EXPECT_STREQ(small, "");
+}
+
+TEST(SensorRecordArithmetic, SumAndMeanTouchOnlyMotionAndPosition)
+{
+    GPSPictureInfo a{}, b{};
+    a.accX = 1; a.latitude = 10; a.height = 4; a.iTOW = 5; a.time.tm_sec = 9;
+    b.accX = 3; b.latitude = 20; b.height = 8; b.iTOW = 99; b.fixType = 3;
+    a += b;
+    EXPECT_DOUBLE_EQ(a.accX, 4);
+    EXPECT_DOUBLE_EQ(a.latitude, 30);
+    EXPECT_EQ(a.iTOW, 5);
+    EXPECT_EQ(a.fixType, 0);
+    GPSPictureInfo* p = &a;
+    p += b;
+    EXPECT_DOUBLE_EQ(a.height, 20);
+    GPSPictureInfo m = a / 4;
+    EXPECT_DOUBLE_EQ(m.latitude, 12.5);
+    EXPECT_DOUBLE_EQ(m.height, 5);
+    EXPECT_EQ(m.time.tm_sec, 9);
+}
