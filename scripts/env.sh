@@ -6,6 +6,6 @@ OPENCV_KEY=$OPENCV_VERSION-mingw-posix-static-r1
 OPENCV_PREFIX=$DEPS_CACHE/opencv-$OPENCV_KEY
 : "${BUILD_DIR:=$here/build}"
 : "${WINEPREFIX:=$DEPS_CACHE/wineprefix}"
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d" WINEARCH=win64
 # Japanese code pages (932) and glyphs inside Wine; set for Wine only.
 WINE_LANG=ja_JP.UTF-8

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstring>
 #include <memory>
 
+#include "Resource.h"
 #include "TextConvert.h"
+
+namespace {
+const char kNihongoUtf8[] = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+}
 
 TEST(TextConvert, Utf8RoundTripOfJapanese)
 {
@@ -12,4 +19,81 @@ TEST(TextConvert, Utf8RoundTripOfJapanese)
     EXPECT_STREQ(utf8.get(), "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x80\x80\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88");
     std::unique_ptr<wchar_t[]> back(fromUTF8String(utf8.get()));
     EXPECT_STREQ(back.get(), text);
+}
+
+TEST(TextConvert, EmptyTextsGiveTerminatedEmptyArrays)
+{
+    std::unique_ptr<char[]> a(toUTF8String(L""));
+    std::unique_ptr<wchar_t[]> b(fromUTF8String(""));
+    std::unique_ptr<wchar_t[]> c(fromOEMCodePageString(""));
+    std::unique_ptr<wchar_t[]> d(clone(L""));
+    EXPECT_STREQ(a.get(), "");
+    EXPECT_STREQ(b.get(), L"");
+    EXPECT_STREQ(c.get(), L"");
+    EXPECT_STREQ(d.get(), L"");
+}
+
+struct BufferCase {
+    int length;
+    int size;
+    const wchar_t* expected;
+};
+
+class FromUtf8Buffer : public ::testing::TestWithParam<BufferCase> {};
+
+TEST_P(FromUtf8Buffer, StoresAtMostSizeMinusOneCharacters)
+{
+    const BufferCase& c = GetParam();
+    wchar_t buffer[200];
+    wmemset(buffer, L'#', 200);
+    EXPECT_EQ(fromUTF8String(kNihongoUtf8, c.length, buffer, c.size), c.size);
+    EXPECT_STREQ(buffer, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FromUtf8Buffer,
+                         ::testing::Values(BufferCase{9, 200, L"日本語"},
+                                           BufferCase{-1, 200, L"日本語"},
+                                           BufferCase{6, 200, L"日本"},
+                                           BufferCase{9, 3, L"日本"},
+                                           BufferCase{-1, 2, L"日"},
+                                           BufferCase{9, 1, L""},
+                                           BufferCase{0, 200, L""}));
+
+TEST(TextConvert, ToUtf8BufferRefusesWhatDoesNotFit)
+{
+    char buffer[32];
+    EXPECT_EQ(toUTF8String(L"日本語", -1, buffer, 32), 32);
+    EXPECT_STREQ(buffer, kNihongoUtf8);
+    EXPECT_EQ(toUTF8String(L"日本語", 2, buffer, 32), 32);
+    EXPECT_STREQ(buffer, "\xE6\x97\xA5\xE6\x9C\xAC");
+    // Nine bytes and a terminator need ten; a cut UTF-8 sequence is never kept.
+    EXPECT_EQ(toUTF8String(L"日本語", -1, buffer, 9), 9);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(toUTF8String(L"日本語", 3, buffer, 9), 9);
+    EXPECT_STREQ(buffer, "");
+}
+
+// Under the Japanese locale the OEM code page is 932 (Shift_JIS).
+TEST(TextConvert, OemCodePageIsShiftJisUnderJapaneseLocale)
+{
+    ASSERT_EQ(GetOEMCP(), 932u);
+    std::unique_ptr<wchar_t[]> text(fromOEMCodePageString("\x93\xfa\x96\x7b\x8c\xea 123"));
+    EXPECT_STREQ(text.get(), L"日本語 123");
+    std::unique_ptr<const char[]> back(toOEMCodePageString(L"日本語 123"));
+    ASSERT_NE(back.get(), nullptr);
+    EXPECT_STREQ(back.get(), "\x93\xfa\x96\x7b\x8c\xea 123");
+    // A character outside the code page has no representation.
+    EXPECT_EQ(toOEMCodePageString(L"\u00e9\u20ac\U0001F600"), nullptr);
+}
+
+TEST(Resource, StringTableKeepsJapaneseTexts)
+{
+    wchar_t buffer[Resource::kStringSize];
+    EXPECT_STREQ(Resource::getString(136, buffer), L"エラー");
+    EXPECT_STREQ(Resource::getString(137, buffer), L"cache");
+    EXPECT_STREQ(Resource::getString(108), L"枚");
+    EXPECT_STREQ(Resource::getString(168, buffer),
+                 L"データフォルダが開けませんでした。\n指定するデータフォルダを再度確認して下さい。");
+    // An id the table does not hold gives the empty text.
+    EXPECT_STREQ(Resource::getString(100, buffer), L"");
 }
