@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "DataFolder.h"
+#include "FileUtil.h"
+#include "GPSPictureInfo.h"
+#include "ResultData.h"
+#include "TempDir.h"
+
+namespace {
+
+std::unique_ptr<ResultData> open(const TempDir& dir)
+{
+    return std::unique_ptr<ResultData>(new ResultData(dir.path().c_str()));
+}
+
+time_t instant(tm t)
+{
+    t.tm_isdst = -1;
+    return mktime(&t);
+}
+
+std::string flightData(const TempDir& dir)
+{
+    return readFileBytes(dir.file(L"cache\\FlightData.txt"));
+}
+
+}  // namespace
+
+TEST(ResultDataOpen, GoodFolder)
+{
+    TempDir dir;
+    ConvertedFolderSpec spec = surveySpec(3);
+    ASSERT_TRUE(writeConvertedFolder(dir.path(), spec));
+    auto data = open(dir);
+    ASSERT_TRUE(data->isAvailable());
+    EXPECT_TRUE(data->getErrorcheck());
+    EXPECT_EQ(data->getpiccount(), 0);
+    EXPECT_EQ(data->getDataVersion(), 1);
+    ASSERT_EQ(data->getDataCount(), 3);
+    EXPECT_STREQ(data->getDataPath(), dir.path().c_str());
+    EXPECT_EQ(std::wstring(data->getCachePath()), dir.path() + L"\\cache");
+    EXPECT_TRUE(existFile(data->getCachePath()));
+    EXPECT_EQ(data->getVisibleWidth(), 160);
+    EXPECT_EQ(data->getVisibleHeight(), 120);
+    EXPECT_EQ(data->getPictureWidth(0), 160);
+
+    EXPECT_EQ(std::wstring(data->getFilePath(0, 1)), dir.path() + L"\\T00001IR.JPG");
+    EXPECT_EQ(std::wstring(data->getFilePath(1, 0)), dir.path() + L"\\T00002VB.JPG");
+    EXPECT_EQ(std::wstring(data->getFilePath(2, 2)), dir.path() + L"\\T00003PN.JPG");
+    EXPECT_EQ(std::wstring(data->getFilePath(2, 7)), dir.path() + L"\\T00003VB.JPG");
+    EXPECT_EQ(std::wstring(data->getHotspotLinkFileName()), dir.path() + L"\\cache\\Result_Hotspot_Link.txt");
+    EXPECT_EQ(std::wstring(data->getfileNameIr(7)), dir.path() + L"\\cache\\HD0007IR.jpg");
+    EXPECT_EQ(std::wstring(data->getfileNameVb(12)), dir.path() + L"\\cache\\HD0012VB.jpg");
+    EXPECT_STREQ(data->getFirstDateString(), L"2019/5/1 10:20:30");
+    EXPECT_STREQ(data->getLastDateString(), L"2019/5/1 10:20:34");
+    EXPECT_STREQ(data->getDataCountString(), L"3枚");
+    EXPECT_STREQ(data->getHotspotSumString(), L"0");
+
+    wchar_t* path = nullptr;
+    EXPECT_EQ(data->getFilePath(1, 1, &path), static_cast<int>(dir.path().size() + 13));
+    EXPECT_EQ(std::wstring(path), dir.path() + L"\\T00002IR.JPG");
+    delete[] path;
+    EXPECT_EQ(data->getInfraredDataPath(2, &path), static_cast<int>(dir.path().size() + 13));
+    EXPECT_EQ(std::wstring(path), dir.path() + L"\\T00003IR.dat");
+    delete[] path;
+    EXPECT_EQ(data->getFilePath(3, 1, &path), -1);
+    EXPECT_EQ(path, nullptr);
+
+    // Records keep the result file's values and microseconds.
+    GPSPictureInfo p1 = (*data)[1];
+    EXPECT_NEAR(p1.latitude, spec.pictures[1].latitude, 1e-9);
+    EXPECT_EQ(p1.microseconds, 250001);
+    EXPECT_EQ(p1.fixType, 3);
+    EXPECT_EQ((*data)[9].latitude, 0);
+
+    // The flight-data file is written once, one line per picture.
+    std::string flight = flightData(dir);
+    EXPECT_EQ(std::count(flight.begin(), flight.end(), '\n'), 3);
+    EXPECT_NE(flight.find("2019/05/01 10:20:30.250000 -- "), std::string::npos);
+    EXPECT_NE(flight.find("\r\n"), std::string::npos);
+}
+
+TEST(ResultDataOpen, ExistingFlightDataIsKept)
+{
+    TempDir dir;
+    ASSERT_TRUE(writeConvertedFolder(dir.path(), surveySpec(2)));
+    CreateDirectoryW(dir.file(L"cache").c_str(), nullptr);
+    ASSERT_TRUE(writeFileBytes(dir.file(L"cache\\FlightData.txt"), "kept"));
+    auto data = open(dir);
+    ASSERT_TRUE(data->isAvailable());
+    EXPECT_EQ(flightData(dir), "kept");
+}
+
+TEST(ResultDataOpen, FolderWithoutResultFileIsNotConverted)
+{
+    TempDir dir;
+    auto data = open(dir);
+    EXPECT_FALSE(data->isAvailable());
+    EXPECT_TRUE(data->getErrorcheck());
+    EXPECT_EQ(data->getDataPath(), nullptr);
+    EXPECT_EQ(data->getCachePath(), nullptr);
+    EXPECT_STREQ(data->getFilePath(0, 0), L"");
+    EXPECT_FALSE(existFile(dir.file(L"cache").c_str()));
+}
+
+TEST(ResultDataOpen, ResultFileWithoutAcceptedLine)
+{
+    TempDir dir;
+    ConvertedFolderSpec spec = surveySpec(2);
+    spec.frameCount = 0;  // no frame to pair a line with
+    ASSERT_TRUE(writeConvertedFolder(dir.path(), spec));
+    auto data = open(dir);
+    EXPECT_FALSE(data->isAvailable());
+    EXPECT_FALSE(data->getErrorcheck());
+    EXPECT_EQ(data->getDataCount(), 0);
+    EXPECT_EQ(data->getVisibleWidth(), 0);
+}
+
+TEST(ResultDataOpen, MoreLinesThanFramesKeepsOneRecordPerFrame)
+{
+    TempDir dir;
+    ConvertedFolderSpec spec = surveySpec(5);
+    spec.frameCount = 3;
+    ASSERT_TRUE(writeConvertedFolder(dir.path(), spec));
+    auto data = open(dir);
+    ASSERT_TRUE(data->isAvailable());
+    EXPECT_EQ(data->getDataCount(), 3);
+}
+
+TEST(ResultDataOpen, ShortVisibleListLeavesLaterPicturesWithoutVisible)
+{
+    TempDir dir;
+    ConvertedFolderSpec spec = surveySpec(4);
+    spec.visibleCount = 2;
+    ASSERT_TRUE(writeConvertedFolder(dir.path(), spec));
+    auto data = open(dir);
+    ASSERT_TRUE(data->isAvailable());
+    ASSERT_EQ(data->getDataCount(), 4);
+    EXPECT_EQ(std::wstring(data->getFilePath(1, 0)), dir.path() + L"\\T00002VB.JPG");
+    EXPECT_EQ(std::wstring(data->getFilePath(2, 0)), dir.path() + L"\\.JPG");
+    EXPECT_FALSE(existFile(data->getFilePath(3, 0)));
+    EXPECT_EQ(std::wstring(data->getFilePath(3, 1)), dir.path() + L"\\T00004IR.JPG");
+}
+
+TEST(ResultDataOpen, PanelPicturesAreNoticed)
+{
+    TempDir dir;
+    ASSERT_TRUE(writeConvertedFolder(dir.path(), surveySpec(1)));
+    auto data = open(dir);
+    EXPECT_FALSE(data->isPanelDetected());
+    ASSERT_TRUE(writeFileBytes(dir.file(L"T00001PN.jpg"), "x"));
+    data->updatePanelDetected();
+    EXPECT_TRUE(data->isPanelDetected());
+}
+
+struct OffsetCase {
+    long headerAhead;  // seconds from the first line's time to the header's
+    bool writeHeader;
+    long expectedShift;
+    bool rewritesFlightData;
+};
+
+class HeaderOffset : public ::testing::TestWithParam<OffsetCase> {};
+
+TEST_P(HeaderOffset, MovesRecordsByWholeHalfHours)
+{
+    const OffsetCase& c = GetParam();
+    TempDir dir;
+    ConvertedFolderSpec spec = surveySpec(2);
+    spec.headerOffsetSeconds = c.headerAhead;
+    spec.writeHeader = c.writeHeader;
+    ASSERT_TRUE(writeConvertedFolder(dir.path(), spec));
+    CreateDirectoryW(dir.file(L"cache").c_str(), nullptr);
+    ASSERT_TRUE(writeFileBytes(dir.file(L"cache\\FlightData.txt"), "old"));
+    auto data = open(dir);
+    ASSERT_TRUE(data->isAvailable());
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(instant((*data)[k].time) - instant(spec.pictures[k].time), c.expectedShift) << k;
+    EXPECT_EQ(flightData(dir) != "old", c.rewritesFlightData);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeaderOffset,
+                         ::testing::Values(OffsetCase{0, true, 0, false},
+                                           OffsetCase{9 * 3600, true, 9 * 3600, false},
+                                           OffsetCase{-9 * 3600, true, -9 * 3600, false},
+                                           OffsetCase{9 * 3600 + 14 * 60, true, 18 * 1800, false},
+                                           OffsetCase{9 * 3600 + 15 * 60, true, 19 * 1800, false},
+                                           OffsetCase{47 * 1800, true, 47 * 1800, false},
+                                           OffsetCase{24 * 3600, true, 0, true},
+                                           OffsetCase{0, false, 0, true}));
+
+struct PositionCase {
+    double latitude, longitude, height;
+    int code;
+};
+
+class PositionErrors : public ::testing::TestWithParam<PositionCase> {};
+
+TEST_P(PositionErrors, CodeNamesTheMissingValues)
+{
+    const PositionCase& c = GetParam();
+    TempDir dir;
+    ConvertedFolderSpec spec = surveySpec(3);
+    spec.pictures[1].latitude = c.latitude;
+    spec.pictures[1].longitude = c.longitude;
+    spec.pictures[1].height = c.height;
+    ASSERT_TRUE(writeConvertedFolder(dir.path(), spec));
+    auto data = open(dir);
+    ASSERT_TRUE(data->isAvailable());
+    EXPECT_EQ(data->getErrornumber(2), c.code);
+    EXPECT_EQ(data->getErrornumber(1), 0);
+    EXPECT_EQ(data->getErrorcheck(), c.code == 0);
+    if (c.code != 0) {
+        ASSERT_EQ(data->getpiccount(), 1);
+        EXPECT_EQ(data->getpicnum(0), 2);
+    } else {
+        EXPECT_EQ(data->getpiccount(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PositionErrors,
+                         ::testing::Values(PositionCase{35.1, 139.2, 50, 0},
+                                           PositionCase{35.1, 0, 50, 1},
+                                           PositionCase{0, 139.2, 50, 2},
+                                           PositionCase{35.1, 139.2, 0, 3},
+                                           PositionCase{0, 0, 50, 4},
+                                           PositionCase{35.1, -1, -2, 5},
+                                           PositionCase{-33.9, 139.2, 0, 6},
+                                           PositionCase{0, 0, 0, 7}));
+
+TEST(ResultDataOpen, ManyPicturesWithoutPositionAreAllListed)
+{
+    TempDir dir;
+    ConvertedFolderSpec spec = surveySpec(1200);
+    spec.frameWidth = 2;
+    spec.frameHeight = 2;
+    spec.visibleCount = 1;
+    for (FramePicture& p : spec.pictures)
+        p.height = 0;
+    ASSERT_TRUE(writeConvertedFolder(dir.path(), spec));
+    auto data = open(dir);
+    ASSERT_TRUE(data->isAvailable());
+    EXPECT_EQ(data->getpiccount(), 1200);
+    EXPECT_EQ(data->getpicnum(1199), 1200);
+    EXPECT_EQ(data->getErrornumber(1200), 3);
+}
+
+TEST(ResultDataValues, PictureRatioAndHeights)
+{
+    TempDir dir;
+    ConvertedFolderSpec spec = surveySpec(2);
+    spec.calibrationLines = {
+        "2019/05/01 10:00:00.000000 -- Acc: 0 0 0, Gyr: 0 0 0, Mag: 0 0 0, iTOW: 1, Latitude: 35.1, "
+        "Longitude: 139.2, Height: 20.5, gpsFixOk: 1, 3D-fix"};
+    ASSERT_TRUE(writeConvertedFolder(dir.path(), spec));
+    auto data = open(dir);
+    ASSERT_TRUE(data->isAvailable());
+    // 640 pixels at 45 degrees from 40 m: 2 tan(22.5 deg) * 40 / 640 m per pixel.
+    EXPECT_NEAR(data->getPictureRatio(640, 45, 40, 1), 0.8284271247461901 * 40 / 640, 1e-12);
+    EXPECT_DOUBLE_EQ(data->getPictureRatio(640, 0, 40, 3), 3);
+    EXPECT_NEAR(data->getGPSHeight(0), 60.0 - 20.5, 1e-9);
+    EXPECT_NEAR(data->getGPSHeight(1), 60.5 - 20.5, 1e-9);
+    EXPECT_DOUBLE_EQ(data->getGPSHeight(5), 0);
+    EXPECT_FALSE(data->enableCorrection(1, 2));
+}
+
+TEST(ResultDataValues, DirectionsOfTravelAndHeading)
+{
+    TempDir dir;
+    ConvertedFolderSpec spec = surveySpec(3);
+    for (int k = 0; k < 3; ++k) {
+        spec.pictures[k].latitude = 35.0 + 0.0001 * k;  // due north
+        spec.pictures[k].longitude = 139.0;
+    }
+    ASSERT_TRUE(writeConvertedFolder(dir.path(), spec));
+    auto data = open(dir);
+    ASSERT_TRUE(data->isAvailable());
+    EXPECT_NEAR(data->getGPSCardinalDirection(1), 0, 1e-12);
+    ResultData::Vector3D east{0, -1, 0};
+    EXPECT_NEAR(ResultData::getCardinalDirection(&east), 3.141592653589793 / 2, 1e-12);
+    ResultData::Vector3D west{0, 1, 0};
+    EXPECT_NEAR(ResultData::getCardinalDirection(&west), 3 * 3.141592653589793 / 2, 1e-12);
+    EXPECT_TRUE(std::signbit(data->getCardinalDirection(7)));
+}
+
+TEST(ModulePath, IsTheExecutablesFolder)
+{
+    std::unique_ptr<wchar_t[]> folder(getModulePath());
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring expected(exe);
+    expected.resize(expected.find_last_of(L'\\'));
+    EXPECT_EQ(std::wstring(folder.get()), expected);
+    std::unique_ptr<wchar_t[]> joined(joinPath(L"C:\\a", L"b.txt"));
+    EXPECT_STREQ(joined.get(), L"C:\\a\\b.txt");
+}
