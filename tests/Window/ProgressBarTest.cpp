@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "Controls.h"
+#include "ProgressBar.h"
+#include "Window/WindowTestSupport.h"
+#include "window_ids.h"
+
+namespace {
+
+// Ends the test process when a run deadlocks, instead of hanging the suite.
+class Watchdog {
+public:
+    explicit Watchdog(int milliseconds) : done(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+    {
+        watcher = std::thread([this, milliseconds]() {
+            if (WaitForSingleObject(done, static_cast<DWORD>(milliseconds)) == WAIT_TIMEOUT) {
+                std::fprintf(stderr, "deadlock: progress run did not end\n");
+                std::fflush(stderr);
+                std::_Exit(3);
+            }
+        });
+    }
+    ~Watchdog()
+    {
+        SetEvent(done);
+        watcher.join();
+        CloseHandle(done);
+    }
+
+private:
+    HANDLE done;
+    std::thread watcher;
+};
+
+const int kRunLimit = 20000;  // milliseconds
+
+struct JobState {
+    std::atomic<bool> release{false};
+    std::atomic<bool> ran{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> completions{0};
+    std::atomic<DWORD> completionThread{0};
+    std::atomic<int> progressAtCompletion{-1};
+    std::atomic<bool> sentWhileWaiting{false};
+    HWND label = nullptr;
+    Window* owner = nullptr;
+    std::atomic<INT_PTR> innerResult{0};
+    std::atomic<DWORD> innerCompletionThread{0};
+};
+
+JobState* stateOf(ProgressBar::Parameters* parameters)
+{
+    return static_cast<JobState*>(parameters->data);
+}
+
+// Waits for `flag` or the cancel flag, within the run limit.
+void waitFor(ProgressBar::Parameters* parameters, const std::atomic<bool>& flag)
+{
+    for (int i = 0; i < kRunLimit / 5 && !flag && !parameters->cancel; ++i)
+        Sleep(5);
+}
+
+unsigned long quickJob(ProgressBar::Parameters* parameters)
+{
+    stateOf(parameters)->ran = true;
+    parameters->progress = 40;
+    return 0;
+}
+
+unsigned long releasedJob(ProgressBar::Parameters* parameters)
+{
+    JobState* state = stateOf(parameters);
+    state->ran = true;
+    parameters->progress = 50;
+    waitFor(parameters, state->release);
+    state->finished = true;
+    return 0;
+}
+
+unsigned long sendingJob(ProgressBar::Parameters* parameters)
+{
+    JobState* state = stateOf(parameters);
+    state->ran = true;
+    // Served by the dialog's modal loop.
+    SendMessageW(state->label, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"途中"));
+    waitFor(parameters, state->release);
+    // The calling thread is now waiting for this thread's end.
+    DWORD_PTR answer = 0;
+    state->sentWhileWaiting =
+        SendMessageTimeoutW(state->label, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"終了"),
+                            SMTO_NORMAL, 5000, &answer) != 0;
+    state->finished = true;
+    return 0;
+}
+
+void recordCompletion(void* argument)
+{
+    auto* parameters = static_cast<ProgressBar::Parameters*>(argument);
+    JobState* state = stateOf(parameters);
+    state->progressAtCompletion = parameters->progress.load();
+    state->completionThread = GetCurrentThreadId();
+    ++state->completions;
+}
+
+unsigned long innerJob(ProgressBar::Parameters* parameters)
+{
+    for (int p = 0; p <= 60; p += 20) {
+        parameters->progress = p;
+        Sleep(30);
+    }
+    return 0;
+}
+
+void innerCompletion(void* argument)
+{
+    auto* parameters = static_cast<ProgressBar::Parameters*>(argument);
+    stateOf(parameters)->innerCompletionThread = GetCurrentThreadId();
+}
+
+// Starts a nested run of its own from the worker thread; when `release` is
+// not set yet it first waits for the outer run's cancel flag.
+unsigned long nestingJob(ProgressBar::Parameters* parameters)
+{
+    JobState* state = stateOf(parameters);
+    state->ran = true;
+    waitFor(parameters, state->release);
+    state->innerResult = ProgressBar::create(state->owner, ProgressKind::HotspotPositions,
+                                             innerJob, innerCompletion, state);
+    state->finished = true;
+    return 0;
+}
+
+std::wstring titleOf(HWND window)
+{
+    wchar_t title[256] = {};
+    GetWindowTextW(window, title, 256);
+    return title;
+}
+
+}  // namespace
+
+TEST(ProgressBar, TitleShowsPercentageAndTime)
+{
+    struct Case {
+        int kind;
+        int percent;
+        int ticks;
+        const wchar_t* title;
+    };
+    const Case cases[] = {
+        {ProgressKind::Processing, 0, 0, L"処理中 - 0% 完了."},
+        {ProgressKind::Processing, 29, 30, L"処理中 - 29% 完了. (残り約7秒)"},
+        {ProgressKind::WholePictures, 20, 50, L"俯瞰合成画像を作成しています - 20% 完了. (残り約20秒)"},
+        {ProgressKind::WholePictures, 9, 50, L"俯瞰合成画像を作成しています - 9% 完了."},
+        {ProgressKind::ConvertData, 5, 35, L"データを変換しています - 5% 完了. (所要時間約3秒)"},
+        {ProgressKind::ConvertData, 10, 40, L"データを変換しています - 10% 完了. (残り約36秒)"},
+        {ProgressKind::DetectHotspots, 100, 12, L"ホットスポットを解析しています - 100% 完了. (残り約0秒)"},
+        {ProgressKind::PanelTemperature, 3, 0, L"パネル温度を検出しています - 3% 完了."},
+        {9, 0, 0, L"処理中 - 0% 完了."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.percent << " " << c.ticks);
+        wchar_t title[256];
+        EXPECT_TRUE(formatProgressTitle(title, 256, c.kind, c.percent, c.ticks));
+        EXPECT_STREQ(title, c.title);
+    }
+    wchar_t small[8];
+    EXPECT_FALSE(formatProgressTitle(small, 8, ProgressKind::Processing, 50, 10));
+    EXPECT_STREQ(small, L"");
+}
+
+TEST(ProgressBar, OnlyKindsTwoThreeFourAndSixCannotBeCancelled)
+{
+    const bool cancellable[] = {true, true, false, false, false, true, false, true, true};
+    for (int kind = 0; kind < 9; ++kind) {
+        SCOPED_TRACE(kind);
+        EXPECT_TRUE(ProgressBar::isKnownKind(kind));
+        EXPECT_EQ(ProgressBar::isCancellable(kind), cancellable[kind]);
+    }
+    EXPECT_FALSE(ProgressBar::isKnownKind(9));
+    EXPECT_FALSE(ProgressBar::isKnownKind(-1));
+}
+
+TEST(ProgressBar, RunThatCannotStartIsAnErrorAndRunsNoJob)
+{
+    TestHost host;
+    struct Case {
+        int kind;
+        int dialogId;
+    };
+    const Case cases[] = {
+        {9, IDD_PROGRESS}, {-1, IDD_PROGRESS}, {ProgressKind::Processing, IDD_PROGRESS + 77}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.dialogId);
+        JobState state;
+        EXPECT_EQ(ProgressBar::run(&host, c.kind, quickJob, recordCompletion, &state, c.dialogId),
+                  ProgressBar::kFailed);
+        EXPECT_FALSE(state.ran);
+        EXPECT_EQ(state.completions, 0);
+    }
+    EXPECT_EQ(ProgressBar::create(&host, ProgressKind::Processing, nullptr, recordCompletion),
+              ProgressBar::kFailed);
+}
+
+TEST(ProgressBar, JobThatReturnsAtOnceEndsWithOneAndRunsTheCompletion)
+{
+    Watchdog watchdog(kRunLimit);
+    TestHost host;
+    JobState state;
+    INT_PTR result =
+        ProgressBar::create(&host, ProgressKind::DetectKeypoints, quickJob, recordCompletion, &state);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(state.ran);
+    EXPECT_EQ(state.completions, 1);
+    EXPECT_EQ(state.progressAtCompletion, 100);
+    EXPECT_EQ(state.completionThread, GetCurrentThreadId());
+    // Without data and without completion.
+    EXPECT_EQ(ProgressBar::create(nullptr, ProgressKind::Processing, innerJob, nullptr), 1);
+}
+
+TEST(ProgressBar, ConfirmedCloseSetsCancelAndWaitsForTheJob)
+{
+    struct Case {
+        int kind;
+        const wchar_t* title;
+        const wchar_t* caption;
+    };
+    const Case cases[] = {
+        {ProgressKind::Processing, L"処理中 - ", L"処理中"},
+        {ProgressKind::DetectHotspots, L"ホットスポットを解析しています - ", L"ホットスポット検出"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Watchdog watchdog(kRunLimit);
+        TestHost host;
+        JobState state;
+        DWORD ui = GetCurrentThreadId();
+        std::wstring caption;
+        bool survivedNo = false;
+        std::thread driver([&]() {
+            HWND dialog = waitForDialog(ui, c.title);
+            if (!dialog)
+                return;
+            PostMessageW(dialog, WM_CLOSE, 0, 0);
+            HWND box = waitForOwnedDialog(ui, dialog);
+            if (!box)
+                return;
+            caption = titleOf(box);
+            SendMessageW(box, WM_COMMAND, IDNO, 0);
+            Sleep(250);
+            survivedNo = IsWindowVisible(dialog) && !state.finished;
+            PostMessageW(dialog, WM_CLOSE, 0, 0);
+            box = waitForOwnedDialog(ui, dialog);
+            if (box)
+                SendMessageW(box, WM_COMMAND, IDYES, 0);
+        });
+        INT_PTR result = ProgressBar::create(&host, c.kind, releasedJob, recordCompletion, &state);
+        // The job has returned before create does.
+        EXPECT_TRUE(state.finished);
+        driver.join();
+        EXPECT_EQ(result, 2);
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_TRUE(survivedNo);
+        EXPECT_EQ(state.completions, 0);
+    }
+}
+
+TEST(ProgressBar, KindThatCannotBeCancelledRefusesCloseRequests)
+{
+    struct Case {
+        int kind;
+        const wchar_t* title;
+    };
+    const Case cases[] = {
+        {ProgressKind::WholePictures, L"俯瞰合成画像を作成しています - "},
+        {ProgressKind::HotspotPositions, L"ホットスポット情報を更新しています - "},
+        {ProgressKind::HotspotDetails, L"ホットスポットの詳細データを生成しています - "},
+        {ProgressKind::PanelTemperature, L"パネル温度を検出しています - "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Watchdog watchdog(kRunLimit);
+        TestHost host;
+        JobState state;
+        DWORD ui = GetCurrentThreadId();
+        bool noSystemMenu = false;
+        bool refused = false;
+        std::wstring title;
+        std::thread driver([&]() {
+            HWND dialog = waitForDialog(ui, c.title);
+            if (dialog) {
+                noSystemMenu = (GetWindowLongPtrW(dialog, GWL_STYLE) & WS_SYSMENU) == 0;
+                // Sent, so that a confirmation box would hold the call up.
+                // Alt+F4 arrives as SC_CLOSE, which sends WM_CLOSE.
+                DWORD_PTR answer = 0;
+                bool returned =
+                    SendMessageTimeoutW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_NORMAL, 2000, &answer)
+                    && SendMessageTimeoutW(dialog, WM_CLOSE, 0, 0, SMTO_NORMAL, 2000, &answer);
+                refused = returned && IsWindowVisible(dialog) && !hasOwnedDialog(ui, dialog);
+                for (int i = 0; i < 300; ++i) {
+                    title = titleOf(dialog);
+                    if (title.find(L"50% 完了. (残り約") != std::wstring::npos)
+                        break;
+                    Sleep(10);
+                }
+            }
+            state.release = true;
+        });
+        INT_PTR result = ProgressBar::create(&host, c.kind, releasedJob, recordCompletion, &state);
+        driver.join();
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(noSystemMenu);
+        EXPECT_TRUE(refused);
+        // 50 % after a few ticks: the remaining time is shown.
+        EXPECT_NE(title.find(L"50% 完了. (残り約"), std::wstring::npos) << "title";
+        EXPECT_EQ(state.completions, 1);
+    }
+}
+
+TEST(ProgressBar, ConfirmationStillOpenWhenTheJobEndsClosesWithTheDialog)
+{
+    Watchdog watchdog(kRunLimit);
+    TestHost host;
+    JobState state;
+    DWORD ui = GetCurrentThreadId();
+    bool boxWent = false;
+    std::thread driver([&]() {
+        HWND dialog = waitForDialog(ui, L"処理中 - ");
+        HWND box = dialog ? (PostMessageW(dialog, WM_CLOSE, 0, 0), waitForOwnedDialog(ui, dialog))
+                          : nullptr;
+        state.release = true;
+        for (int i = 0; box && i < 300 && IsWindow(box); ++i)
+            Sleep(10);
+        boxWent = box && !IsWindow(box);
+    });
+    INT_PTR result =
+        ProgressBar::create(&host, ProgressKind::Processing, releasedJob, recordCompletion, &state);
+    driver.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(boxWent);
+    EXPECT_EQ(state.completions, 1);
+}
+
+TEST(ProgressBar, WorkerSendingToTheCallingThreadWhileItWaitsIsServed)
+{
+    Watchdog watchdog(kRunLimit);
+    TestHost host;
+    Label label(L"", WS_VISIBLE, 10, 10, 100, 20, &host);
+    JobState state;
+    state.label = label.getHandle();
+    DWORD ui = GetCurrentThreadId();
+    std::thread driver([&]() {
+        HWND dialog = waitForDialog(ui, L"処理中 - ");
+        if (!dialog)
+            return;
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+        HWND box = waitForOwnedDialog(ui, dialog);
+        if (box)
+            SendMessageW(box, WM_COMMAND, IDYES, 0);
+    });
+    INT_PTR result =
+        ProgressBar::create(&host, ProgressKind::Processing, sendingJob, recordCompletion, &state);
+    driver.join();
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(state.finished);
+    EXPECT_TRUE(state.sentWhileWaiting);
+    wchar_t text[16] = {};
+    label.getText(text, 16);
+    EXPECT_STREQ(text, L"終了");
+}
+
+TEST(ProgressBar, NestedRunFromAWorkerHasItsOwnDialog)
+{
+    Watchdog watchdog(kRunLimit);
+    TestHost host;
+    JobState state;
+    state.owner = &host;
+    state.release = true;
+    INT_PTR result =
+        ProgressBar::create(&host, ProgressKind::Processing, nestingJob, recordCompletion, &state);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(state.innerResult, 1);
+    EXPECT_NE(state.innerCompletionThread, 0u);
+    EXPECT_NE(state.innerCompletionThread, GetCurrentThreadId());
+    EXPECT_EQ(state.completions, 1);
+    EXPECT_TRUE(IsWindowEnabled(host.getHandle()));
+}
+
+TEST(ProgressBar, NestedRunOpenedByACancelledJobWhileTheCallerWaits)
+{
+    Watchdog watchdog(kRunLimit);
+    TestHost host;
+    JobState state;
+    state.owner = &host;
+    DWORD ui = GetCurrentThreadId();
+    std::thread driver([&]() {
+        HWND dialog = waitForDialog(ui, L"処理中 - ");
+        if (!dialog)
+            return;
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+        HWND box = waitForOwnedDialog(ui, dialog);
+        if (box)
+            SendMessageW(box, WM_COMMAND, IDYES, 0);
+    });
+    INT_PTR result =
+        ProgressBar::create(&host, ProgressKind::Processing, nestingJob, recordCompletion, &state);
+    driver.join();
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(state.finished);
+    EXPECT_EQ(state.innerResult, 1);
+    EXPECT_EQ(state.completions, 0);
+}
