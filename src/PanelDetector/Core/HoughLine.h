@@ -1,0 +1,98 @@
+// Hough transform over integer points, with its own peak grouping. Angles are
+// degrees from gAngleBegin to gAngleEnd - 1; distances are pixels.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "DetectTypes.h"
+
+namespace PanelDetector {
+
+// The line x cos(theta) + y sin(theta) = normalDistance, theta in degrees.
+struct LinePolar {
+  float normalDistance = 0.0f;
+  float theta = 0.0f;
+};
+
+struct LocalHoughPoint {
+  int index = 0;  // angle row * width + distance column
+  int votes = 0;
+};
+
+struct ThetaGroup {
+  int minTheta = 0;
+  int maxTheta = 0;
+  std::vector<LinePolar> lines;
+};
+
+// Buffers that the line machinery reuses between calls: the Hough
+// accumulator and its peak lists, the point lists of the best-line search and
+// the chaining state of the valley marks.
+struct LineScratch {
+  std::vector<int> accumulator;
+  std::vector<int> rowMax;
+  std::vector<int> windowMax;
+  std::vector<LocalHoughPoint> peaks;
+  std::vector<LinePolar> lines;
+  std::vector<char> taken;
+  struct Group {
+    int minTheta, maxTheta;
+    float normalDistance, thetaSum;
+    int size;
+  };
+  std::vector<Group> groups;
+  std::vector<PointI> joined;
+  std::vector<PointI> inliers;
+  std::vector<PointI> bestInliers;
+  std::vector<PointI> chain;
+  std::vector<PointI> trial;
+  std::vector<std::uint8_t> used;
+  std::vector<std::size_t> ids;
+  std::vector<int> versions;
+  std::vector<std::pair<int, int>> failedAt;
+  std::vector<DPoint> runs;
+  std::vector<DPair> pairs;
+};
+
+// Lends scratch to the line machinery of this thread while it lives.
+// mingw-w64 frees thread_local storage before the destructors of thread_local
+// objects run at thread exit, so only a plain pointer is kept per thread.
+class LineScratchScope {
+public:
+  explicit LineScratchScope(LineScratch& scratch);
+  ~LineScratchScope();
+  LineScratchScope(const LineScratchScope&) = delete;
+  LineScratchScope& operator=(const LineScratchScope&) = delete;
+
+private:
+  LineScratch* previous_;
+};
+
+// The scratch lent to this thread, or null.
+LineScratch* threadLineScratch();
+
+// Sine and cosine of every Hough angle, index angle - gAngleBegin.
+extern std::vector<float> gSins;
+extern std::vector<float> gCoses;
+
+// Appends every angle's sine and cosine to the tables.
+void initSinCosTable();
+// Builds the tables exactly once, whatever the number of calling threads.
+void ensureSinCosTable();
+
+// At most n lines through the points (x, y >= 0), strongest peaks first.
+std::vector<LinePolar> getHoughLine(const std::vector<PointI>& points, int n);
+// Does nothing; kept for the callers of the older interface.
+bool getHoughLine(const std::vector<PointI>& points, float maxDist, float& error, float& slope,
+                  float& intercept);
+bool accumCompare(const LocalHoughPoint& a, const LocalHoughPoint& b);
+int getThetaDistance(const LinePolar& line, const ThetaGroup& group);
+// Slope and intercept of y = slope * x + intercept; a vertical line gives
+// slope 1000 and intercept -1000 * x.
+void convert2LinearLine(const LinePolar& line, float& slope, float& intercept);
+void expandRange(ThetaGroup& group, const LinePolar& line);
+
+}  // namespace PanelDetector

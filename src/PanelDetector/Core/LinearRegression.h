@@ -1,0 +1,32 @@
+// Line fits of pixel points. Every line is y = slope * x + intercept; a
+// vertical line comes out as slope 1000, intercept -1000 * x0.
+#pragma once
+
+#include <vector>
+
+#include "DetectTypes.h"
+
+namespace PanelDetector {
+
+struct LineLinear {
+  float slope = 0.0f;
+  float intercept = 0.0f;
+};
+
+// Inliers: points whose squared distance from the line is below maxDist^2;
+// error: the mean squared distance over all points.
+void getError(const std::vector<PointI>& points, float a, float b, float maxDist, float& error,
+              std::vector<PointI>& inliers);
+// Best Hough line refined over its inliers by getLineT with 2 * maxDist;
+// true when that fit succeeds with at least three inliers.
+bool getBestLine(const std::vector<PointI>& points, float maxDist, float& error, float& slope,
+                 float& intercept);
+// Least squares of y on x; needs at least two points; always true.
+bool getLine(const std::vector<PointI>& points, float& slope, float& intercept);
+// Least squares of x on y (steep lines fit well), returned as y on x; false
+// when fewer than two points or a point lies beyond maxDist. Two points are
+// fitted directly, the slope as an integer quotient.
+bool getLineT(const std::vector<PointI>& points, float maxDist, float& error, float& slope,
+              float& intercept);
+
+}  // namespace PanelDetector

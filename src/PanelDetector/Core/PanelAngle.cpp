@@ -1,0 +1,199 @@
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include <opencv2/imgproc.hpp>
+
+#include "PanelDetector.h"
+
+namespace PanelDetector {
+
+namespace {
+
+// Cosine at b between its neighbours a and c.
+double cornerCosine(cv::Point a, cv::Point b, cv::Point c) {
+  const double dx1 = a.x - b.x, dy1 = a.y - b.y;
+  const double dx2 = c.x - b.x, dy2 = c.y - b.y;
+  return (dx1 * dx2 + dy1 * dy2) / std::sqrt((dx1 * dx1 + dy1 * dy1) * (dx2 * dx2 + dy2 * dy2) + 1e-10);
+}
+
+double sideAngle(cv::Point from, cv::Point to) {
+  return std::atan2(static_cast<double>(to.y - from.y), static_cast<double>(to.x - from.x));
+}
+
+bool acceptedPerimeter(const std::vector<cv::Point>& approx, double pictureArea) {
+  if (approx.size() != 4) return false;
+  const double area = std::fabs(cv::contourArea(approx));
+  if (!(area > 30)) return false;
+  if (!cv::isContourConvex(approx)) return false;
+  double maxCosine = 0.0;
+  for (int j = 2; j < 5; ++j)
+    maxCosine = std::max(maxCosine, std::fabs(cornerCosine(approx[j % 4], approx[j - 1], approx[j - 2])));
+  if (!(maxCosine < 0.3)) return false;
+  if (!(area / pictureArea <= 0.8 && area >= 100)) return false;
+  const double k5Degrees = 0.0873;
+  return std::fabs(sideAngle(approx[0], approx[1]) - sideAngle(approx[3], approx[2])) < k5Degrees ||
+         std::fabs(sideAngle(approx[1], approx[2]) - sideAngle(approx[0], approx[3])) < k5Degrees;
+}
+
+void appendSquaresOfMask(const cv::Mat& mask, double pictureArea, Polygons& out) {
+  std::vector<std::vector<cv::Point>> contours;
+  cv::findContours(mask, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+  std::vector<cv::Point> approx;
+  for (const std::vector<cv::Point>& contour : contours) {
+    cv::approxPolyDP(contour, approx, cv::arcLength(contour, true) * 0.015, true);
+    if (acceptedPerimeter(approx, pictureArea)) out.push_back(approx);
+  }
+}
+
+bool usablePicture(const cv::Mat* picture) {
+  return picture && !picture->empty() && picture->depth() == CV_8U &&
+         (picture->channels() == 3 || picture->channels() == 4) && picture->cols >= 2 && picture->rows >= 2;
+}
+
+void collectSquares(const cv::Mat& picture, Polygons& squares) {
+  cv::Mat down, smooth;
+  cv::pyrDown(picture, down, cv::Size(picture.cols / 2, picture.rows / 2));
+  cv::pyrUp(down, smooth, picture.size());
+  const double pictureArea = static_cast<double>(picture.rows) * picture.cols;
+
+  // The adaptive level does not depend on the channel: found once, appended
+  // at each channel's place.
+  Polygons adaptive;
+  {
+    cv::Mat grey, mask;
+    cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
+    cv::adaptiveThreshold(grey, mask, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY, 7, 8);
+    appendSquaresOfMask(mask, pictureArea, adaptive);
+  }
+  cv::Mat g(picture.size(), CV_8U), mask;
+  for (int c = 0; c < 3; ++c) {
+    const int fromTo[2] = {c, 0};
+    cv::mixChannels(&smooth, 1, &g, 1, fromTo, 1);
+    squares.insert(squares.end(), adaptive.begin(), adaptive.end());
+    for (int l = 1; l < 9; ++l) {
+      const int level = (l + 1) * 255 / 9;
+      cv::threshold(g, mask, level - 1, 255, cv::THRESH_BINARY);
+      appendSquaresOfMask(mask, pictureArea, squares);
+    }
+  }
+}
+
+int areaBin(const Polygon& square) {
+  const double area = std::fabs(cv::contourArea(square));
+  const int a = area < 2e9 ? static_cast<int>(area) : 2000000000;
+  return a < 16384 ? a / 64 : 255;
+}
+
+void sortPanels(const cv::Mat& picture, Polygons* others, Polygons* panels) {
+  Polygons squares;
+  collectSquares(picture, squares);
+  const size_t n = squares.size();
+  std::vector<int> bins(n);
+  int histogram[256] = {};
+  for (size_t i = 0; i < n; ++i) {
+    bins[i] = areaBin(squares[i]);
+    ++histogram[bins[i]];
+  }
+  int mode = 0;
+  for (int b = 1; b < 255; ++b)
+    if (histogram[b] > histogram[mode]) mode = b;
+  std::vector<bool> panel(n), flagged(n, false);
+  std::vector<cv::Rect> boxes(n);
+  for (size_t i = 0; i < n; ++i) {
+    panel[i] = std::abs(mode - bins[i]) < 6;
+    boxes[i] = cv::boundingRect(squares[i]);
+  }
+  for (size_t j = 0; j < n; ++j) {
+    if (flagged[j]) continue;
+    int count = 0;
+    const cv::Rect& bj = boxes[j];
+    for (size_t k = 0; k < n; ++k) {
+      if (k == j || flagged[k]) continue;
+      // A point inside or on a polygon lies inside its bounding box: the box
+      // test only saves the polygon tests that must fail.
+      const cv::Rect& bk = boxes[k];
+      if (bk.x < bj.x || bk.y < bj.y || bk.x + bk.width > bj.x + bj.width || bk.y + bk.height > bj.y + bj.height)
+        continue;
+      bool inside = true;
+      for (const cv::Point& p : squares[k]) {
+        if (cv::pointPolygonTest(squares[j], cv::Point2f(static_cast<float>(p.x), static_cast<float>(p.y)), false) < 0) {
+          inside = false;
+          break;
+        }
+      }
+      if (!inside) continue;
+      if (panel[k] && !panel[j]) {
+        ++count;
+      } else {
+        flagged[k] = true;
+      }
+    }
+    if (!panel[j] && count == 0) flagged[j] = true;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (flagged[i]) continue;
+    Polygons* target = panel[i] ? panels : others;
+    if (target) target->push_back(squares[i]);
+  }
+}
+
+}  // namespace
+
+void findSquares(const cv::Mat* picture, Polygons* squares) {
+  if (!squares || !usablePicture(picture)) return;
+  const size_t before = squares->size();
+  try {
+    collectSquares(*picture, *squares);
+  } catch (...) {
+    squares->resize(before);
+  }
+}
+
+void findPanels(const cv::Mat* picture, Polygons* others, Polygons* panels) {
+  if (others) others->clear();
+  if (panels) panels->clear();
+  if (!usablePicture(picture)) return;
+  try {
+    sortPanels(*picture, others, panels);
+  } catch (...) {
+    if (others) others->clear();
+    if (panels) panels->clear();
+  }
+}
+
+double getAngle(const Polygons* polygons) {
+  if (!polygons) return 0.0;
+  double sum = 0.0;
+  int count = 0;
+  for (const Polygon& p : *polygons) {
+    if (p.size() <= 2) continue;
+    for (size_t k = 0; k + 2 < p.size(); ++k) {
+      const double a = sideAngle(p[k], p[k + 1]);
+      if (std::fabs(a) < CV_PI / 4) {
+        sum += a;
+        ++count;
+      }
+    }
+  }
+  return count > 0 ? sum / count : 0.0;
+}
+
+double getPanelAngle(const cv::Mat& picture) {
+  Polygons others, panels;
+  findPanels(&picture, &others, &panels);
+  return getAngle(&panels);
+}
+
+double getPanelAngle(const wchar_t* path, const PictureLoader& load) {
+  if (!path || !load) return 0.0;
+  try {
+    const cv::Mat picture = load(path);
+    if (picture.empty()) return 0.0;
+    return getPanelAngle(picture);
+  } catch (...) {
+    return 0.0;
+  }
+}
+
+}  // namespace PanelDetector

@@ -1,0 +1,102 @@
+// Detection quality on generated frames, guarded against regression: each
+// case's recall and precision must stay within a small margin of the
+// baseline measured when the detector was built. Away from 0 and 90 degrees
+// the cell detector relies on the copy turned by 45 degrees, whose
+// interpolation softens the narrow gaps, so those cases have lower baselines.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "PanelDetector.h"
+#include "PanelFrames.h"
+
+namespace {
+
+struct QualityCase {
+  const char* name;
+  float angleDeg;
+  float noiseSigma;
+  int width, height;
+  int frames;
+  double baselineRecall;
+  double baselinePrecision;
+};
+
+const double kMargin = 0.05;
+
+PanelDetector::Polygon rounded(const Quad& q) {
+  PanelDetector::Polygon p;
+  for (const cv::Point2f& c : q) p.emplace_back(static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)));
+  return p;
+}
+
+TEST(Scoring, TruthScoresPerfectlyAndMergesAreCounted) {
+  PanelFrameSpec spec;
+  spec.angleDeg = 7.0f;
+  spec.arrayFill = 1.2f;
+  const PanelFrame frame = makePanelFrame(spec);
+  ASSERT_GT(frame.cells.size(), 20u);
+  ASSERT_FALSE(frame.partial.empty());
+  PanelDetector::Polygons found;
+  for (const Quad& q : frame.cells) found.push_back(rounded(q));
+  DetectionScore s = scoreDetection(found, frame);
+  EXPECT_DOUBLE_EQ(s.recall, 1.0);
+  EXPECT_DOUBLE_EQ(s.precision, 1.0);
+  EXPECT_LT(s.cornerError, 0.71);
+  EXPECT_EQ(s.overMerged, 0);
+
+  // One polygon over two neighbouring cells, one far off, one on a cut cell.
+  const Quad& a = frame.cells[0];
+  const Quad& b = frame.cells[1];
+  found = {{rounded(a)[0], rounded(b)[1], rounded(b)[2], rounded(a)[3]},
+           {{1, 1}, {5, 1}, {5, 5}, {1, 5}},
+           rounded(frame.partial.front())};
+  s = scoreDetection(found, frame);
+  EXPECT_EQ(s.overMerged, 1);
+  EXPECT_EQ(s.ignored, 1);
+  EXPECT_EQ(s.matchedFound, 0);
+  EXPECT_DOUBLE_EQ(s.precision, 0.0);
+}
+
+class DetectionQuality : public ::testing::TestWithParam<QualityCase> {};
+
+TEST_P(DetectionQuality, StaysAtBaseline) {
+  const QualityCase& q = GetParam();
+  DetectionScore total;
+  for (int i = 0; i < q.frames; ++i) {
+    PanelFrameSpec spec = randomPanelFrameSpec(100u + 7919u * static_cast<unsigned>(i), q.angleDeg, q.noiseSigma);
+    spec.width = q.width;
+    spec.height = q.height;
+    const PanelFrame frame = makePanelFrame(spec);
+    PanelDetector::Polygons found;
+    PanelDetector::findSolarPanels(temperatureToGrey(frame.temperature), found);
+    addScore(total, scoreDetection(found, frame));
+  }
+  std::printf("%s: truth %d found %d recall %.3f precision %.3f corner error %.2f px over-merged %d\n", q.name,
+              total.truthCells, total.foundCells, total.recall, total.precision, total.cornerError, total.overMerged);
+  EXPECT_GE(total.recall, q.baselineRecall - kMargin);
+  EXPECT_GE(total.precision, q.baselinePrecision - kMargin);
+  EXPECT_EQ(total.overMerged, 0);
+  if (total.matchedFound > 0) {
+    EXPECT_LT(total.cornerError, 3.0);
+  }
+}
+
+const QualityCase kQualityCases[] = {
+    {"upright", 0.0f, 0.2f, 640, 512, 2, 1.000, 0.970},
+    {"upright_quiet", 0.0f, 0.05f, 640, 512, 2, 1.000, 0.955},
+    {"upright_noisy", 0.0f, 0.4f, 640, 512, 2, 1.000, 0.919},
+    {"upright_small_frame", 0.0f, 0.2f, 320, 256, 3, 1.000, 1.000},
+    {"turned3", 3.0f, 0.2f, 640, 512, 2, 1.000, 0.950},
+    {"turned8", 8.0f, 0.2f, 640, 512, 2, 0.943, 0.948},
+    {"turned45", 45.0f, 0.2f, 640, 512, 2, 0.156, 1.000},
+    {"turned87", 87.0f, 0.2f, 640, 512, 2, 1.000, 0.944},
+    {"turned90", 90.0f, 0.2f, 640, 512, 2, 1.000, 0.934},
+};
+
+INSTANTIATE_TEST_SUITE_P(Frames, DetectionQuality, ::testing::ValuesIn(kQualityCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
