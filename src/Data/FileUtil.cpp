@@ -37,11 +37,26 @@ bool searchFiles(const wchar_t* folder, const wchar_t* pattern, std::vector<wcha
     return !names.empty();
 }
 
+void sortFileNames(std::vector<std::wstring>& names)
+{
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::wstring& a, const std::wstring& b) { return nameLess(a.c_str(), b.c_str()); });
+}
+
 void searchFiles_cleanup(std::vector<wchar_t*>& names)
 {
     for (wchar_t* name : names)
         delete[] name;
     names.clear();
+}
+
+bool readTextLine(FILE* file, std::string* line)
+{
+    line->clear();
+    int c;
+    while ((c = fgetc(file)) != EOF && c != '\n')
+        line->push_back(static_cast<char>(c));
+    return c != EOF || !line->empty();
 }
 
 bool existFile(const wchar_t* path)

@@ -1,6 +1,8 @@
 // Folder search, path tests and path splitting.
 #pragma once
+#include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
 // Empties `names`, then appends a new[] copy of every entry name in `folder`
@@ -11,6 +13,14 @@
 // matches nothing.
 bool searchFiles(const wchar_t* folder, const wchar_t* pattern, std::vector<wchar_t*>& names);
 void searchFiles_cleanup(std::vector<wchar_t*>& names);
+
+// Sorts file names ordinally without regard to case, the order in which
+// pictures are numbered and paired.
+void sortFileNames(std::vector<std::wstring>& names);
+
+// Reads one line of a text file, without its line end, whatever its length
+// (a long line never runs into the next one). False at end of file.
+bool readTextLine(FILE* file, std::string* line);
 
 // True when `path` (wildcards allowed) matches at least one entry.
 bool existFile(const wchar_t* path);

@@ -9,8 +9,14 @@ const double kPi = 3.141592653589793;
 // meridian is the central meridian.
 void ll2xy(double lat, double lon, double lat0, double lon0, double* north, double* east);
 
-// The inverse of ll2xy by bisection inside the box [lat0, latMax] x
-// [lon0, lonMax]: 32 steps for the latitude on the origin's meridian, then 32
-// for the longitude. Points outside the box come out at its edge.
+// Meridian arc length S(lat) in metres from the equator.
+double getMeridianArcLength(double lat);
+
+// The inverse of ll2xy about the origin (lat0, lon0) by bisection (32 steps
+// for the latitude, then 32 for the longitude, repeated until the pair
+// settles). (latMax, lonMax) is the far corner of the data's box; the search
+// interval holds that box, widened on every side by more than the point's own
+// distance from the origin, so that points beyond the outermost picture
+// centre (footprint edges, hotspots) come out exact instead of at the edge.
 void xy2bl(double north, double east, double lat0, double lon0, double latMax, double lonMax,
            double* lat, double* lon);

@@ -369,12 +369,22 @@ static const wchar_t (*pictureName(const GPSPictureInfo& p, int type))[8]
     return &p.visibleName;
 }
 
+// In a pre-release folder the infrared file of a picture is its radiometric
+// frame: its rendered picture goes to the cache folder so that rendering
+// never overwrites the temperatures.
+static bool rendersIntoCache(int dataVersion, int type, const wchar_t* cachePath)
+{
+    return dataVersion == 0 && type == 1 && cachePath;
+}
+
 wchar_t* ResultData::getFilePath(int i, int type)
 {
     if (i < 0 || i >= static_cast<int>(pictures.size()) || !dataPath)
         return getStringBuffer();
     wchar_t name[9];
     copyBaseName(*pictureName(pictures[i], type), name);
+    if (rendersIntoCache(dataVersion, type, cachePath))
+        return formatShared(L"%ls\\%ls_IR.JPG", cachePath, name);
     return formatShared(L"%ls\\%ls.JPG", dataPath, name);
 }
 
@@ -385,7 +395,9 @@ int ResultData::getFilePath(int i, int type, wchar_t** out) const
         return -1;
     wchar_t name[9];
     copyBaseName(*pictureName(pictures[i], type), name);
-    const std::wstring path = std::wstring(dataPath) + L"\\" + name + L".JPG";
+    const std::wstring path = rendersIntoCache(dataVersion, type, cachePath)
+                                  ? std::wstring(cachePath) + L"\\" + name + L"_IR.JPG"
+                                  : std::wstring(dataPath) + L"\\" + name + L".JPG";
     *out = newCopy(path);
     return static_cast<int>(path.size());
 }
@@ -528,14 +540,5 @@ double ResultData::getGPSCardinalDirection(int i) const
     const double fromLog = flightData->getGPSCardinalDirection(&pictures[i].time);
     if (fromLog != 0)
         return fromLog;
-    const int from = std::max(i, 1) - 1;
-    const int to = std::min(i + 1, count - 1);
-    if (to <= from)
-        return 0;
-    double dLat = 0, dLon = 0;
-    for (int k = from; k < to; ++k) {
-        dLat += pictures[k + 1].latitude - pictures[k].latitude;
-        dLon += pictures[k + 1].longitude - pictures[k].longitude;
-    }
-    return normalizeAngle(std::atan2(dLon / (to - from), dLat / (to - from)));
+    return meanStepDirection(pictures, std::max(i, 1) - 1, std::min(i + 1, count - 1));
 }

@@ -120,22 +120,235 @@ public:
 
     // ---- Temperature frames, temperature pictures and statistics ----
     // Picture i's frame in degrees Celsius as a new[] array (index
-    // x + width * y), or null with both sizes 0.
+    // x + width * y), or null with both sizes 0. `time` (may be null) gets
+    // the frame's own time stamp in a pre-release folder. Any thread.
     float* getTempData(int i, int* width, int* height, tm* time) const;
-    // Temperature statistics of all frames.
+    // Temperature statistics of all frames (all 0 without a readable frame).
     void getTempRange();
+    // Renders picture i's frame between `min` and `max` degrees with the
+    // palette of the main window's infrared type and saves it as JPEG at
+    // getFilePath(i, 1, &path). False when the frame cannot be read or the
+    // picture cannot be saved. Any thread.
+    bool saveTemperaturePicture(int i, double min, double max) const;
+    float getTempMax() const { return tempMax; }
+    float getTempMin() const { return tempMin; }
+    float getTempAverage() const { return tempAverage; }
+    float getPanelTempMax() const { return panelTempMax; }
+    float getPanelTempMin() const { return panelTempMin; }
+    float getPanelTempAverage() const { return panelTempAverage; }
+    // Highest temperature (degrees) of the 7 x 7 frame pixels centred on
+    // hotspot n, inside the frame only; 0 when there is none to read.
+    float getHotspotTemperature(HotspotNumber n) const;
+    // The same for every hotspot of picture i in list order (new[]); null
+    // when the list is empty.
+    float* getHotspotTemperatures(int i) const;
+    // Panel statistics over the per-picture panel temperatures (NaN: none).
+    void setTemp();
+    // "Result_PanelTemp_Data.txt" at `path`; false when it cannot be written
+    // or read. Loading sets the main window's threshold temperature.
+    bool savePanelTemp(const wchar_t* path) const;
+    bool loadTempdata(const wchar_t* path);
+    bool loadTempdata();
+    // "AddDataInfo.csv" at `path`.
+    bool saveAddData(const wchar_t* path) const;
+    // Temperature of unique hotspot k and the panel average of its picture;
+    // 0 and NaN for k outside the unique hotspots.
+    float getHotspotTemp(int k) const;
+    float getPanelAveTemp(int k) const;
 
     // ---- Camera alignment ----
-    // Reads "Result_Camera_Info.txt"; false when it cannot be read.
+    // Picture i's alignment; *out untouched when i is not a picture. The
+    // setters take valid picture indices.
+    void getCameraInfo(int i, CameraInfo* out) const;
+    void setCameraOffset2(int i, double offsetX, double offsetY);
+    void setCameraRatio2(int i, double ratioY, double ratioX);
+    void setCameraDirection2(int i, double direction);
+    void setCameraDatatype(int i, int datatype);
+    void getCameraOffset2(int i, double* offsetX, double* offsetY) const;
+    void getCameraRatio2(int i, double* ratioY, double* ratioX) const;
+    void getCameraDirection2(int i, double* direction) const;
+    void getCameraDatatype(int i, int* datatype) const;
+    // Sets the overall setting (datatype 0) and copies it into every picture
+    // of datatype 0; then picture i's datatype becomes 0.
+    void setalldata(int i, double offsetX, double offsetY, double ratioX, double ratioY, double direction);
+    void getalldata(double* offsetX, double* offsetY, double* ratioX, double* ratioY, double* direction) const;
+    // Picture i takes the overall setting, datatype 0.
+    void resetalldata(int i);
+    // The visible crop setting.
+    void getCameraOffset(double* offsetX, double* offsetY) const;
+    void getCameraRatio(double* ratioY, double* ratioX) const;
+    void setCameraOffset(double offsetX, double offsetY);
+    void setCameraRatio(double ratioY, double ratioX);
+    void setCameraDirection(double direction);
+    void getCameraDirection(double* direction) const;
+    // "Result_Camera_Info.txt": one line per picture. Saving is false when
+    // the file cannot be written whole. Loading is false when it cannot be
+    // opened (nothing changes) or when the last picture's line is not whole;
+    // the overall setting then keeps its positive default ratios.
+    bool saveCameraInfo(const wchar_t* path) const;
     bool loadCameraInfo(const wchar_t* path);
 
     // ---- Ground positions ----
+    // Picture i's position; *out untouched when i is not a picture. The other
+    // per-picture operations take valid picture indices.
+    void getPosition(int i, InternalPositionInfo* out) const;
+    void setPosition(int i, const InternalPositionInfo* position);
+    void setDirection(int i, double direction);
+    double getDirection(int i) const;
+    void setHeight(int i, double height);
+    double getHeight(int i) const;
+    double getBaseDirection() const { return baseDirection; }
+    void setBaseDirection(double direction) { baseDirection = direction; }
+    // x, y (metres) from GPS about the data's origin and the height above
+    // the calibration point (0 when below it). Any thread, own picture only.
+    void setDefaultInternalPositionInfo(int i);
+    // direction = -(panel-row angle of the visible picture). Any thread.
+    void setDefaultDirection(int i);
+    // x, y from GPS again; height and direction stay. Any thread.
+    void ResetDefaultInternalPositionInfo(int i);
+    // "Result_Position_Data.txt" in the cache folder (shared buffer) or at
+    // `path`; false when it cannot be written whole.
+    bool savePositionInfo();
+    bool savePositionInfo(const wchar_t* path) const;
+    // Reads the position file. False when it cannot be opened, and also when
+    // it does not give a whole, finite line for every picture: then no
+    // position changes, so that the caller sets every picture from GPS
+    // instead of keeping zeros for the pictures the file lacks.
+    bool loadPositionInfo();
+    bool loadPositionInfo(const wchar_t* path);
+    // The overview box (plane metres) holding every picture's footprint;
+    // (1, 1, 0, 0) without pictures.
+    void getDataAreaSize2(double* minX, double* minY, double* maxX, double* maxY) const;
+    // Plane metres to overview pixels at `scale` pixels per metre and back.
+    void gpsPosToPixel(double x, double y, int* px, int* py, double scale) const;
+    // Picture i's position; (0, 0) when i is not a picture or there are
+    // fewer than two pictures.
+    void gpsPosToPixel(int i, int* px, int* py, double scale) const;
+    void pixelToGPSPos(int px, int py, double* x, double* y, double scale) const;
+    // Ground size of a pixel of a picture `w` pixels wide taken with a view
+    // angle of `angle` degrees from `h` metres, and conversions of a length
+    // `v`; the identity (1 or v) when the tangent is 0.
+    static double getMeterPerPixel(int w, double angle, double h);
+    static double getPixelPerMeter(int w, double angle, double h);
+    static double meterToPixel(int w, double angle, double h, double v);
+    static double pixelToMeter(int w, double angle, double h, double v);
+    // The same with picture i's height, the data's infrared width and 45 degrees.
+    double meterToPixel(int i, double v) const;
+    double pixelToMeter(int i, double v) const;
+    static double getViewAngle() { return 45; }
+    // ll2xy of degrees about the data's origin.
+    void getXY(double lat, double lon, double* north, double* east) const;
+    // Cache-folder paths in the shared buffer.
+    wchar_t* getWholePictureFileName(bool infrared);
+    bool existWholePicture(bool infrared);
+    wchar_t* getFlightDataFileName();
+    static bool loadWholePicture(const wchar_t* path);
 
     // ---- Hotspot lists, unique hotspots and hotspot details ----
+    // Per-picture lists: i a picture index, j an index into its list; no
+    // bounds checks unless said.
+    int getHotspotCount(int i) const;
+    void getHotspot(int i, int j, struct tagPOINT* out) const;
+    int getHotspotId(int i, int j) const;
+    void setHotspotId(int i, int j, int id);
+    int getHotspotType(int i, int j) const;
+    void setHotspotType(int i, int j, int type);
+    void enableHotspot(int i, int j);
+    void disableHotspot(int i, int j);
+    bool isHotspot(int i, int j) const;
+    bool isEnabledHotspot(int i, int j) const;
+    bool isHotspotCandidate(int i, int j) const;
+    bool isDisabledHotspot(int i, int j) const;
+    bool isKeypoint(int i, int j) const;
+    bool isUniqueHotspot(int i, int j) const;
+    bool existHotspot(int i) const;
+    void addHotspot(int i, int x, int y, int type);
+    // Removes entry j; nothing when (i, j) is outside the lists. Links untouched.
+    void delHotspot(int i, int j);
+    void clearHotspot();
+    void CheckHSClearData();
+    // Unlinked hotspots of type 1 or 2 plus the linker's hotspot groups.
+    int getHotspotSum() const;
+    int disableHotspotCount(int i) const;
+    int getHotspotCountAll() const;
+    // Entry of picture i nearest to (x, y); -1 for an empty list or no picture.
+    int getHotspot(int i, int x, int y) const;
+    bool existsLink(int a, int b) const;
+    // The n-th unique hotspot: link groups first (by first member), then the
+    // unlinked entries in picture order; {-1, -1} when none.
+    HotspotNumber getHotspotNumber(int n) const;
+    int getUniqueHotspotCount() const;
+
+    // Geometry: pixels from the frame centre, and plane metres.
+    void getPolarCoordinates(int i, int j, struct Vector2DPolar* out) const;
+    Vector2D getHotspotInRealWorld(HotspotNumber n) const;
+    void getHotspotRelativePos(int i, int j, int k, int l, double s, Vector2D* out) const;
+
+    // "Tavrelo_Hotspot.txt". Saving is false when it cannot be written whole;
+    // loading is false only when it cannot be opened (the lists stay).
+    bool saveHotspot(const wchar_t* path) const;
+    bool saveHotspot();
+    bool loadHotspot(const wchar_t* path);
+    bool loadHotspot();
+
+    // Unique hotspots (rebuilt by init, then one offer per entry).
+    void initHotspotOverallPosition();
+    void getHotspotOverallPosition(int i, int j);
+    int getAllHotspotCount() const { return static_cast<int>(uniqueHotspotNumbers.size()); }
+    Vector2D getAllHotspotPos(int k) const;
+    HotspotNumber getAllHotspotNo(int k) const;
+    int getHotspotID(int i, int j) const;
+    int getHotspotCountInArea(const Vector2D* polygon, int n) const;
+
+    // Hotspot details of unique hotspot k, and of every report-list entry
+    // (new[] array of getHotspotIdListSize() records, null when empty).
+    struct HotspotDetail getHotspotDetail(int k) const;
+    struct HotspotDetail* getHotspotListDetail() const;
+    // "Result_Report2_Data.txt"; false when it cannot be written whole.
+    bool saveHotspotDetail(const wchar_t* path) const;
+    bool saveHotspotDetail();
+    wchar_t* getHotspotDetail();
 
     // ---- ResultData.json and panel pictures ----
+    // (The polygon readers and writers are free functions of ResultJson.h.)
+    // Draws picture i's panel picture: its rendered infrared picture with the
+    // stored polygons filled red. False when the picture cannot be loaded or
+    // the panel picture not saved. Any thread.
+    bool savePanelPicture(int i) const;
+
+    // ---- Neighbour pictures and position correction ----
+    // The neighbour of picture i on the ground plane in direction d (0 north,
+    // 1 east, 2 south, 3 west); east and west are the next and the previous
+    // picture by index, as the flight numbers them. -1 when none.
+    int getAroundPictureId(int i, int d) const;
+    // The nearest other picture whose bearing from picture i (radians, 0 to
+    // the north, growing towards the east) lies within halfWidth of
+    // direction; -1 when none.
+    int getAroundPictureId(int i, double direction, double halfWidth) const;
+    // b is a neighbour of a in one of the four directions; false for -1.
+    bool isAroundPicture(int a, int b) const;
+    // Moves picture b so that the linked hotspot it shares with picture a
+    // nearest to b's frame centre falls on the same ground point from both;
+    // b's direction and height stay. False when they share no link, or when
+    // the placement would not be a finite point.
+    bool adjustPosition(int a, int b);
+    // Puts picture start back at its GPS position and places every picture
+    // reachable through links from it, breadth first, each exactly once.
+    // Pictures not reached keep their positions. Always true.
+    bool adjustPosition(int start);
+    // Cache folder + "\Result_PanelInfo_Data.txt" in the shared buffer.
+    wchar_t* getPanelInfoPath();
 
     // ---- Hotspot detection ----
+    // Replaces picture i's hotspot list by the hot points of its frame as
+    // unlinked candidates; `x` is the threshold trackbar position (0 ... 200).
+    // Any thread, own picture only.
+    void detectHotspot(int i, float x);
+    // The hot points of picture i; a malloc'ed array in *points when the
+    // count is above 0 (released with free). 0 when the frame cannot be read.
+    int detectHotspotImpl(int i, struct tagPOINT** points, float x);
+    void setPanelDetection(bool on) { panelDetection = on; }
+    bool getPanelDetection() const { return panelDetection; }
 
 private:
     bool readResultFile(const wchar_t* folder);

@@ -23,6 +23,22 @@ FILE* openFirstMatch(const wchar_t* folder, const wchar_t* pattern)
     return _wfopen(path.c_str(), L"rt");
 }
 
+// Calls `take` with every line of `file` that parses as a sensor line; a
+// line longer than the buffer is read in pieces, each parsed on its own.
+template <typename Take>
+void forEachSensorLine(FILE* file, Take take)
+{
+    char line[kLineBuffer];
+    for (;;) {
+        std::memset(line, 0, sizeof line);
+        if (!fgets(line, sizeof line, file))
+            break;
+        GPSPictureInfo record;
+        if (parseSensorInfo(line, record))
+            take(record);
+    }
+}
+
 double instantOf(const GPSPictureInfo& r)
 {
     tm t = r.time;
@@ -55,17 +71,12 @@ CalibrationData::CalibrationData(const wchar_t* folder)
     if (!file)
         return;
     GPSPictureInfo sum{};
-    char line[kLineBuffer];
-    for (;;) {
-        std::memset(line, 0, sizeof line);
-        if (!fgets(line, sizeof line, file))
-            break;
-        GPSPictureInfo record;
-        if (parseSensorInfo(line, record) && (record.fixType == 2 || record.fixType == 3)) {
+    forEachSensorLine(file, [&](const GPSPictureInfo& record) {
+        if (record.fixType == 2 || record.fixType == 3) {
             sum += record;
             ++count;
         }
-    }
+    });
     fclose(file);
     if (count > 0) {
         GPSPictureInfo mean = sum / count;
@@ -82,17 +93,12 @@ FlightData::FlightData(const wchar_t* folder)
     if (!file)
         return;
     int lastTOW = 0;
-    char line[kLineBuffer];
-    for (;;) {
-        std::memset(line, 0, sizeof line);
-        if (!fgets(line, sizeof line, file))
-            break;
-        GPSPictureInfo record;
-        if (parseSensorInfo(line, record) && record.iTOW != lastTOW) {
+    forEachSensorLine(file, [&](const GPSPictureInfo& record) {
+        if (record.iTOW != lastTOW) {
             records.push_back(record);
             lastTOW = record.iTOW;
         }
-    }
+    });
     fclose(file);
     available = true;
 }
@@ -150,16 +156,17 @@ double FlightData::getGPSCardinalDirection(const tm* time) const
             b = k;
     if (b < 0)
         return 0;
-    const int from = std::max(b, 2) - 2;
-    const int to = std::min(b + 2, count - 1);
-    if (to <= from)
+    return meanStepDirection(records, std::max(b, 2) - 2, std::min(b + 2, count - 1));
+}
+
+double meanStepDirection(const std::vector<GPSPictureInfo>& records, int from, int to)
+{
+    if (from < 0 || to >= static_cast<int>(records.size()) || to <= from)
         return 0;
     double dLat = 0, dLon = 0;
     for (int k = from; k < to; ++k) {
         dLat += records[k + 1].latitude - records[k].latitude;
         dLon += records[k + 1].longitude - records[k].longitude;
     }
-    dLat /= (to - from);
-    dLon /= (to - from);
-    return normalizeAngle(std::atan2(dLon, dLat));
+    return normalizeAngle(std::atan2(dLon / (to - from), dLat / (to - from)));
 }

@@ -49,5 +49,9 @@ private:
 
 // Whether two calendar times name the same second.
 bool sameCalendarTime(const tm& a, const tm& b);
+// Direction (radians from north, clockwise, in [0, 2 pi)) of the mean
+// latitude and longitude step between records[from] ... records[to]; 0 when
+// the span is empty.
+double meanStepDirection(const std::vector<GPSPictureInfo>& records, int from, int to);
 // Brings an angle into [0, 2 pi).
 double normalizeAngle(double angle);

@@ -106,3 +106,12 @@ TEST(FileTime, WrittenTimeIsRecentUtc)
     EXPECT_EQ(written.tm_wday, 0);
     EXPECT_FALSE(getFileTimeStd(dir.file(L"none.bin").c_str(), nullptr, nullptr, &written));
 }
+
+// The order of a FAT or exFAT card's listing (creation order) must not decide
+// which frame gets which number.
+TEST(SortFileNames, OrdinalWithoutCase)
+{
+    std::vector<std::wstring> names{L"DJI_0010.tif", L"dji_0002.TIF", L"DJI_0001.tif", L"a.tif", L"B.tif"};
+    sortFileNames(names);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"a.tif", L"B.tif", L"DJI_0001.tif", L"dji_0002.TIF", L"DJI_0010.tif"}));
+}

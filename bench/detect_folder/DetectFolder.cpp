@@ -1,0 +1,204 @@
+// detect_folder FOLDER [--threads N] [--panels] [--make-plant N] [--sample N]
+//
+// Runs hotspot detection (threshold position 20) over every picture of the
+// converted folder FOLDER on N OpenMP threads, with panel detection when
+// --panels is given and from the polygons stored in "ResultData.json"
+// otherwise. --make-plant N first writes a generated plant of about N
+// pictures (and its cells as stored polygons) into FOLDER.
+//
+// Prints the pictures per second of the detection run, then the time of
+// each step measured in a second pass over the first N pictures (--sample,
+// default 50) that calls the same steps one by one on the same threads
+// (reading frames, rendering and reloading the grey picture, panel
+// detection, reading or rewriting "ResultData.json", the panel picture),
+// and the cost of one read and one rewrite of the whole "ResultData.json"
+// as the run left it. Last line: pictures/s=... hotspots=...
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Graphics.h"
+#include "PanelDetector.h"
+#include "Plant.h"
+#include "ResultData.h"
+#include "ResultJson.h"
+#include "TemperaturePicture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// Seconds summed over threads.
+struct Phase {
+    std::atomic<long long> micros{0};
+    void add(Clock::time_point from)
+    {
+        micros += std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - from).count();
+    }
+    double total() const { return micros.load() / 1e6; }
+};
+
+bool makePlantFolder(const std::wstring& folder, int pictures)
+{
+    PlantSpec spec;
+    spec.shotsPerLine = 25;
+    spec.lines = std::max(1, (pictures + spec.shotsPerLine - 1) / spec.shotsPerLine);
+    const PlantTruth plant = makePlant(spec);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    if (!writePlantFolder(folder, plant))
+        return false;
+    ResultData data(folder.c_str());
+    for (int i = 0; i < data.getDataCount(); ++i)
+        if (!setPanels(data, i, plant.frames[i].cells))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 2) {
+        fwprintf(stderr, L"usage: detect_folder FOLDER [--threads N] [--panels] [--make-plant N]\n");
+        return 2;
+    }
+    const std::wstring folder = argv[1];
+    int threads = omp_get_max_threads();
+    bool panels = false;
+    int plantPictures = 0;
+    int sample = 50;
+    for (int a = 2; a < argc; ++a) {
+        if (wcscmp(argv[a], L"--threads") == 0 && a + 1 < argc)
+            threads = _wtoi(argv[++a]);
+        else if (wcscmp(argv[a], L"--panels") == 0)
+            panels = true;
+        else if (wcscmp(argv[a], L"--make-plant") == 0 && a + 1 < argc)
+            plantPictures = _wtoi(argv[++a]);
+        else if (wcscmp(argv[a], L"--sample") == 0 && a + 1 < argc)
+            sample = _wtoi(argv[++a]);
+    }
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &input, nullptr);
+
+    if (plantPictures > 0) {
+        const auto start = Clock::now();
+        if (!makePlantFolder(folder, plantPictures)) {
+            fwprintf(stderr, L"detect_folder: cannot write the plant\n");
+            return 1;
+        }
+        printf("plant written: %.1f s\n", seconds(start));
+    }
+
+    ResultData data(folder.c_str());
+    if (!data.isAvailable()) {
+        fwprintf(stderr, L"detect_folder: no converted data in %ls\n", folder.c_str());
+        return 1;
+    }
+    const int count = data.getDataCount();
+    data.setPanelDetection(panels);
+    omp_set_num_threads(std::max(1, threads));
+    printf("pictures=%d threads=%d panels=%s frame=%dx%d\n", count, threads, panels ? "on" : "stored",
+           data.getInfraredWidth(), data.getInfraredHeight());
+
+    // The panel pictures are drawn over the rendered infrared pictures, which
+    // the opening of a folder makes; render those that are missing.
+    const auto rendering = Clock::now();
+    int rendered = 0;
+#pragma omp parallel for schedule(static) reduction(+ : rendered)
+    for (int i = 0; i < count; ++i) {
+        wchar_t* path = nullptr;
+        data.getFilePath(i, 1, &path);
+        std::unique_ptr<wchar_t[]> infrared(path);
+        if (infrared && GetFileAttributesW(infrared.get()) == INVALID_FILE_ATTRIBUTES)
+            rendered += data.saveTemperaturePicture(i, data.getTempMin(), data.getTempMax());
+    }
+    if (rendered > 0)
+        printf("infrared pictures rendered first: %d in %.2f s\n", rendered, seconds(rendering));
+
+    const auto run = Clock::now();
+#pragma omp parallel for schedule(static)
+    for (int i = 0; i < count; ++i)
+        data.detectHotspot(i, 20);
+    const double runSeconds = seconds(run);
+    int hotspots = 0;
+    for (int i = 0; i < count; ++i)
+        hotspots += data.getHotspotCount(i);
+
+    // One read and one rewrite of the whole document, on this thread alone.
+    PanelPolygons polygons;
+    const auto readStart = Clock::now();
+    const bool stored = getPanels(data, 0, polygons);
+    const double readSeconds = seconds(readStart);
+    const auto rewriteStart = Clock::now();
+    setPanels(data, 0, polygons);
+    const double rewriteSeconds = seconds(rewriteStart);
+    WIN32_FILE_ATTRIBUTE_DATA jsonFile{};
+    GetFileAttributesExW(resultJsonPath(data).c_str(), GetFileExInfoStandard, &jsonFile);
+
+    const int steps = std::min(count, std::max(0, sample));
+    Phase reading, render, detect, json, picture;
+#pragma omp parallel for schedule(static)
+    for (int i = 0; i < steps; ++i) {
+        auto t = Clock::now();
+        int w = 0, h = 0;
+        std::unique_ptr<float[]> frame(data.getTempData(i, &w, &h, nullptr));
+        reading.add(t);
+        if (!frame)
+            continue;
+        if (!panels) {
+            t = Clock::now();
+            PanelPolygons kept;
+            getPanels(data, i, kept);
+            json.add(t);
+            continue;
+        }
+        t = Clock::now();
+        std::unique_ptr<Gdiplus::Bitmap> grey(
+            TemperaturePicture::create(frame.get(), w, h, data.getTempMin(), data.getTempMax(), 0));
+        cv::Mat rendering = Graphics::toCVMatrix(grey.get());
+        wchar_t* path = nullptr;
+        data.getFilePath(i, 2, &path);
+        std::unique_ptr<wchar_t[]> panelPath(path);
+        Graphics::saveCVImage(panelPath.get(), rendering);
+        const cv::Mat reloaded = Graphics::loadCVImage(panelPath.get());
+        render.add(t);
+        t = Clock::now();
+        PanelPolygons found;
+        PanelDetector::findSolarPanels(reloaded, found);
+        detect.add(t);
+        t = Clock::now();
+        setPanels(data, i, found);
+        json.add(t);
+        t = Clock::now();
+        data.savePanelPicture(i);
+        picture.add(t);
+    }
+
+    printf("detection: %.2f s for %d pictures\n", runSeconds, count);
+    printf("steps over %d pictures (thread seconds): read frames %.2f, render %.2f, panel detection %.2f, "
+           "ResultData.json %.2f, panel pictures %.2f\n",
+           steps, reading.total(), render.total(), detect.total(), json.total(), picture.total());
+    printf("ResultData.json: %.2f MB, one read %.1f ms (%s), one rewrite %.1f ms\n",
+           (double(jsonFile.nFileSizeHigh) * 4294967296.0 + jsonFile.nFileSizeLow) / 1e6, readSeconds * 1000,
+           stored ? "entry found" : "no entry", rewriteSeconds * 1000);
+    printf("pictures/s=%.2f hotspots=%d\n", count / runSeconds, hotspots);
+    Gdiplus::GdiplusShutdown(token);
+    return 0;
+}

@@ -1,0 +1,250 @@
+// Ground positions of the pictures, their cache file and the overview box.
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+
+#include "Graphics.h"
+#include "PanelDetector.h"
+#include "Projection.h"
+#include "ResultData.h"
+
+namespace {
+
+// 2 tan(22.5 degrees): ground width of a frame per metre of height.
+const double kViewSpan = 0.8284271247461901;
+const double kDegree = kPi / 180.0;
+const int kPositionLineSize = 512;
+
+double tangentSpan(double angle)
+{
+    return 2 * std::tan(angle / 2 * kDegree);
+}
+
+}  // namespace
+
+void ResultData::getPosition(int i, InternalPositionInfo* out) const
+{
+    if (i < 0 || i >= static_cast<int>(positions.size()))
+        return;
+    *out = positions[i];
+}
+
+void ResultData::setPosition(int i, const InternalPositionInfo* position)
+{
+    positions[i] = *position;
+}
+
+void ResultData::setDirection(int i, double direction)
+{
+    positions[i].direction = direction;
+}
+
+double ResultData::getDirection(int i) const
+{
+    return positions[i].direction;
+}
+
+void ResultData::setHeight(int i, double height)
+{
+    positions[i].height = height;
+}
+
+double ResultData::getHeight(int i) const
+{
+    return positions[i].height;
+}
+
+void ResultData::getXY(double lat, double lon, double* north, double* east) const
+{
+    ll2xy(lat * kDegree, lon * kDegree, minLatitude * kDegree, minLongitude * kDegree, north, east);
+}
+
+void ResultData::setDefaultInternalPositionInfo(int i)
+{
+    ResetDefaultInternalPositionInfo(i);
+    positions[i].height = getGPSHeight(static_cast<unsigned>(i));
+}
+
+void ResultData::ResetDefaultInternalPositionInfo(int i)
+{
+    // The record as corrected through the flight log while correction is on.
+    const GPSPictureInfo gps = (*this)[static_cast<unsigned>(i)];
+    double north = 0, east = 0;
+    getXY(gps.latitude, gps.longitude, &north, &east);
+    positions[i].x = east;
+    positions[i].y = north;
+}
+
+void ResultData::setDefaultDirection(int i)
+{
+    wchar_t* path = nullptr;
+    if (getFilePath(i, 0, &path) < 0)
+        return;
+    const double angle = PanelDetector::getPanelAngle(path, [](const wchar_t* p) { return Graphics::loadCVImage(p); });
+    delete[] path;
+    positions[i].direction = -angle;
+}
+
+bool ResultData::savePositionInfo()
+{
+    return savePositionInfo(cacheFile(L"Result_Position_Data.txt"));
+}
+
+bool ResultData::savePositionInfo(const wchar_t* path) const
+{
+    if (!path || !*path)
+        return false;
+    FILE* file = _wfopen(path, L"w");
+    if (!file)
+        return false;
+    bool ok = true;
+    for (const InternalPositionInfo& p : positions)
+        ok &= fprintf(file, "x:%lf,y:%lf,h:%lf,dir:%lf\n", p.x, p.y, p.height, p.direction) > 0;
+    ok &= fclose(file) == 0;
+    return ok;
+}
+
+bool ResultData::loadPositionInfo()
+{
+    return loadPositionInfo(cacheFile(L"Result_Position_Data.txt"));
+}
+
+bool ResultData::loadPositionInfo(const wchar_t* path)
+{
+    if (!path || !*path)
+        return false;
+    FILE* file = _wfopen(path, L"r");
+    if (!file)
+        return false;
+    std::vector<InternalPositionInfo> read;
+    read.reserve(positions.size());
+    char line[kPositionLineSize];
+    while (read.size() < positions.size() && fgets(line, sizeof line, file)) {
+        InternalPositionInfo p{};
+        if (sscanf(line, "x:%lf,y:%lf,h:%lf,dir:%lf", &p.x, &p.y, &p.height, &p.direction) != 4)
+            break;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.height) || !std::isfinite(p.direction))
+            break;
+        read.push_back(p);
+    }
+    fclose(file);
+    if (read.size() != positions.size())
+        return false;
+    positions = read;
+    return true;
+}
+
+void ResultData::getDataAreaSize2(double* minX, double* minY, double* maxX, double* maxY) const
+{
+    *minX = *minY = 1;
+    *maxX = *maxY = 0;
+    if (pictures.empty() || positions.empty())
+        return;
+    const double w = infraredWidth, h = infraredHeight;
+    bool first = true;
+    for (const InternalPositionInfo& p : positions) {
+        const double theta = baseDirection + p.direction;
+        const double s = std::fabs(std::sin(theta)), c = std::fabs(std::cos(theta));
+        const double m = infraredWidth > 0 ? kViewSpan * p.height / infraredWidth : 0;
+        const double hw = std::floor((h * s + w * c) / 2 + 0.5) * m;
+        const double hh = std::floor((w * s + h * c) / 2 + 0.5) * m;
+        if (first) {
+            *minX = p.x - hw;
+            *maxX = p.x + hw;
+            *minY = p.y - hh;
+            *maxY = p.y + hh;
+            first = false;
+            continue;
+        }
+        *minX = std::min(*minX, p.x - hw);
+        *maxX = std::max(*maxX, p.x + hw);
+        *minY = std::min(*minY, p.y - hh);
+        *maxY = std::max(*maxY, p.y + hh);
+    }
+}
+
+void ResultData::gpsPosToPixel(double x, double y, int* px, int* py, double scale) const
+{
+    double minX, minY, maxX, maxY;
+    getDataAreaSize2(&minX, &minY, &maxX, &maxY);
+    *px = static_cast<int>(std::floor((x - minX) * scale));
+    *py = static_cast<int>(std::floor(((maxY - minY) - (y - minY)) * scale));
+}
+
+void ResultData::gpsPosToPixel(int i, int* px, int* py, double scale) const
+{
+    if (i < 0 || i >= static_cast<int>(positions.size()) || positions.size() < 2) {
+        *px = 0;
+        *py = 0;
+        return;
+    }
+    gpsPosToPixel(positions[i].x, positions[i].y, px, py, scale);
+}
+
+void ResultData::pixelToGPSPos(int px, int py, double* x, double* y, double scale) const
+{
+    double minX, minY, maxX, maxY;
+    getDataAreaSize2(&minX, &minY, &maxX, &maxY);
+    *x = px / scale + minX;
+    *y = maxY - py / scale;
+}
+
+double ResultData::getMeterPerPixel(int w, double angle, double h)
+{
+    const double span = tangentSpan(angle);
+    return span == 0 ? 1 : span * h / w;
+}
+
+double ResultData::getPixelPerMeter(int w, double angle, double h)
+{
+    const double span = tangentSpan(angle);
+    return span == 0 ? 1 : w / (span * h);
+}
+
+double ResultData::meterToPixel(int w, double angle, double h, double v)
+{
+    const double span = tangentSpan(angle);
+    return span == 0 ? v : v * w / (span * h);
+}
+
+double ResultData::pixelToMeter(int w, double angle, double h, double v)
+{
+    const double span = tangentSpan(angle);
+    return span == 0 ? v : v * span * h / w;
+}
+
+double ResultData::meterToPixel(int i, double v) const
+{
+    return meterToPixel(infraredWidth, getViewAngle(), positions[i].height, v);
+}
+
+double ResultData::pixelToMeter(int i, double v) const
+{
+    return pixelToMeter(infraredWidth, getViewAngle(), positions[i].height, v);
+}
+
+wchar_t* ResultData::getWholePictureFileName(bool infrared)
+{
+    return cacheFile(infrared ? L"infrared.png" : L"visible.png");
+}
+
+bool ResultData::existWholePicture(bool infrared)
+{
+    return loadWholePicture(getWholePictureFileName(infrared));
+}
+
+wchar_t* ResultData::getFlightDataFileName()
+{
+    return cacheFile(L"FlightData.txt");
+}
+
+bool ResultData::loadWholePicture(const wchar_t* path)
+{
+    if (!path || !*path)
+        return false;
+    FILE* file = _wfopen(path, L"rb");
+    if (!file)
+        return false;
+    fclose(file);
+    return true;
+}

@@ -1,0 +1,408 @@
+#include "ResultJson.h"
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+#include <opencv2/imgproc.hpp>
+
+#include "Graphics.h"
+#include "Mutex.h"
+#include "ResultData.h"
+
+const wchar_t* const kResultDataLockName = L"veltarion::ResultData";
+
+namespace {
+
+const size_t kReadChunk = 1024;
+
+bool truncatesTo(const picojson::value& id, int i)
+{
+    return id.is<double>() && std::trunc(id.get<double>()) == double(i);
+}
+
+int toInt(const picojson::value& v)
+{
+    if (!v.is<double>())
+        throw ParseError();
+    const double d = std::trunc(v.get<double>());
+    if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()))
+        throw ParseError();
+    return static_cast<int>(d);
+}
+
+// The first image object whose "id" truncates to i, or null.
+template <typename Array, typename Value>
+Value* findImage(Array& images, int i)
+{
+    for (Value& image : images) {
+        if (!image.template is<picojson::object>())
+            continue;
+        auto& object = image.template get<picojson::object>();
+        auto id = object.find("id");
+        if (id != object.end() && truncatesTo(id->second, i))
+            return &image;
+    }
+    return nullptr;
+}
+
+// Identity of one version of the file: index, size and last write time.
+struct FileStamp {
+    DWORD volume = 0, indexHigh = 0, indexLow = 0, sizeHigh = 0, sizeLow = 0;
+    ULONGLONG written = 0;  // 100 ns units
+    bool operator==(const FileStamp& o) const
+    {
+        return volume == o.volume && indexHigh == o.indexHigh && indexLow == o.indexLow && sizeHigh == o.sizeHigh &&
+               sizeLow == o.sizeLow && written == o.written;
+    }
+};
+
+// Coarser than any file system's write-time resolution (FAT: 2 s).
+const ULONGLONG kSettledAge = 30000000;  // 3 s in 100 ns units
+
+ULONGLONG fileTimeValue(const FILETIME& t)
+{
+    return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+ULONGLONG systemTimeNow()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return fileTimeValue(now);
+}
+
+bool stampOf(const std::wstring& path, FileStamp* stamp)
+{
+    HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool ok = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (!ok)
+        return false;
+    stamp->volume = info.dwVolumeSerialNumber;
+    stamp->indexHigh = info.nFileIndexHigh;
+    stamp->indexLow = info.nFileIndexLow;
+    stamp->sizeHigh = info.nFileSizeHigh;
+    stamp->sizeLow = info.nFileSizeLow;
+    stamp->written = fileTimeValue(info.ftLastWriteTime);
+    return true;
+}
+
+// The last document read or written by this process, with the bytes it was
+// parsed from or serialised to. Parsing the whole file for every picture
+// made a detection run quadratic in the number of pictures. The file is
+// parsed again only when its bytes differ; its bytes are not even read when
+// its stamp is unchanged and its write time was already older than the
+// file system's time resolution when the bytes were last compared (then any
+// later change, by any process or tool, would show in the stamp). Touched
+// only while the named lock is held.
+struct CachedDocument {
+    std::wstring path;
+    std::string text;
+    picojson::value root;
+    bool valid = false;
+    FileStamp stamp;
+    bool settled = false;
+};
+
+CachedDocument& cachedDocument()
+{
+    static CachedDocument cache;
+    return cache;
+}
+
+// Reads the whole file (binary mode) into `text`.
+JsonRead readFileText(const std::wstring& path, std::string& text)
+{
+    text.clear();
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file)
+        return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES ? JsonRead::Missing : JsonRead::Invalid;
+    char chunk[kReadChunk];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, n);
+    const bool readError = ferror(file) != 0;
+    fclose(file);
+    if (readError)
+        return JsonRead::Invalid;
+    return text.empty() ? JsonRead::Missing : JsonRead::Ok;
+}
+
+// picojson throws for some inputs (a number beyond double) and keeps a
+// half-built value after a syntax error: neither may be taken as content.
+JsonRead parseText(const std::string& text, picojson::value& out)
+{
+    out = picojson::value();
+    try {
+        picojson::value parsed;
+        std::string error;
+        picojson::parse(parsed, text.begin(), text.end(), &error);
+        if (!error.empty())
+            return JsonRead::Invalid;
+        out.swap(parsed);
+        return JsonRead::Ok;
+    } catch (...) {
+        return JsonRead::Invalid;
+    }
+}
+
+// The current document of `path` (the caller holds the named lock): the
+// cached one when the file still holds its bytes, else `local`, parsed and
+// moved into the cache. *root points at whichever holds it.
+JsonRead currentDocument(const std::wstring& path, picojson::value& local, picojson::value** root)
+{
+    CachedDocument& cache = cachedDocument();
+    *root = &local;
+    local = picojson::value();
+    const ULONGLONG now = systemTimeNow();
+    FileStamp stamp;
+    const bool stamped = stampOf(path, &stamp);
+    const bool samePath = cache.valid && cache.path == path;
+    if (samePath && stamped && cache.settled && cache.stamp == stamp) {
+        *root = &cache.root;
+        return JsonRead::Ok;
+    }
+    std::string text;
+    JsonRead read = readFileText(path, text);
+    if (read != JsonRead::Ok)
+        return read;
+    cache.stamp = stamp;
+    cache.settled = stamped && stamp.written + kSettledAge < now;
+    if (samePath && cache.text == text) {
+        *root = &cache.root;
+        return JsonRead::Ok;
+    }
+    cache.valid = false;
+    read = parseText(text, local);
+    if (read == JsonRead::Ok) {
+        cache.path = path;
+        cache.text.swap(text);
+        cache.root.swap(local);
+        cache.valid = true;
+        *root = &cache.root;
+    }
+    return read;
+}
+
+picojson::value toJson(const PanelPolygons& polygons)
+{
+    picojson::array panels;
+    panels.reserve(polygons.size());
+    for (const std::vector<cv::Point>& polygon : polygons) {
+        picojson::array corners;
+        for (const cv::Point& p : polygon) {
+            picojson::array xy{picojson::value(double(p.x)), picojson::value(double(p.y))};
+            corners.emplace_back(xy);
+        }
+        panels.emplace_back(corners);
+    }
+    return picojson::value(panels);
+}
+
+}  // namespace
+
+JsonRead readJsonFile(const std::wstring& path, picojson::value& out)
+{
+    out = picojson::value();
+    std::string text;
+    const JsonRead read = readFileText(path, text);
+    return read == JsonRead::Ok ? parseText(text, out) : read;
+}
+
+// Writes `text` beside `path` and moves it over `path`.
+static bool replaceFile(const std::wstring& path, const std::string& text)
+{
+    const std::wstring temporary = path + L".tmp";
+    FILE* file = _wfopen(temporary.c_str(), L"wb");
+    if (!file)
+        return false;
+    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
+    ok &= fflush(file) == 0;
+    ok &= fclose(file) == 0;
+    ok = ok && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok)
+        DeleteFileW(temporary.c_str());
+    return ok;
+}
+
+bool writeJsonFile(const std::wstring& path, const picojson::value& root)
+{
+    try {
+        return replaceFile(path, root.serialize());
+    } catch (...) {
+        return false;
+    }
+}
+
+cv::Point getValueAsCvPoint(const picojson::value& point)
+{
+    if (point.is<picojson::array>()) {
+        const picojson::array& xy = point.get<picojson::array>();
+        if (xy.size() != 2)
+            throw ParseError();
+        return cv::Point(toInt(xy[0]), toInt(xy[1]));
+    }
+    if (point.is<picojson::object>()) {
+        const picojson::object& xy = point.get<picojson::object>();
+        auto x = xy.find("x"), y = xy.find("y");
+        if (x == xy.end() || y == xy.end())
+            throw ParseError();
+        return cv::Point(toInt(x->second), toInt(y->second));
+    }
+    throw ParseError();
+}
+
+PanelPolygons getPanels(int i, const picojson::value& root)
+{
+    if (!root.is<picojson::object>())
+        throw ParseError();
+    const picojson::object& object = root.get<picojson::object>();
+    auto images = object.find("images");
+    if (images == object.end() || !images->second.is<picojson::array>())
+        throw ParseError();
+    const picojson::value* image =
+        findImage<const picojson::array, const picojson::value>(images->second.get<picojson::array>(), i);
+    if (!image)
+        throw ParseError();
+    const picojson::object& entry = image->get<picojson::object>();
+    auto panels = entry.find("panels");
+    if (panels == entry.end() || !panels->second.is<picojson::array>())
+        throw ParseError();
+    PanelPolygons out;
+    for (const picojson::value& polygon : panels->second.get<picojson::array>()) {
+        if (!polygon.is<picojson::array>() || polygon.get<picojson::array>().size() != 4)
+            throw ParseError();
+        std::vector<cv::Point> corners;
+        for (const picojson::value& point : polygon.get<picojson::array>())
+            corners.push_back(getValueAsCvPoint(point));
+        out.push_back(corners);
+    }
+    return out;
+}
+
+bool compareById(const picojson::value& a, const picojson::value& b)
+{
+    auto key = [](const picojson::value& v) {
+        if (v.is<picojson::object>()) {
+            const picojson::object& o = v.get<picojson::object>();
+            auto id = o.find("id");
+            if (id != o.end() && id->second.is<double>())
+                return id->second.get<double>();
+        }
+        return std::numeric_limits<double>::max();
+    };
+    return key(a) < key(b);
+}
+
+std::wstring resultJsonPath(const ResultData& data)
+{
+    return std::wstring(data.getDataPath() ? data.getDataPath() : L"") + L"\\ResultData.json";
+}
+
+bool getPanels(const ResultData& data, int i, PanelPolygons& polygons)
+{
+    polygons.clear();
+    if (!data.getDataPath())
+        return false;
+    const std::wstring path = resultJsonPath(data);
+    Mutex lock(kResultDataLockName);
+    if (!lock.wait())
+        return false;
+    try {
+        picojson::value local;
+        picojson::value* root = nullptr;
+        if (currentDocument(path, local, &root) != JsonRead::Ok)
+            return false;
+        polygons = getPanels(i, *root);
+        return true;
+    } catch (...) {
+        polygons.clear();
+        return false;
+    }
+}
+
+bool setPanels(const ResultData& data, int i, const PanelPolygons& polygons)
+{
+    if (!data.getDataPath())
+        return false;
+    const std::wstring path = resultJsonPath(data);
+    Mutex lock(kResultDataLockName);
+    if (!lock.wait())
+        return false;
+    picojson::value local;
+    picojson::value* document = nullptr;
+    try {
+        if (currentDocument(path, local, &document) == JsonRead::Invalid)
+            return false;
+        picojson::value& root = *document;
+        if (!root.is<picojson::object>())
+            root = picojson::value(picojson::object());
+        picojson::object& object = root.get<picojson::object>();
+        picojson::value& images = object["images"];
+        if (!images.is<picojson::array>())
+            images = picojson::value(picojson::array());
+        picojson::array& list = images.get<picojson::array>();
+        picojson::value* image = findImage<picojson::array, picojson::value>(list, i);
+        if (image) {
+            image->get<picojson::object>()["panels"] = toJson(polygons);
+        } else {
+            picojson::object entry;
+            entry["id"] = picojson::value(double(i));
+            entry["panels"] = toJson(polygons);
+            list.emplace_back(entry);
+        }
+        std::stable_sort(list.begin(), list.end(), compareById);
+        std::string text = root.serialize();
+        const bool written = replaceFile(path, text);
+        CachedDocument& cache = cachedDocument();
+        cache.valid = written;
+        if (written) {
+            if (document != &cache.root)
+                cache.root.swap(*document);
+            cache.path = path;
+            cache.text.swap(text);
+            cache.valid = stampOf(path, &cache.stamp);
+            cache.settled = false;
+        }
+        return written;
+    } catch (...) {
+        cachedDocument().valid = false;
+        return false;
+    }
+}
+
+bool ResultData::savePanelPicture(int i) const
+{
+    wchar_t* infraredPath = nullptr;
+    wchar_t* panelPath = nullptr;
+    getFilePath(i, 1, &infraredPath);
+    getFilePath(i, 2, &panelPath);
+    std::unique_ptr<wchar_t[]> infrared(infraredPath), panel(panelPath);
+    if (!infrared || !panel)
+        return false;
+    try {
+        cv::Mat picture = Graphics::loadCVImage(infrared.get());
+        if (picture.empty())
+            return false;
+        PanelPolygons polygons;
+        if (getPanels(*this, i, polygons) && !polygons.empty())
+            cv::fillPoly(picture, polygons, cv::Scalar(0, 0, 255), cv::LINE_8);
+        std::unique_ptr<Gdiplus::Bitmap> bitmap(Graphics::toBitmap(&picture));
+        CLSID jpeg;
+        if (!bitmap || Graphics::GetEncoderClsid(L"image/jpeg", &jpeg) < 0)
+            return false;
+        return bitmap->Save(panel.get(), &jpeg, nullptr) == Gdiplus::Ok;
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,56 @@
+// "ResultData.json" of a data folder: the panel polygons of every picture,
+// read and rewritten under the named lock "veltarion::ResultData".
+#pragma once
+#include <exception>
+#include <string>
+#include <vector>
+
+#include <opencv2/core/types.hpp>
+#include <picojson.h>
+
+class ResultData;
+
+// Polygons of four corners in temperature-frame pixels.
+typedef std::vector<std::vector<cv::Point>> PanelPolygons;
+
+extern const wchar_t* const kResultDataLockName;
+
+// A structural fault of the document; never leaves this module's callers.
+class ParseError : public std::exception {
+};
+
+enum class JsonRead {
+    Ok,       // parsed whole
+    Missing,  // no file, or an empty one: there is nothing to keep
+    Invalid,  // unreadable, not JSON, or a number beyond double
+};
+
+// Reads and parses the file (binary mode); `out` is null unless Ok.
+JsonRead readJsonFile(const std::wstring& path, picojson::value& out);
+// Serialises compactly into a file beside `path` and moves it over `path`,
+// so that a failed or interrupted write never leaves a partial document.
+// False when any step fails (`path` then keeps its previous content).
+bool writeJsonFile(const std::wstring& path, const picojson::value& root);
+
+// Picture i's polygons in `root`; throws ParseError for any fault: no
+// "images" array, no image object of id i, no "panels" array, a polygon of
+// other than four points, a point neither [x, y] nor {"x": x, "y": y}, or a
+// coordinate outside int. Coordinates are truncated toward zero.
+PanelPolygons getPanels(int i, const picojson::value& root);
+cv::Point getValueAsCvPoint(const picojson::value& point);
+// Sort order of image objects: by "id"; entries without a numeric id last.
+bool compareById(const picojson::value& a, const picojson::value& b);
+
+// The folder's "ResultData.json".
+std::wstring resultJsonPath(const ResultData& data);
+
+// Picture i's stored polygons into `polygons` (emptied first). True also for
+// a stored empty list; false when the file is missing or invalid, has no
+// entry for i or a fault in it, or the lock cannot be taken. Any thread.
+bool getPanels(const ResultData& data, int i, PanelPolygons& polygons);
+// Replaces picture i's polygons in the file under the lock (adding its
+// entry, sorting the images by id). A root that is not an object or an
+// "images" that is not an array is replaced; a file that is not valid JSON
+// is left alone. False when the file is invalid, the lock cannot be taken or
+// the write fails. Any thread.
+bool setPanels(const ResultData& data, int i, const PanelPolygons& polygons);

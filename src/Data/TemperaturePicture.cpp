@@ -1,0 +1,113 @@
+#include "TemperaturePicture.h"
+
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "AppHooks.h"
+#include "Graphics.h"
+#include "ResultData.h"
+
+namespace {
+
+uint32_t rgb(int r, int g, int b)
+{
+    return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
+}
+
+int clampByte(int h) { return h < 0 ? 0 : (h > 255 ? 255 : h); }
+
+uint32_t colourEntry(int k)
+{
+    const double g = k / 1023.0;
+    if (g < 0.1)
+        return rgb(0, 0, clampByte(static_cast<int>(g * 10 * 255)));
+    if (g < 0.3) {
+        const int h = static_cast<int>((g - 0.1) * 5 * 255);
+        return h > 255 ? rgb(0, 255, 255) : rgb(0, h < 0 ? 0 : h, 255);
+    }
+    if (g < 0.5) {
+        const int h = static_cast<int>((1 - (g - 0.3) * 5) * 255);
+        return h > 255 ? rgb(0, 255, 255) : rgb(0, 255, h < 0 ? 0 : h);
+    }
+    if (g < 0.7)
+        return rgb(clampByte(static_cast<int>((g - 0.5) * 5 * 255)), 255, 0);
+    if (g < 0.9) {
+        const int h = static_cast<int>((1 - (g - 0.7) * 5) * 255);
+        return h > 255 ? rgb(255, 255, 0) : rgb(255, h < 0 ? 0 : h, 0);
+    }
+    const int h = static_cast<int>((g - 0.9) * 10 * 255);
+    return h > 255 ? rgb(255, 255, 255) : rgb(255, h < 0 ? 0 : h, h < 0 ? 0 : h);
+}
+
+}  // namespace
+
+std::vector<uint32_t> temperaturePalette(int type)
+{
+    const int top = type == 0 ? kGreyPaletteTop : kColourPaletteTop;
+    std::vector<uint32_t> palette(top + 1);
+    for (int k = 0; k <= top; ++k)
+        palette[k] = type == 0 ? rgb(k, k, k) : colourEntry(k);
+    return palette;
+}
+
+int temperatureEntry(double t, double min, double factor, int top)
+{
+    if (!std::isfinite(factor))
+        return 0;
+    const double v = (t - min) * factor;
+    if (!(v > 0))
+        return 0;
+    return v >= top ? top : static_cast<int>(v);
+}
+
+Gdiplus::Bitmap* TemperaturePicture::create(const float* temps, int width, int height, double min, double max,
+                                            int type)
+{
+    if (!temps || width <= 0 || height <= 0)
+        return nullptr;
+    auto* bitmap = new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB);
+    Gdiplus::Rect all(0, 0, width, height);
+    Gdiplus::BitmapData data{};
+    if (bitmap->GetLastStatus() != Gdiplus::Ok ||
+        bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat32bppARGB, &data) != Gdiplus::Ok) {
+        delete bitmap;
+        return nullptr;
+    }
+    const std::vector<uint32_t> palette = temperaturePalette(type);
+    const int top = static_cast<int>(palette.size()) - 1;
+    const double factor = top / (max - min);
+#pragma omp parallel for
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(data.Scan0) +
+                                                    static_cast<ptrdiff_t>(y) * data.Stride);
+        const float* in = temps + static_cast<size_t>(width) * y;
+        for (int x = 0; x < width; ++x)
+            row[x] = palette[temperatureEntry(in[x], min, factor, top)];
+    }
+    bitmap->UnlockBits(&data);
+    return bitmap;
+}
+
+bool ResultData::saveTemperaturePicture(int i, double min, double max) const
+{
+    int width = 0, height = 0;
+    std::unique_ptr<float[]> frame(getTempData(i, &width, &height, nullptr));
+    if (!frame)
+        return false;
+    const int type = mainWindowOperations().getInfraredType() == 0 ? 0 : 1;
+    wchar_t* path = nullptr;
+    bool saved = false;
+    // Called from OpenMP workers: a failed allocation is a failed save.
+    try {
+        std::unique_ptr<Gdiplus::Bitmap> bitmap(TemperaturePicture::create(frame.get(), width, height, min, max, type));
+        frame.reset();
+        CLSID clsid;
+        saved = bitmap && getFilePath(i, 1, &path) >= 0 && Graphics::GetEncoderClsid(L"image/jpeg", &clsid) >= 0 &&
+                bitmap->Save(path, &clsid, nullptr) == Gdiplus::Ok;
+    } catch (const std::bad_alloc&) {
+        saved = false;
+    }
+    delete[] path;
+    return saved;
+}

@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "FileUtil.h"
+#include "GPSPictureInfo.h"
+#include "Graphics.h"
+#include "RawFolder.h"
+#include "ResultData.h"
+#include "TempDir.h"
+#include "TiffConverter.h"
+
+namespace {
+
+std::wstring numbered(const wchar_t* format, int k)
+{
+    wchar_t name[32];
+    swprintf(name, 32, format, k);
+    return name;
+}
+
+std::vector<std::wstring> resultFiles(const TempDir& dir)
+{
+    std::vector<wchar_t*> names;
+    searchFiles(dir.path().c_str(), L"Tavrelo_Result*.txt", names);
+    std::vector<std::wstring> out(names.begin(), names.end());
+    searchFiles_cleanup(names);
+    return out;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        out.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return out;
+}
+
+double dms(const Rational* r)
+{
+    return double(r[0].first) / r[0].second + double(r[1].first) / r[1].second / 60 +
+           double(r[2].first) / r[2].second / 3600;
+}
+
+TEST(Convert, WritesFramesCopiesAndResultFile)
+{
+    TempDir dir(L"conv");
+    RawFolderSpec spec;
+    ASSERT_TRUE(writeRawFolder(dir.path(), spec));
+    int progress = 0;
+    ASSERT_EQ(TiffConverter::convert(dir.path().c_str(), &progress), ConvertOk);
+    EXPECT_EQ(progress, 87);  // 7 of 8 steps
+
+    for (int k = 0; k < spec.count; ++k) {
+        const std::string dat = readFileBytes(dir.file(numbered(L"T%05dIR.dat", k + 1)));
+        std::string expected;
+        const int32_t size[2] = {spec.width, spec.height};
+        expected.append(reinterpret_cast<const char*>(size), 8);
+        for (int y = 0; y < spec.height; ++y)
+            for (int x = 0; x < spec.width; ++x) {
+                const int16_t v = static_cast<int16_t>(rawSample(k, x, y) * 4 - 27315);
+                expected.append(reinterpret_cast<const char*>(&v), 2);
+            }
+        EXPECT_EQ(dat, expected) << k;
+        EXPECT_EQ(readFileBytes(dir.file(numbered(L"T%05dVB.jpg", k + 1))),
+                  readFileBytes(dir.file(rawVisibleName(k))));
+    }
+
+    const std::vector<std::wstring> results = resultFiles(dir);
+    ASSERT_EQ(results.size(), 1u);
+    const std::vector<std::string> lines = linesOf(readFileBytes(dir.file(results[0])));
+    ASSERT_EQ(lines.size(), size_t(spec.count + 1));
+    EXPECT_EQ(lines[0], "2019/05/01 10:20:30");
+    for (int k = 0; k < spec.count; ++k) {
+        const RawTiffSpec frame = rawFrameSpec(spec, k);
+        char expected[512];
+        snprintf(expected, sizeof expected,
+                 "2019/05/01 10:20:%02d.%06d -- Acc: 0 0 0, Gyr: 0 0 0, Mag: 0 0 0, iTOW: 0, "
+                 "Latitude: %.8f, Longitude: %.8f, Height: %g, gpsFixOk: 1, 3D-fix",
+                 30 + 2 * k, (250 + k) * 1000, dms(frame.latitude), dms(frame.longitude), 50.25 + k);
+        EXPECT_EQ(lines[k + 1], expected);
+    }
+
+    ResultData data(dir.path().c_str());
+    EXPECT_TRUE(data.isAvailable());
+    EXPECT_EQ(data.getDataCount(), spec.count);
+    EXPECT_EQ(data.getInfraredWidth(), spec.width);
+    EXPECT_NEAR(data.getTempMin(), 7329 * 0.04 - 273.15, 0.006);
+}
+
+TEST(Convert, RawSampleBecomesHundredthsOfADegree)
+{
+    EXPECT_EQ(static_cast<int16_t>(7329 * 4 - 27315), 2001);
+    TempDir dir(L"conv1");
+    RawTiffSpec frame;
+    frame.width = 1;
+    frame.height = 1;
+    frame.samples = {7329};
+    ASSERT_TRUE(writeFileBytes(dir.file(L"one.TIF"), tiffBytes(frame)));
+    ASSERT_EQ(TiffConverter::convert(dir.path().c_str(), nullptr), ConvertOk);
+    const std::string dat = readFileBytes(dir.file(L"T00001IR.dat"));
+    ASSERT_EQ(dat.size(), 10u);
+    EXPECT_EQ(static_cast<uint8_t>(dat[8]) | (static_cast<uint8_t>(dat[9]) << 8), 2001);
+}
+
+struct MakerCase {
+    const char* make;
+    const char* model;
+    bool visible;
+};
+
+// Folders without visible JPEGs get a black 1600 x 1200 placeholder per frame;
+// the maker and model of the first frame say whether the folder has visible
+// pictures.
+TEST(Convert, VisiblePicturesOrPlaceholderByMaker)
+{
+    const MakerCase cases[] = {{"DJI", "XT2", true}, {"FLIR", "Duo Pro R", true}, {"DJI", "XT2 ", false},
+                               {"FLIR", "Vue Pro R", false}, {"Acme", "XT2", false}};
+    for (const MakerCase& c : cases) {
+        TempDir dir(L"maker");
+        RawFolderSpec spec;
+        spec.count = 2;
+        spec.make = c.make;
+        spec.model = c.model;
+        spec.visibleCount = c.visible ? -1 : 0;
+        ASSERT_TRUE(writeRawFolder(dir.path(), spec));
+        ASSERT_EQ(TiffConverter::convert(dir.path().c_str(), nullptr), ConvertOk) << c.model;
+        ResultData data(dir.path().c_str());
+        EXPECT_EQ(data.hasVisible(), c.visible) << c.model;
+        if (c.visible) {
+            EXPECT_EQ(data.getVisibleWidth(), spec.visibleWidth);
+            continue;
+        }
+        EXPECT_EQ(data.getVisibleWidth(), 1600) << c.model;
+        EXPECT_EQ(data.getVisibleHeight(), 1200) << c.model;
+        cv::Mat first = Graphics::loadCVImage(dir.file(L"T00001VB.jpg").c_str());
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(cv::countNonZero(first.reshape(1)), 0) << c.model;
+        EXPECT_EQ(readFileBytes(dir.file(L"T00001VB.jpg")), readFileBytes(dir.file(L"T00002VB.jpg")));
+    }
+}
+
+// The first TIFF that can be read decides; an unreadable one, or a name that
+// only matches "*.tif" through its 8.3 alias, is passed over.
+TEST(Convert, FirstReadableFrameDecidesVisibility)
+{
+    TempDir dir(L"vis");
+    RawFolderSpec spec;
+    spec.count = 1;
+    spec.visibleCount = 0;
+    spec.model = "Vue Pro R";
+    ASSERT_TRUE(writeRawFolder(dir.path(), spec));
+    ASSERT_EQ(TiffConverter::convert(dir.path().c_str(), nullptr), ConvertOk);
+    RawTiffSpec visible = rawFrameSpec(RawFolderSpec{}, 0);
+    ASSERT_TRUE(writeFileBytes(dir.file(L"A_broken.tif"), "II*\0"));
+    ASSERT_TRUE(writeFileBytes(dir.file(L"B_frame.tifx"), tiffBytes(visible)));
+    ResultData data(dir.path().c_str());
+    ASSERT_TRUE(data.isAvailable());
+    EXPECT_FALSE(data.hasVisible());
+    DeleteFileW(dir.file(rawTiffName(0)).c_str());
+    EXPECT_TRUE(data.hasVisible());  // no readable frame left
+}
+
+TEST(Convert, NamesCountByExtensionWithoutCase)
+{
+    TempDir dir(L"ext");
+    RawTiffSpec frame;
+    frame.width = 2;
+    frame.height = 2;
+    for (const wchar_t* name : {L"A.TIF", L"b.Tiff", L"tif", L".tif"})
+        ASSERT_TRUE(writeFileBytes(dir.file(name), tiffBytes(frame)));
+    ASSERT_TRUE(writeFileBytes(dir.file(L"d.jpeg"), "not a picture"));
+    ASSERT_EQ(TiffConverter::convert(dir.path().c_str(), nullptr), ConvertOk);
+    EXPECT_TRUE(existFile(dir.file(L"T00002IR.dat").c_str()));
+    EXPECT_FALSE(existFile(dir.file(L"T00003IR.dat").c_str()));
+    EXPECT_TRUE(existFile(dir.file(L"T00002VB.jpg").c_str()));  // d.jpeg is no visible picture
+}
+
+TEST(Convert, FailuresBeforeAnyFrame)
+{
+    TempDir dir(L"fail");
+    EXPECT_EQ(TiffConverter::convert((dir.path() + L"\\missing").c_str(), nullptr), FolderNotOpened);
+    EXPECT_EQ(TiffConverter::convert(dir.path().c_str(), nullptr), NoInfraredData);
+
+    RawFolderSpec spec;
+    spec.visibleCount = 2;
+    ASSERT_TRUE(writeRawFolder(dir.path(), spec));
+    EXPECT_EQ(TiffConverter::convert(dir.path().c_str(), nullptr), UnpairedPictures);
+    EXPECT_FALSE(existFile(dir.file(L"T00001IR.dat").c_str()));
+    EXPECT_TRUE(resultFiles(dir).empty());
+}
+
+// Listing 100000 files under Wine takes minutes, so the counting rule is
+// checked on its own; FailuresBeforeAnyFrame covers the same codes end to end.
+TEST(Convert, CountsOfTheListing)
+{
+    struct Case {
+        size_t tiffs, jpegs;
+        int expected;
+    };
+    const Case cases[] = {{0, 0, NoInfraredData},  {0, 3, NoInfraredData},      {99999, 0, ConvertOk},
+                          {99999, 99999, ConvertOk}, {100000, 0, TooManyFiles}, {3, 2, UnpairedPictures},
+                          {3, 4, UnpairedPictures},  {3, 3, ConvertOk}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TiffConverter::checkCounts(c.tiffs, c.jpegs), c.expected) << c.tiffs << " " << c.jpegs;
+}
+
+TEST(Convert, UnreadableFrameStopsTheConversion)
+{
+    TempDir dir(L"bad");
+    RawFolderSpec spec;
+    ASSERT_TRUE(writeRawFolder(dir.path(), spec));
+    RawTiffSpec bigEndian = rawFrameSpec(spec, 1);
+    bigEndian.bigEndian = true;
+    ASSERT_TRUE(writeFileBytes(dir.file(rawTiffName(1)), tiffBytes(bigEndian)));
+    EXPECT_EQ(TiffConverter::convert(dir.path().c_str(), nullptr), InfraredDataError);
+    EXPECT_TRUE(resultFiles(dir).empty());
+}
+
+// A frame file, visible copy or placeholder that cannot be written used to
+// count as converted, pairing every later picture with the wrong frame.
+TEST(Convert, WriteFailuresAreConversionErrors)
+{
+    struct Case {
+        const wchar_t* blocked;
+        int visibleCount;
+        int expected;
+    };
+    const Case cases[] = {{L"T00002IR.dat", -1, InfraredDataError},
+                          {L"T00002VB.jpg", -1, VisibleCopyFailed},
+                          {L"T00002VB.jpg", 0, VisibleCopyFailed}};
+    for (const Case& c : cases) {
+        TempDir dir(L"wfail");
+        RawFolderSpec spec;
+        spec.visibleCount = c.visibleCount;
+        ASSERT_TRUE(writeRawFolder(dir.path(), spec));
+        // Wine ignores read-only files for root: a folder blocks the name.
+        ASSERT_TRUE(CreateDirectoryW(dir.file(c.blocked).c_str(), nullptr));
+        EXPECT_EQ(TiffConverter::convert(dir.path().c_str(), nullptr), c.expected) << c.blocked;
+        EXPECT_TRUE(resultFiles(dir).empty());
+    }
+}
+
+TEST(Convert, ResultFileThatCannotBeCreated)
+{
+    TempDir dir(L"rfail");
+    RawFolderSpec spec;
+    spec.count = 1;
+    ASSERT_TRUE(writeRawFolder(dir.path(), spec));
+    const time_t now = time(nullptr);
+    for (int s = 0; s < 30; ++s) {
+        const time_t t = now + s;
+        tm local;
+        localtime_s(&local, &t);
+        wchar_t name[64];
+        swprintf(name, 64, L"Tavrelo_Result%04d%02d%02d%02d%02d%02d.txt", local.tm_year + 1900, local.tm_mon + 1,
+                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        CreateDirectoryW(dir.file(name).c_str(), nullptr);
+    }
+    EXPECT_EQ(TiffConverter::convert(dir.path().c_str(), nullptr), ResultFileFailed);
+}
+
+// A second conversion after a failure used to take the first one's numbered
+// copies and placeholders for visible pictures of the drone.
+TEST(Convert, SecondConversionIgnoresItsOwnOutputs)
+{
+    TempDir dir(L"again");
+    RawFolderSpec spec;
+    spec.model = "Vue Pro R";
+    spec.visibleCount = 0;
+    ASSERT_TRUE(writeRawFolder(dir.path(), spec));
+    const std::wstring blocked = dir.file(L"T00003IR.dat");
+    ASSERT_TRUE(CreateDirectoryW(blocked.c_str(), nullptr));
+    ASSERT_NE(TiffConverter::convert(dir.path().c_str(), nullptr), ConvertOk);
+    ASSERT_TRUE(RemoveDirectoryW(blocked.c_str()));
+    ASSERT_TRUE(writeFileBytes(dir.file(L"T00001IR.JPG"), "rendered"));
+    EXPECT_EQ(TiffConverter::convert(dir.path().c_str(), nullptr), ConvertOk);
+    ResultData data(dir.path().c_str());
+    EXPECT_TRUE(data.isAvailable());
+    EXPECT_EQ(data.getDataCount(), 3);
+    EXPECT_FALSE(data.hasVisible());
+}
+
+TEST(Convert, NumberedOutputNames)
+{
+    EXPECT_TRUE(TiffConverter::isNumberedOutput(L"T00001VB.jpg"));
+    EXPECT_TRUE(TiffConverter::isNumberedOutput(L"t12345ir.JPG"));
+    EXPECT_TRUE(TiffConverter::isNumberedOutput(L"T00009PN.jpg"));
+    EXPECT_FALSE(TiffConverter::isNumberedOutput(L"DJI_0001.jpg"));
+    EXPECT_FALSE(TiffConverter::isNumberedOutput(L"T0001VB.jpg"));
+    EXPECT_FALSE(TiffConverter::isNumberedOutput(L"T0000AVB.jpg"));
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "AppHooks.h"
+#include "DataFolder.h"
+#include "HotspotDetail.h"
+#include "Projection.h"
+#include "ResultData.h"
+#include "TempDir.h"
+
+namespace {
+
+class HotspotListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(writeConvertedFolder(dir.path(), surveySpec(8)));
+        data.reset(new ResultData(dir.path().c_str()));
+        ASSERT_TRUE(data->isAvailable());
+        for (int i = 0; i < 8; ++i)
+            data->setDefaultInternalPositionInfo(i);
+    }
+    void TearDown() override { setMainWindowOperations(MainWindowOperations{}); }
+    std::wstring file() const { return dir.file(L"cache\\Tavrelo_Hotspot.txt"); }
+    // Offers every hotspot in the order of the hotspot-position job.
+    void rebuildUnique()
+    {
+        data->initHotspotOverallPosition();
+        for (int i = data->getDataCount() - 1; i >= 0; --i)
+            for (int j = 0; j < data->getHotspotCount(i); ++j)
+                data->getHotspotOverallPosition(i, j);
+    }
+
+    TempDir dir{L"hs"};
+    std::unique_ptr<ResultData> data;
+};
+
+TEST_F(HotspotListTest, listsRoundTripThroughTheHotspotFile)
+{
+    data->addHotspot(0, 10, 11, Candidate);
+    data->addHotspot(0, 20, 21, Keypoint);
+    data->addHotspot(2, 5, 6, Disabled);
+    data->setHotspotId(0, 0, 4);
+    ASSERT_TRUE(data->saveHotspot());
+    EXPECT_EQ(readFileBytes(file()), "0-0,x:10,y:11,enable:1\r\n0-1,x:20,y:21,enable:3\r\n2-0,x:5,y:6,enable:0\r\n");
+    data->addHotspot(1, 1, 1, Enabled);
+    ASSERT_TRUE(data->loadHotspot());
+    ASSERT_EQ(data->getHotspotCount(0), 2);
+    EXPECT_EQ(data->getHotspotCount(1), 0);
+    POINT p;
+    data->getHotspot(0, 1, &p);
+    EXPECT_EQ(p.x, 20);
+    EXPECT_EQ(p.y, 21);
+    EXPECT_EQ(data->getHotspotType(0, 1), Keypoint);
+    EXPECT_EQ(data->getHotspotId(0, 0), -1);
+    EXPECT_TRUE(data->isDisabledHotspot(2, 0));
+}
+
+// An entry index read from the file sized the list unchecked: one damaged
+// line could make the program allocate gigabytes.
+TEST_F(HotspotListTest, linesOutsideTheDataArePassedOverAndGapsAreFilled)
+{
+    ASSERT_TRUE(writeFileBytes(file(), "0-3,x:5,y:6,enable:2\n"
+                                       "8-0,x:1,y:1,enable:1\n"
+                                       "-1-0,x:1,y:1,enable:1\n"
+                                       "1--2,x:1,y:1,enable:1\n"
+                                       "1-2000000000,x:1,y:1,enable:1\n"
+                                       "1-0,x:1,y:1\n"
+                                       "garbage\n"
+                                       "1-0,x:7,y:8,enable:1\n"));
+    ASSERT_TRUE(data->loadHotspot());
+    ASSERT_EQ(data->getHotspotCount(0), 4);
+    for (int j = 0; j < 3; ++j) {
+        POINT p;
+        data->getHotspot(0, j, &p);
+        EXPECT_EQ(p.x, 0);
+        EXPECT_EQ(data->getHotspotType(0, j), Disabled);
+        EXPECT_EQ(data->getHotspotId(0, j), -1);
+    }
+    EXPECT_EQ(data->getHotspotType(0, 3), Enabled);
+    ASSERT_EQ(data->getHotspotCount(1), 1);
+    POINT p;
+    data->getHotspot(1, 0, &p);
+    EXPECT_EQ(p.x, 7);
+    for (int i = 2; i < 8; ++i)
+        EXPECT_EQ(data->getHotspotCount(i), 0);
+    removeTree(dir.file(L"cache"));
+    EXPECT_FALSE(data->loadHotspot());
+    EXPECT_EQ(data->getHotspotCount(0), 4);
+}
+
+TEST_F(HotspotListTest, aLinkGroupCountsOnceAtItsFirstMemberFromTheLastPicture)
+{
+    for (int i : {2, 5, 7}) {
+        data->addHotspot(i, 16, 12, Enabled);
+        data->setHotspotId(i, 0, 0);
+    }
+    data->addHotspot(3, 1, 1, Candidate);
+    data->addHotspot(3, 2, 2, Keypoint);
+    data->addHotspot(3, 3, 3, Disabled);
+    rebuildUnique();
+    ASSERT_EQ(data->getAllHotspotCount(), 2);
+    EXPECT_EQ(data->getAllHotspotNo(0).picture, 7);
+    EXPECT_EQ(data->getAllHotspotNo(1).picture, 3);
+    EXPECT_EQ(data->getHotspotID(7, 0), 0);
+    EXPECT_EQ(data->getHotspotID(2, 0), -1);
+    EXPECT_EQ(data->getHotspotID(3, 1), -1);
+    // Without a linker object the groups add nothing; types 0 and 3 never count.
+    EXPECT_EQ(data->getHotspotSum(), 1);
+    EXPECT_EQ(data->getHotspotCountAll(), 5);
+    EXPECT_TRUE(data->existsLink(2, 7));
+    EXPECT_FALSE(data->existsLink(2, 3));
+    EXPECT_EQ(data->getHotspot(3, 2, 3), 1);
+    data->delHotspot(3, 1);
+    data->delHotspot(3, 9);
+    data->delHotspot(99, 0);
+    EXPECT_EQ(data->getHotspotCount(3), 2);
+    EXPECT_EQ(data->getHotspotType(3, 1), Disabled);
+}
+
+TEST_F(HotspotListTest, groundPositionOfAHotspotFollowsHeightAndDirection)
+{
+    const InternalPositionInfo at{100, 50, kPi / 2, 40};
+    data->setPosition(1, &at);
+    data->setBaseDirection(0);
+    data->addHotspot(1, 16, 12, Candidate);  // the frame centre
+    data->addHotspot(1, 26, 12, Candidate);  // 10 px right of it
+    data->addHotspot(1, 16, 2, Candidate);   // 10 px above it
+    const double m = 0.8284271247461901 * 40 / 32;
+    struct Case {
+        int j;
+        double x, y;
+    } cases[] = {{0, 100, 50}, {1, 100, 50 - 10 * m}, {2, 100 + 10 * m, 50}};
+    for (const Case& c : cases) {
+        const Vector2D v = data->getHotspotInRealWorld(HotspotNumber{1, c.j});
+        EXPECT_NEAR(v.x, c.x, 1e-9) << c.j;
+        EXPECT_NEAR(v.y, c.y, 1e-9) << c.j;
+    }
+    Vector2DPolar polar;
+    data->getPolarCoordinates(1, 1, &polar);
+    EXPECT_DOUBLE_EQ(polar.distance, 10);
+    EXPECT_DOUBLE_EQ(polar.angle, 0);
+    Vector2D relative;
+    data->getHotspotRelativePos(1, 1, 1, 2, 1.0, &relative);
+    EXPECT_NEAR(relative.x, 10, 1e-9);  // the second turned to 0, the first to +pi/2
+    EXPECT_NEAR(relative.y, 10, 1e-9);
+}
+
+TEST_F(HotspotListTest, uniqueHotspotsInsideAnAreaAndTheUnlinkedNumbering)
+{
+    const InternalPositionInfo at{0, 0, 0, 4};
+    for (int i = 0; i < 8; ++i)
+        data->setPosition(i, &at);
+    data->addHotspot(1, 16, 12, Enabled);  // plane (0, 0)
+    data->addHotspot(2, 26, 12, Enabled);  // 10 px, about 1 m, east
+    data->addHotspot(2, 6, 12, Keypoint);  // never unique
+    rebuildUnique();
+    ASSERT_EQ(data->getAllHotspotCount(), 2);
+    const Vector2D eastHalf[] = {{0.5, -5}, {5, -5}, {5, 5}, {0.5, 5}};
+    const Vector2D both[] = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
+    EXPECT_EQ(data->getHotspotCountInArea(eastHalf, 4), 1);
+    EXPECT_EQ(data->getHotspotCountInArea(both, 4), 2);
+    EXPECT_EQ(data->getHotspotCountInArea(both, 0), 0);
+    // Without link groups every unlinked entry counts, of any type.
+    EXPECT_EQ(data->getUniqueHotspotCount(), 3);
+    const HotspotNumber third = data->getHotspotNumber(2);
+    EXPECT_EQ(third.picture, 2);
+    EXPECT_EQ(third.index, 1);
+    EXPECT_EQ(data->getHotspotNumber(3).picture, -1);
+}
+
+TEST_F(HotspotListTest, detailsLineCarriesThresholdPlusPanelAverage)
+{
+    ASSERT_TRUE(writeFileBytes(dir.file(L"cache\\Result_PanelTemp_Data.txt"),
+                               "threshold:5.0\nid:4,max:40.25,min:20,ave:31.5\n"));
+    ASSERT_TRUE(data->loadTempdata(dir.file(L"cache\\Result_PanelTemp_Data.txt").c_str()));
+    data->addHotspot(4, 16, 12, Enabled);
+    rebuildUnique();
+    MainWindowOperations hooks{};
+    hooks.getThresholdTemp = [] { return 5.0f; };
+    hooks.getHotspotIdListSize = [] { return 2; };
+    hooks.getHotspotIdListId = [](int n) { return n == 0 ? 0 : 7; };
+    setMainWindowOperations(hooks);
+    const std::wstring out = dir.file(L"report.txt");
+    ASSERT_TRUE(data->saveHotspotDetail(out.c_str()));
+    const std::string text = readFileBytes(out);
+    const GPSPictureInfo g = (*data)[4];
+    char expected[512];
+    snprintf(expected, sizeof expected,
+             "longitude:%lf,latitude:%lf,panelName:,temp:%lf,fileNameIr:%ls\\cache\\HD0000IR.jpg,"
+             "fileNameVb:%ls\\cache\\HD0000VB.jpg,maxTemp:40.250000,aveTemp:31.500000,Threshold:36.500000\r\n",
+             g.longitude, g.latitude, 20 + 4 + 0.25 * 19 + 0.01 * 15, dir.path().c_str(), dir.path().c_str());
+    EXPECT_EQ(text.substr(0, strlen(expected)), expected);
+    EXPECT_NE(text.find("HD0001VB.jpg"), std::string::npos);  // an entry naming no unique hotspot
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+
+    hooks.getHotspotIdListSize = [] { return 0; };
+    setMainWindowOperations(hooks);
+    ASSERT_TRUE(data->saveHotspotDetail(out.c_str()));
+    EXPECT_EQ(readFileBytes(out), "");
+}
+
+}  // namespace
