@@ -290,7 +290,11 @@ Gdiplus::Bitmap* Graphics::trimBitmap(Gdiplus::Bitmap* source, int x, int y, int
     return out;
 }
 
-int* Graphics::getBrightnessMap(const int* pixels, int width, int height)
+namespace {
+
+// A new[] map of one value per ARGB pixel, rows in parallel.
+template <typename Value>
+int* mapPixels(const int* pixels, int width, int height, Value value)
 {
     if (!pixels || width <= 0 || height <= 0)
         return nullptr;
@@ -299,39 +303,39 @@ int* Graphics::getBrightnessMap(const int* pixels, int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const size_t k = static_cast<size_t>(y) * width + x;
-            const uint32_t p = static_cast<uint32_t>(pixels[k]);
-            out[k] = static_cast<int>((channel(p, 0) * 29 + channel(p, 8) * 150 + channel(p, 16) * 77) >> 8);
+            out[k] = value(static_cast<uint32_t>(pixels[k]));
         }
     return out;
 }
 
+}  // namespace
+
+int* Graphics::getBrightnessMap(const int* pixels, int width, int height)
+{
+    return mapPixels(pixels, width, height, [](uint32_t p) {
+        return static_cast<int>((channel(p, 0) * 29 + channel(p, 8) * 150 + channel(p, 16) * 77) >> 8);
+    });
+}
+
 int* Graphics::getHueMap(const int* pixels, int width, int height)
 {
-    if (!pixels || width <= 0 || height <= 0)
-        return nullptr;
-    int* out = new int[static_cast<size_t>(width) * height];
-#pragma omp parallel for
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const size_t k = static_cast<size_t>(y) * width + x;
-            const uint32_t p = static_cast<uint32_t>(pixels[k]);
-            const int r = channel(p, 16), g = channel(p, 8), b = channel(p, 0);
-            const int high = std::max(r, std::max(g, b)), low = std::min(r, std::min(g, b));
-            double hue = 0;
-            if (high != low) {
-                const double span = high - low;
-                if (high == r)
-                    hue = 60 * (g - b) / span;
-                else if (high == g)
-                    hue = 120 + 60 * (b - r) / span;
-                else
-                    hue = 240 + 60 * (r - g) / span;
-                if (hue < 0)
-                    hue += 360;
-            }
-            out[k] = static_cast<int>(hue * 255 / 360);
+    return mapPixels(pixels, width, height, [](uint32_t p) {
+        const int r = channel(p, 16), g = channel(p, 8), b = channel(p, 0);
+        const int high = std::max(r, std::max(g, b)), low = std::min(r, std::min(g, b));
+        double hue = 0;
+        if (high != low) {
+            const double span = high - low;
+            if (high == r)
+                hue = 60 * (g - b) / span;
+            else if (high == g)
+                hue = 120 + 60 * (b - r) / span;
+            else
+                hue = 240 + 60 * (r - g) / span;
+            if (hue < 0)
+                hue += 360;
         }
-    return out;
+        return static_cast<int>(hue * 255 / 360);
+    });
 }
 
 Gdiplus::Bitmap* Graphics::stretchBitmap(Gdiplus::Bitmap* source, double factor)

@@ -26,7 +26,7 @@ struct LinkPlantSpec {
 struct LinkPlant {
     TempDir dir{L"plant"};
     std::unique_ptr<ResultData> data;
-    // True positions: x, y from GPS, with the spec's heights and directions.
+    // True positions: x, y from GPS, with the fixture's heights and directions.
     std::vector<InternalPositionInfo> truth;
     std::vector<Vector2D> points;
     // pointOf[p][j]: the planted point that hotspot j of picture p shows.
