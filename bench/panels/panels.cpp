@@ -135,7 +135,7 @@ size_t peakMemoryMiB() {
   return counters.PeakWorkingSetSize / (1024 * 1024);
 }
 
-int runFiles(const std::vector<std::wstring>& files, int threads, bool print, bool directionOnly) {
+int runFiles(const std::vector<std::wstring>& files, int threads, bool print, bool directionOnly, int type) {
   std::vector<FileResult> results(files.size());
   const Clock::time_point start = Clock::now();
   runOnThreads(static_cast<int>(files.size()), threads, [&](int i) {
@@ -151,7 +151,7 @@ int runFiles(const std::vector<std::wstring>& files, int threads, bool print, bo
     }
     r.read = !input.empty();
     if (r.read) {
-      if (!(r.picture && directionOnly)) PanelDetector::findSolarPanels(input, r.polygons);
+      if (!(r.picture && directionOnly)) PanelDetector::findSolarPanels(input, r.polygons, type);
       if (r.picture) r.angle = PanelDetector::getPanelAngle(input);
     }
     r.ms = msSince(t0);
@@ -177,7 +177,7 @@ int runFiles(const std::vector<std::wstring>& files, int threads, bool print, bo
   return frames == static_cast<int>(files.size()) ? 0 : 1;
 }
 
-int runSynthetic(int count, int threads) {
+int runSynthetic(int count, int threads, int type) {
   const float angles[] = {0.0f, 3.0f, 8.0f, 45.0f, 87.0f, 90.0f};
   std::vector<PanelFrame> frames(count);
   std::vector<cv::Mat> greys(count);
@@ -188,20 +188,20 @@ int runSynthetic(int count, int threads) {
   }
   std::vector<PanelDetector::Polygons> found(count);
   const Clock::time_point start = Clock::now();
-  runOnThreads(count, threads, [&](int i) { PanelDetector::findSolarPanels(greys[i], found[i]); });
+  runOnThreads(count, threads, [&](int i) { PanelDetector::findSolarPanels(greys[i], found[i], type); });
   const double total = msSince(start);
   DetectionScore score;
   for (int i = 0; i < count; ++i) addScore(score, scoreDetection(found[i], frames[i]));
-  std::printf("frames=%d size=%dx%d threads=%d precision=%.3f recall=%.3f corner=%.2fpx over-merged=%d ms/frame=%.1f\n",
-              count, count > 0 ? frames[0].temperature.cols : 0, count > 0 ? frames[0].temperature.rows : 0, threads,
+  std::printf("type=%d frames=%d size=%dx%d threads=%d precision=%.3f recall=%.3f corner=%.2fpx over-merged=%d ms/frame=%.1f\n",
+              type, count, count > 0 ? frames[0].temperature.cols : 0, count > 0 ? frames[0].temperature.rows : 0, threads,
               score.precision, score.recall, score.cornerError, score.overMerged, count > 0 ? total / count : 0.0);
   return 0;
 }
 
 int usage() {
   std::fprintf(stderr,
-               "usage: panels [--threads N] [--print] [--direction-only] FILE...\n"
-               "       panels --synthetic N [--threads N]\n"
+               "usage: panels [--threads N] [--type 1|2] [--print] [--direction-only] FILE...\n"
+               "       panels --synthetic N [--threads N] [--type 1|2]\n"
                "       panels --write-frame FILE.dat W H DEGREES\n"
                "       panels --write-picture FILE.png|.jpg W H DEGREES\n");
   return 2;
@@ -217,12 +217,15 @@ int wmain(int argc, wchar_t** argv) {
   bool print = false;
   bool directionOnly = false;
   int synthetic = -1;
+  int type = 2;
   std::vector<std::wstring> files;
   int rc = 0;
   for (int i = 1; i < argc; ++i) {
     const std::wstring a = argv[i];
     if (a == L"--threads" && i + 1 < argc) {
       threads = std::max(1, _wtoi(argv[++i]));
+    } else if (a == L"--type" && i + 1 < argc) {
+      type = _wtoi(argv[++i]);
     } else if (a == L"--print") {
       print = true;
     } else if (a == L"--direction-only") {
@@ -256,8 +259,8 @@ int wmain(int argc, wchar_t** argv) {
       files.push_back(a);
     }
   }
-  if (rc == 0 && synthetic >= 0) rc = runSynthetic(synthetic, threads);
-  if (rc == 0 && !files.empty()) rc = runFiles(files, threads, print, directionOnly);
+  if (rc == 0 && synthetic >= 0) rc = runSynthetic(synthetic, threads, type);
+  if (rc == 0 && !files.empty()) rc = runFiles(files, threads, print, directionOnly, type);
   Gdiplus::GdiplusShutdown(token);
   return rc;
 }

@@ -150,11 +150,15 @@ TEST(PanelFinder, SingleCellGivesNothing) {
 
 TEST(PanelFinder, KindsOfFinder) {
   const cv::Mat picture = generatedPicture(0.0f);
-  for (int type : {0, 1, 3, -1}) {
+  for (int type : {0, 3, -1}) {
     Polygons found = {{}};
     findSolarPanels(picture, found, type);
     EXPECT_TRUE(found.empty()) << type;
   }
+  Polygons lineModel;
+  findSolarPanels(picture, lineModel, 1);
+  EXPECT_FALSE(lineModel.empty());
+  for (const std::vector<cv::Point>& cell : lineModel) EXPECT_EQ(cell.size(), 4u);
 }
 
 enum class Finds { nothing, cells, anything };

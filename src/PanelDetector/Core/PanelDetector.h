@@ -21,7 +21,7 @@ using Polygons = std::vector<Polygon>;
 // than such a picture, or any failure, gives an empty list.
 void findSolarPanels(const cv::Mat& src, Polygons& out);
 // The same with the kind of cell finder: 2 the cell detector in three
-// orientations; 1 the line-model finder, not available in this build (empty);
+// orientations; 1 the line-model finder;
 // any other value finds nothing.
 void findSolarPanels(const cv::Mat& src, Polygons& out, int type);
 

@@ -6,6 +6,7 @@
 
 #include "CellDetector.h"
 #include "HoughLine.h"
+#include "LineModelCells.h"
 #include "PanelDetector.h"
 #include "Tuning.h"
 #include "geometry_util.h"
@@ -47,6 +48,7 @@ void findCells(const cv::Mat& src, Polygons& out, int type) {
   cv::blur(equalised, blurred, cv::Size(3, 3));
 
   std::vector<RectF> rects;
+  if (type == 1) findLineModelCells(grey, blurred, rects);
   if (type == 2) {
     std::vector<Rect3> all;
     detectSolarCell(blurred.data, static_cast<int>(blurred.step), blurred.cols, blurred.rows, all);
