@@ -16,6 +16,7 @@ namespace {
 
 struct QualityCase {
   const char* name;
+  int type;  // the panel finder's kind of cell finder
   float angleDeg;
   float noiseSigma;
   int width, height;
@@ -71,29 +72,47 @@ TEST_P(DetectionQuality, StaysAtBaseline) {
     spec.height = q.height;
     const PanelFrame frame = makePanelFrame(spec);
     PanelDetector::Polygons found;
-    PanelDetector::findSolarPanels(temperatureToGrey(frame.temperature), found);
+    PanelDetector::findSolarPanels(temperatureToGrey(frame.temperature), found, q.type);
     addScore(total, scoreDetection(found, frame));
   }
-  std::printf("%s: truth %d found %d recall %.3f precision %.3f corner error %.2f px over-merged %d\n", q.name,
-              total.truthCells, total.foundCells, total.recall, total.precision, total.cornerError, total.overMerged);
+  std::printf("type %d %s: truth %d found %d recall %.3f precision %.3f corner error %.2f px over-merged %d\n",
+              q.type, q.name, total.truthCells, total.foundCells, total.recall, total.precision, total.cornerError,
+              total.overMerged);
   EXPECT_GE(total.recall, q.baselineRecall - kMargin);
   EXPECT_GE(total.precision, q.baselinePrecision - kMargin);
-  EXPECT_EQ(total.overMerged, 0);
+  // The line-model finder's cell model becomes a whole table where tables
+  // are lower than its 80 px minimum segment, so only the cell detector is
+  // held to no over-merged cells.
+  if (q.type == 2) {
+    EXPECT_EQ(total.overMerged, 0);
+  }
   if (total.matchedFound > 0) {
     EXPECT_LT(total.cornerError, 3.0);
   }
 }
 
+// Cell detector (type 2), then the line-model finder (type 1). Type 1 works
+// only in the picture's own orientation and needs segments of at least
+// 80 px, so it finds little on these frames.
 const QualityCase kQualityCases[] = {
-    {"upright", 0.0f, 0.2f, 640, 512, 2, 1.000, 0.970},
-    {"upright_quiet", 0.0f, 0.05f, 640, 512, 2, 1.000, 0.955},
-    {"upright_noisy", 0.0f, 0.4f, 640, 512, 2, 1.000, 0.919},
-    {"upright_small_frame", 0.0f, 0.2f, 320, 256, 3, 1.000, 1.000},
-    {"turned3", 3.0f, 0.2f, 640, 512, 2, 1.000, 0.950},
-    {"turned8", 8.0f, 0.2f, 640, 512, 2, 0.943, 0.948},
-    {"turned45", 45.0f, 0.2f, 640, 512, 2, 0.156, 1.000},
-    {"turned87", 87.0f, 0.2f, 640, 512, 2, 1.000, 0.944},
-    {"turned90", 90.0f, 0.2f, 640, 512, 2, 1.000, 0.934},
+    {"upright", 2, 0.0f, 0.2f, 640, 512, 2, 1.000, 0.970},
+    {"upright_quiet", 2, 0.0f, 0.05f, 640, 512, 2, 1.000, 0.955},
+    {"upright_noisy", 2, 0.0f, 0.4f, 640, 512, 2, 1.000, 0.919},
+    {"upright_small_frame", 2, 0.0f, 0.2f, 320, 256, 3, 1.000, 1.000},
+    {"turned3", 2, 3.0f, 0.2f, 640, 512, 2, 1.000, 0.950},
+    {"turned8", 2, 8.0f, 0.2f, 640, 512, 2, 0.943, 0.948},
+    {"turned45", 2, 45.0f, 0.2f, 640, 512, 2, 0.156, 1.000},
+    {"turned87", 2, 87.0f, 0.2f, 640, 512, 2, 1.000, 0.944},
+    {"turned90", 2, 90.0f, 0.2f, 640, 512, 2, 1.000, 0.934},
+    {"lineModel_upright", 1, 0.0f, 0.2f, 640, 512, 2, 0.000, 0.000},
+    {"lineModel_upright_quiet", 1, 0.0f, 0.05f, 640, 512, 2, 0.000, 0.000},
+    {"lineModel_upright_noisy", 1, 0.0f, 0.4f, 640, 512, 2, 0.974, 0.825},
+    {"lineModel_upright_small_frame", 1, 0.0f, 0.2f, 320, 256, 3, 0.308, 0.889},
+    {"lineModel_turned3", 1, 3.0f, 0.2f, 640, 512, 2, 0.000, 0.000},
+    {"lineModel_turned8", 1, 8.0f, 0.2f, 640, 512, 2, 0.370, 1.000},
+    {"lineModel_turned45", 1, 45.0f, 0.2f, 640, 512, 2, 0.000, 0.000},
+    {"lineModel_turned87", 1, 87.0f, 0.2f, 640, 512, 2, 0.000, 0.000},
+    {"lineModel_turned90", 1, 90.0f, 0.2f, 640, 512, 2, 0.000, 0.000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, DetectionQuality, ::testing::ValuesIn(kQualityCases),

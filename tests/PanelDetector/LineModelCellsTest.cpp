@@ -16,29 +16,6 @@ using namespace PanelDetector;
 
 namespace {
 
-// The type-1 road of the panel finder: the same preparation and tail as
-// findSolarPanels, with the line-model cells in between.
-Polygons typeOnePolygons(const cv::Mat& src) {
-  cv::Mat grey, equalised, blurred;
-  cv::cvtColor(src, grey, cv::COLOR_BGR2GRAY);
-  cv::createCLAHE(4.0, cv::Size(8, 8))->apply(grey, equalised);
-  cv::blur(equalised, blurred, cv::Size(3, 3));
-  std::vector<RectF> rects;
-  findLineModelCells(grey, blurred, rects);
-  sortTopsOfRects(rects);
-  std::vector<RectF> ordered;
-  sortRects(rects, ordered);
-  std::vector<RectF> kept = ordered;
-  removeWrongRect(ordered, kept);
-  Polygons out;
-  for (const RectF& r : kept) {
-    Polygon p;
-    for (const Vector2F& c : r.corners) p.emplace_back(static_cast<int>(c.x), static_cast<int>(c.y));
-    out.push_back(p);
-  }
-  return out;
-}
-
 // Horizontal segments at the rows and vertical ones at the columns, each
 // reaching 5 px beyond the outer lines.
 void gridSegments(const std::vector<float>& columns, const std::vector<float>& rows, std::vector<cv::Vec4f>& h,
@@ -159,59 +136,5 @@ TEST(CellCheck, OffByDefaultAndEmptyWithoutCells) {
   validateCells(pic.data, static_cast<int>(pic.step), pic.cols, pic.rows, rects);
   EXPECT_EQ(rects.size(), 1u);
 }
-
-// Baselines measured when the finder was built. Its cell model must be made
-// of segments of at least 80 px; in frames whose tables are less than 80 px
-// high (or wide, for turned frames) the in-table gaps are shorter, the model
-// becomes a whole table and every polygon covers several cells, so recall
-// and precision are 0 there. Away from the upright it finds little: it works
-// only in the picture's own orientation.
-struct QualityCase {
-  const char* name;
-  float angleDeg;
-  float noiseSigma;
-  int width, height;
-  int frames;
-  double baselineRecall;
-  double baselinePrecision;
-};
-
-const double kMargin = 0.05;
-
-class LineModelQuality : public ::testing::TestWithParam<QualityCase> {};
-
-TEST_P(LineModelQuality, StaysAtBaseline) {
-  const QualityCase& q = GetParam();
-  DetectionScore total;
-  for (int i = 0; i < q.frames; ++i) {
-    PanelFrameSpec spec = randomPanelFrameSpec(100u + 7919u * static_cast<unsigned>(i), q.angleDeg, q.noiseSigma);
-    spec.width = q.width;
-    spec.height = q.height;
-    const PanelFrame frame = makePanelFrame(spec);
-    addScore(total, scoreDetection(typeOnePolygons(temperatureToGrey(frame.temperature)), frame));
-  }
-  std::printf("type 1 %s: truth %d found %d recall %.3f precision %.3f corner error %.2f px over-merged %d\n", q.name,
-              total.truthCells, total.foundCells, total.recall, total.precision, total.cornerError, total.overMerged);
-  EXPECT_GE(total.recall, q.baselineRecall - kMargin);
-  EXPECT_GE(total.precision, q.baselinePrecision - kMargin);
-  if (total.matchedFound > 0) {
-    EXPECT_LT(total.cornerError, 3.0);
-  }
-}
-
-const QualityCase kQualityCases[] = {
-    {"upright", 0.0f, 0.2f, 640, 512, 2, 0.000, 0.000},
-    {"upright_quiet", 0.0f, 0.05f, 640, 512, 2, 0.000, 0.000},
-    {"upright_noisy", 0.0f, 0.4f, 640, 512, 2, 0.974, 0.825},
-    {"upright_small_frame", 0.0f, 0.2f, 320, 256, 3, 0.308, 0.889},
-    {"turned3", 3.0f, 0.2f, 640, 512, 2, 0.000, 0.000},
-    {"turned8", 8.0f, 0.2f, 640, 512, 2, 0.370, 1.000},
-    {"turned45", 45.0f, 0.2f, 640, 512, 2, 0.000, 0.000},
-    {"turned87", 87.0f, 0.2f, 640, 512, 2, 0.000, 0.000},
-    {"turned90", 90.0f, 0.2f, 640, 512, 2, 0.000, 0.000},
-};
-
-INSTANTIATE_TEST_SUITE_P(Frames, LineModelQuality, ::testing::ValuesIn(kQualityCases),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
