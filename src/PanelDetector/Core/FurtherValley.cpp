@@ -14,6 +14,7 @@
 #include "FurtherSegments.h"
 #include "LinearRegression.h"
 #include "Tuning.h"
+#include "ValleyImage.h"
 #include "UtilFuncs.h"
 #include "dsolar.h"
 #include "geometry_util.h"
@@ -289,29 +290,11 @@ std::vector<LineSeg> getLines(const std::uint8_t* marks, int width, int height, 
       if (marks[at] == 0 || used[at]) continue;
       chain.assign(1, PointI{x, y});
       float slope = 0.0f, intercept = 0.0f, error = 0.0f;
-      for (bool grown = true; grown;) {
-        grown = false;
-        const PointI last = chain.back();
-        for (int yy = last.y + 1; yy <= last.y + 4 && yy < y1 && !grown; ++yy) {
-          for (int dc : kColumnOrder) {
-            const int xx = last.x + dc;
-            if (xx < x0 || xx >= x1) continue;
-            const size_t c = static_cast<size_t>(yy) * width + xx;
-            if (marks[c] == 0 || used[c]) continue;
-            trial = chain;
-            trial.push_back({xx, yy});
-            float s, b, e;
-            if (getLine(trial, g_disFromLine, e, s, b)) {
-              chain.swap(trial);
-              used[c] = 1;
-              slope = s;
-              intercept = b;
-              error = e;
-              grown = true;
-              break;
-            }
-          }
-        }
+      while (growChain(marks, used, width, x0, x1, y1, kColumnOrder, chain, trial,
+                       [](const std::vector<PointI>& t, float& e, float& s, float& b) {
+                         return getLine(t, g_disFromLine, e, s, b);
+                       },
+                       slope, intercept, error)) {
       }
       if (chain.size() >= 2) segments.push_back(createLine(chain, slope, intercept, error));
     }

@@ -6,6 +6,7 @@
 
 #include "LinearRegression.h"
 #include "Tuning.h"
+#include "ValleyImage.h"
 #include "dsolar.h"
 #include "geometry_util.h"
 
@@ -224,29 +225,11 @@ std::vector<LineSeg2> getLines6(const std::uint8_t* marks, int width, int height
       if (marks[at] == 0 || used[at]) continue;
       chain.assign(1, PointI{x, y});
       float slope = 0.0f, intercept = 0.0f, error = 0.0f;
-      for (bool grown = true; grown;) {
-        grown = false;
-        const PointI last = chain.back();
-        for (int yy = last.y + 1; yy <= last.y + 4 && yy < height && !grown; ++yy) {
-          for (int dc : kColumnOrder) {
-            const int xx = last.x + dc;
-            if (xx < 0 || xx >= width) continue;
-            const size_t c = static_cast<size_t>(yy) * width + xx;
-            if (marks[c] == 0 || used[c]) continue;
-            trial = chain;
-            trial.push_back({xx, yy});
-            float s, b, e;
-            if (getLineT(trial, g_disFromLine, e, s, b)) {
-              chain.swap(trial);
-              used[c] = 1;
-              slope = s;
-              intercept = b;
-              error = e;
-              grown = true;
-              break;
-            }
-          }
-        }
+      while (growChain(marks, used, width, 0, width, height, kColumnOrder, chain, trial,
+                       [](const std::vector<PointI>& t, float& e, float& s, float& b) {
+                         return getLineT(t, g_disFromLine, e, s, b);
+                       },
+                       slope, intercept, error)) {
       }
       if (chain.size() >= 2) segments.push_back(createLine2(chain, slope, intercept, error));
     }

@@ -2,6 +2,7 @@
 // by row (the valley image), then chained down the rows into segments.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,5 +19,39 @@ void getMydImage4(const std::uint8_t* data, int step, int width, int height, std
 // Chains the marks down the rows into straight segments, joins segments on one
 // line and drops short or sparse ones.
 std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height);
+
+
+// One growth step of a chain of marked pixels (row-major `marks` and `used`,
+// `width` pixels a row): the first marked, unused pixel in the four rows
+// below the chain's last point (rows from yEnd on and columns outside
+// [x0, x1) excluded), columns tried in `order`, whose addition keeps
+// fit(points, error, slope, intercept) true. That pixel joins the chain and
+// is marked used, and the fit's values are kept. True when the chain grew.
+template <size_t N, typename Fit>
+bool growChain(const std::uint8_t* marks, std::vector<std::uint8_t>& used, int width, int x0, int x1, int yEnd,
+               const int (&order)[N], std::vector<PointI>& chain, std::vector<PointI>& trial, Fit fit,
+               float& slope, float& intercept, float& error) {
+  const PointI last = chain.back();
+  for (int yy = last.y + 1; yy <= last.y + 4 && yy < yEnd; ++yy) {
+    for (int dc : order) {
+      const int xx = last.x + dc;
+      if (xx < x0 || xx >= x1) continue;
+      const size_t c = static_cast<size_t>(yy) * width + xx;
+      if (marks[c] == 0 || used[c]) continue;
+      trial = chain;
+      trial.push_back({xx, yy});
+      float s, b, e;
+      if (fit(trial, e, s, b)) {
+        chain.swap(trial);
+        used[c] = 1;
+        slope = s;
+        intercept = b;
+        error = e;
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 }  // namespace PanelDetector
