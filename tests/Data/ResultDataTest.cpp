@@ -313,6 +313,11 @@ struct PreReleasePairingCase {
     std::vector<int> keptLines;  // the line of each picture
 };
 
+void PrintTo(const PreReleasePairingCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 class PreReleasePairing : public ::testing::TestWithParam<PreReleasePairingCase> {};
 
 TEST_P(PreReleasePairing, KeepsTheLinesWhoseStepMatchesTheFrames)
@@ -326,8 +331,13 @@ TEST_P(PreReleasePairing, KeepsTheLinesWhoseStepMatchesTheFrames)
     spec.unreadableFrames = c.unreadableFrames;
     ASSERT_TRUE(writePreReleaseFolder(dir.path(), spec));
     auto data = open(dir);
-    ASSERT_TRUE(data->isAvailable());
     EXPECT_EQ(data->getDataVersion(), 0);
+    if (c.keptLines.empty()) {
+        EXPECT_FALSE(data->isAvailable());
+        EXPECT_FALSE(data->getErrorcheck());
+        return;
+    }
+    ASSERT_TRUE(data->isAvailable());
     ASSERT_EQ(data->getDataCount(), static_cast<int>(c.keptLines.size()));
     for (size_t k = 0; k < c.keptLines.size(); ++k) {
         SCOPED_TRACE(k);
@@ -354,7 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
         PreReleasePairingCase{"a step 3 s longer at the end", {0, 4, 9}, {}, {0, 1}},
         PreReleasePairingCase{"the step counted from the last kept line", {0, 5, 4}, {}, {0, 2}},
         PreReleasePairingCase{"an unreadable last frame skips its line", {0, 2, 4}, {2}, {0, 1}},
-        PreReleasePairingCase{"later lines are tried against an unreadable frame", {0, 2, 4, 6}, {1}, {0}}),
+        PreReleasePairingCase{"later lines are tried against an unreadable frame", {0, 2, 4, 6}, {1}, {0}},
+        PreReleasePairingCase{"an unreadable first frame takes every line", {0, 2, 4}, {0}, {}}),
     [](const ::testing::TestParamInfo<PreReleasePairingCase>& info) {
         return "case" + std::to_string(info.index);
     });
