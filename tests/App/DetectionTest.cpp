@@ -182,6 +182,7 @@ TEST_F(ProgramTest, DISABLED_ShowDetectDialog)
         if (dialog)
             PostMessageW(dialog, WM_CLOSE, 0, 0);
     });
+    pump(500);
     DetectSettingDialog::create(window->getHandle());
     closer.join();
 }
