@@ -78,10 +78,13 @@ Private Sub FillCounts(ByVal path As String)
     sheet.Range("H1").Value = total
 End Sub
 
-' A further page: the first page's head and frame, without its entries and
-' total.
+' A further page: the first page's head, frame and row heights, without its
+' entries and total.
 Private Sub StartPage(ByVal sheet As Object, ByVal top As Long)
     sheet.Range("A1:H" & PAGE_ROWS).Copy sheet.Range("A" & top)
+    sheet.Range("A" & top).RowHeight = sheet.Range("A1").RowHeight
+    sheet.Range("A" & (top + 1) & ":A" & (top + PAGE_ROWS - 1)).RowHeight = _
+        sheet.Range("A2").RowHeight
     sheet.Range("A" & (top + PAGE_HEAD_ROWS) & ":H" & (top + PAGE_ROWS - 1)).ClearContents
     sheet.Range("G" & top & ":H" & top).ClearContents
 End Sub

@@ -84,6 +84,7 @@ class Sheet:
         self.merges = []
         self.print_area = None
         self.row_breaks = []
+        self.row_heights = {}
 
     def put(self, ref, style, text=None):
         c1, r1, c2, r2 = parse_range(ref)
@@ -117,7 +118,11 @@ class Sheet:
         for (r, c), value in sorted(self.cells.items()):
             by_row.setdefault(r, []).append((c, value))
         for r in sorted(by_row):
-            parts.append('<row r="%d">' % r)
+            height = self.row_heights.get(r, self.row_height)
+            if height:
+                parts.append('<row r="%d" ht="%g" customHeight="1">' % (r, height))
+            else:
+                parts.append('<row r="%d">' % r)
             for c, (style, text) in by_row[r]:
                 ref = '%s%d' % (column_letters(c), r)
                 s = STYLE_ORDER.index(style)

@@ -104,7 +104,8 @@ def picture_sheet(name, code_name):
 
 
 def count_list_sheet():
-    s = Sheet(MAN_LIST, 'CountListSheet', [15, 6] * 4, fit=False, row_height=12)
+    s = Sheet(MAN_LIST, 'CountListSheet', [13, 5] * 4, fit=False, row_height=11.5)
+    s.row_heights[1] = 20
     s.put('A1:F1', 'title', MAN_LIST)
     s.put('G1', 'smallhead', '合計')
     s.put('H1', 'smallint')
@@ -125,34 +126,39 @@ def _read(folder, name):
         return f.read()
 
 
-def _modules(folder, sheets, macro_files, workbook_module):
-    sheet_code = _read(folder, 'Sheet.cls')
-    modules = [Module('ThisWorkbook', DOCUMENT, _read(folder, workbook_module),
-                      WORKBOOK_BASE)]
-    modules += [Module(s.code_name, DOCUMENT, sheet_code, WORKSHEET_BASE) for s in sheets]
-    # One standard module: the workbook's own procedures with their
-    # declarations first, then the shared file helpers without their options.
-    texts = [_read(folder, f).replace('\r\n', '\n').rstrip('\n') for f in macro_files]
-    texts[1:] = ['\n'.join(l for l in t.split('\n') if l.strip() != 'Option Explicit')
-                 for t in texts[1:]]
-    modules.append(Module('Macros', STANDARD, '\n\n'.join(texts)))
-    return modules
+class Template:
+    """One workbook: its sheets, the files of its one standard module (the
+    workbook's own procedures first, then the shared helpers) and the file
+    of its workbook module."""
+
+    def __init__(self, seed, sheets, macro_files, workbook_module):
+        self.seed, self.sheets = seed, sheets
+        self.macro_files, self.workbook_module = macro_files, workbook_module
+
+    def modules(self, folder):
+        sheet_code = _read(folder, 'Sheet.cls')
+        modules = [Module('ThisWorkbook', DOCUMENT, _read(folder, self.workbook_module),
+                          WORKBOOK_BASE)]
+        modules += [Module(s.code_name, DOCUMENT, sheet_code, WORKSHEET_BASE)
+                    for s in self.sheets()]
+        # Declarations must come before procedures: the shared helpers follow
+        # the workbook's own module without their option line.
+        texts = [_read(folder, f).replace('\r\n', '\n').rstrip('\n') for f in self.macro_files]
+        texts[1:] = ['\n'.join(l for l in t.split('\n') if l.strip() != 'Option Explicit')
+                     for t in texts[1:]]
+        modules.append(Module('Macros', STANDARD, '\n\n'.join(texts)))
+        return modules
+
+    def build(self, folder):
+        vba = vbaproject.build(self.seed, self.modules(folder))
+        return ooxml.package(ooxml.workbook_parts(self.sheets(), vba))
 
 
-def _workbook(folder, seed, sheets, macro_files, workbook_module):
-    modules = _modules(folder, sheets, macro_files, workbook_module)
-    vba = vbaproject.build(seed, modules)
-    return ooxml.package(ooxml.workbook_parts(sheets, vba))
-
-
-def report_workbook(folder):
-    sheets = [report_sheet(), flight_sheet(), detail_template_sheet(), scratch_sheet()]
-    return _workbook(folder, 'report-workbook', sheets,
-                     ['ReportWorkbook.bas', 'TextFiles.bas'], 'ReportThisWorkbook.cls')
-
-
-def management_workbook(folder):
-    sheets = [picture_sheet(MAN_IR, 'InfraredSheet'), picture_sheet(MAN_VB, 'VisibleSheet'),
-              count_list_sheet()]
-    return _workbook(folder, 'management-workbook', sheets,
-                     ['ManagementWorkbook.bas', 'TextFiles.bas'], 'ManagementThisWorkbook.cls')
+REPORT = Template('report-workbook',
+                  lambda: [report_sheet(), flight_sheet(), detail_template_sheet(),
+                           scratch_sheet()],
+                  ['ReportWorkbook.bas', 'TextFiles.bas'], 'ReportThisWorkbook.cls')
+MANAGEMENT = Template('management-workbook',
+                      lambda: [picture_sheet(MAN_IR, 'InfraredSheet'),
+                               picture_sheet(MAN_VB, 'VisibleSheet'), count_list_sheet()],
+                      ['ManagementWorkbook.bas', 'TextFiles.bas'], 'ManagementThisWorkbook.cls')
