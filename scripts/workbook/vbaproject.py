@@ -11,7 +11,7 @@ from . import cfb, ovba
 WORKBOOK_BASE = '0{00020819-0000-0000-C000-000000000046}'
 WORKSHEET_BASE = '0{00020820-0000-0000-C000-000000000046}'
 CODE_PAGE = 932
-LCID = 0x0411
+LCID = 0x0409  # the only value the format allows
 DOCUMENT, STANDARD = 'document', 'standard'
 
 

@@ -9,8 +9,10 @@ import struct
 import subprocess
 import zlib
 
-CUSTOMER = ['株式会社テスト電力', '第一太陽光発電所', '福島県郡山市1-2-3', '1500', '3000',
-            'TS-300W', 'テストソーラー', '晴れ', '山田太郎', '佐藤花子', '2019/4/1']
+# The plant name holds a character beyond the basic plane (a surrogate pair in
+# UTF-16); the monitor's name begins like a formula and must stay text.
+CUSTOMER = ['株式会社テスト電力', '第一𠮷田太陽光発電所', '福島県郡山市1-2-3', '1500', '3000',
+            'TS-300W', 'テストソーラー', '晴れ', '山田太郎', '=SUM(1,2)', '2019/4/1']
 INSPECTOR = ['点検サービス株式会社', '東京都千代田区4-5-6', 'DR-100', 'SN-0001', '2018',
              'IR-640', 'CAM-42', '2017']
 FLIGHT_TIMES = ['10:01:02', '10:01:30', '10:05:00', '10:12:48']
@@ -19,7 +21,7 @@ FLIGHT_POSITIONS = [(37.400001, 140.350001), (37.400123, 140.350456),
 ADD_DATA = ['120', '3', '31.500000', '36.500000']
 # (latitude, longitude, panel name, temperature, max, average, threshold, crops present)
 HOTSPOTS = [
-    (37.4011, 140.3512, 'A-1,東', 45.25, 48.5, 31.5, 36.5, ('IR', 'VB')),
+    (37.4011, 140.3512, 'A-1:東,2', 45.25, 48.5, 31.5, 36.5, ('IR', 'VB')),
     (37.4012, 140.3513, '', float('nan'), -9999.0, 31.0, -10000.0, ('IR', 'VB')),
     (37.4013, 140.3514, 'B-2', 39.75, 41.0, 30.25, 35.25, ('IR',)),
 ]
