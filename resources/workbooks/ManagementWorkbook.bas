@@ -28,9 +28,9 @@ End Function
 
 Public Sub FillManagementWorkbook()
     Dim listPath As String, paths() As String
-    listPath = FindInFolder(ThisWorkbook.Path, "filePath2.txt", "FilePath2.txt")
-    If Len(listPath) = 0 Then Exit Sub
-    If ReadTextLines(listPath, paths) < PATH_LINES Then Exit Sub
+    If Not ReadPathList("filePath2.txt", "FilePath2.txt", PATH_LINES, paths, listPath) Then
+        Exit Sub
+    End If
     Application.ScreenUpdating = False
     PlacePicture SheetNamed(InfraredName), paths(0), PICTURE_AREA
     PlacePicture SheetNamed(VisibleName), paths(1), PICTURE_AREA

@@ -35,9 +35,7 @@ End Function
 
 Public Sub FillReport()
     Dim listPath As String, paths() As String
-    listPath = FindInFolder(ThisWorkbook.Path, "filePath.txt", "FilePath.txt")
-    If Len(listPath) = 0 Then Exit Sub
-    If ReadTextLines(listPath, paths) < PATH_LINES Then Exit Sub
+    If Not ReadPathList("filePath.txt", "FilePath.txt", PATH_LINES, paths, listPath) Then Exit Sub
     Application.ScreenUpdating = False
     Application.DisplayAlerts = False
     FillCustomer paths(0)

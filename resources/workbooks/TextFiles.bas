@@ -49,6 +49,17 @@ Public Function FindInFolder(ByVal folder As String, ByVal name1 As String, _
     End If
 End Function
 
+' Reads the path list beside the workbook, found under either spelling of its
+' name; false when it is missing or has fewer lines than minimum.
+Public Function ReadPathList(ByVal name1 As String, ByVal name2 As String, _
+                             ByVal minimum As Long, paths() As String, _
+                             listPath As String) As Boolean
+    ReadPathList = False
+    listPath = FindInFolder(ThisWorkbook.Path, name1, name2)
+    If Len(listPath) = 0 Then Exit Function
+    ReadPathList = (ReadTextLines(listPath, paths) >= minimum)
+End Function
+
 Public Sub DeleteFile(ByVal path As String)
     If Not FileExists(path) Then Exit Sub
     On Error GoTo Failed
