@@ -138,7 +138,10 @@ public:
     // Jobs and actions started from the status column and the modes.
     void createTempPictures();
     void outputCsv();
+    // Feature points matched between neighbouring pictures and linked.
     void HotspotAutoLink();
+    void KeyPointAutoDetect(int i);
+    void KeyPointAutoDetect2(int i);
     void updateHotspotCount(int block);
 
     // Hotspot detection, the hotspots' ground positions and the removals.

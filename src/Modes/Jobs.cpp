@@ -13,10 +13,6 @@ void MainWindow::outputCsv()
 {
 }
 
-void MainWindow::HotspotAutoLink()
-{
-}
-
 void MainWindow::updateHotspotCount(int block)
 {
 }
