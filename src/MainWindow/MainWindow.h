@@ -153,6 +153,16 @@ public:
     void removeAllKeypoints();
     void updateHotspot() { hotspotChanged = true; }
 
+    // The best picture of unique hotspot k at view ratio v (type 2), or that
+    // search and then its two crops (type 1). The second form names the
+    // report-list position the crops are written for and collects the
+    // files that could not be written.
+    double saveHotspotPictureAlgorithm(int k, double v, int type);
+    double saveHotspotPictureAlgorithm(int k, double v, int type, int position,
+                                       std::vector<std::wstring>* failed);
+    // The crops of every report-list entry, in a job; false when any failed.
+    bool saveHotspotCrops(std::vector<std::wstring>* failed);
+
     // The report hotspot list's file.
     void clearHotspotIdList() { hotspotIdList.clear(); }
     bool saveHotspotIdList();
