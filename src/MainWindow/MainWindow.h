@@ -163,10 +163,22 @@ public:
     // The crops of every report-list entry, in a job; false when any failed.
     bool saveHotspotCrops(std::vector<std::wstring>* failed);
 
-    // The report hotspot list's file.
-    void clearHotspotIdList() { hotspotIdList.clear(); }
+    // The report hotspot list and its file.
+    double getHotspotIdListViewRatio(int i) const;
+    int getHotspotIdListListNo(int k) const;
+    bool makeHotpotIdList(int k, double v);
+    void removeHotspotIdList(int k);
+    void refreshHotspotIdList(int k);
+    void resaveHotspotIdList(int k, int p, int h);
+    // Hotspot j of picture p is gone: its entry leaves the list and the
+    // later entries of that picture keep naming their hotspots.
+    void hotspotRemovedFromIdList(int p, int j);
+    void clearHotspotIdList() { std::vector<HotspotIdList>().swap(hotspotIdList); }
     bool saveHotspotIdList();
+    bool saveHotspotIdListFile(const wchar_t* path);
     bool removeHotspotALLIdList();
+    bool readHotspotIdList();
+    bool readHotspotIdListFile(const wchar_t* path);
 
     // The report hotspot list.
     int getHotspotIdListSize() const { return static_cast<int>(hotspotIdList.size()); }
