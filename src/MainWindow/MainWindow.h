@@ -96,11 +96,18 @@ public:
     // Plane metres and main-canvas pixels.
     void gpsPosToPixel(double x, double y, int* px, int* py);
     void gpsPosToPixel(int i, int* px, int* py);
+    void pixelToGPSPos(int px, int py, double* x, double* y);
     // Main-canvas pixels per infrared pixel of picture i.
     double getPictureRatio(int i);
 
-    // Analysis area: the screen region of the closed polygon.
+    // Analysis area: closing, clearing, emptying, taking a vertex back, and
+    // the screen region of the closed polygon.
+    void AreaSettingComplete();
+    void AreaSettingClear();
+    void AreaSettingInit();
+    void AreaSettingCancel();
     void rebuildAreaRegion();
+    void drawAreaRubberBand(HWND canvas);
 
     // Minimap.
     void canvas_MiniMapUpdate();

@@ -59,20 +59,6 @@ bool MainWindow::canvas_Main_ShootingDataAdjustmentUpdate()
     return false;
 }
 
-void MainWindow::canvas_Main_AreaSettingProc(HWND, UINT, WPARAM, LPARAM)
-{
-}
-
-bool MainWindow::canvas_Main_AreaSettingOnClick()
-{
-    return false;
-}
-
-bool MainWindow::canvas_Main_AreaSettingOnDblClick()
-{
-    return false;
-}
-
 bool MainWindow::canvas_Main_AreaSettingUpdate()
 {
     return false;

@@ -2,6 +2,7 @@
 // each keeps the values the framework stores into and loads from the data
 // model; their controls come with their modes.
 #pragma once
+#include "ControlPanelArea.h"
 #include "ControlPanelBase.h"
 
 class ValuePanel : public ControlPanelBase {
@@ -39,12 +40,6 @@ public:
     using ValuePanel::ValuePanel;
     double getTurn() override { return turn; }
     void setTurn(double value) override { turn = value; }
-};
-
-class ControlPanelArea : public ValuePanel {
-public:
-    using ValuePanel::ValuePanel;
-    void enableAreaClearButton() {}
 };
 
 class ControlPanelHotspot : public ValuePanel {
