@@ -129,6 +129,10 @@ public:
     bool canvas_Main_ShootingDataAdjustmentUpdate();
     void canvas_Main_ShootingDataAdjustmentResultSet();
     void canvas_Main_ShootingDataAdjustmentResultGet();
+    // Rotation and height: the panel size of the grid, one height or turn for all.
+    void getPanelSize(double* width, double* height);
+    void SetHeightAll();
+    void SetTurnAll();
     void canvas_Main_AreaSettingProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lParam);
     bool canvas_Main_AreaSettingOnClick();
     bool canvas_Main_AreaSettingOnDblClick();
@@ -248,6 +252,13 @@ public:
     Canvas* miniMapCanvas;
     ControlPanel* controlPanel;
 };
+
+// The grid of the rotation and height mode: pixels between its lines.
+struct GridSpacing {
+    double x;
+    double y;
+};
+GridSpacing shootingGridSpacing(int infraredWidth, double panelWidth, double panelHeight);
 
 // The main window's layout on a work area: the side of the square canvas,
 // whether the compact layout applies, and the window's outer size.

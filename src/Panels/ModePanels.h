@@ -4,6 +4,7 @@
 #pragma once
 #include "ControlPanelArea.h"
 #include "ControlPanelBase.h"
+#include "ControlPanelShootingData.h"
 
 class ValuePanel : public ControlPanelBase {
 public:
@@ -33,13 +34,6 @@ public:
     int getsetingtype() override { return datatype; }
     int getdatatype() override { return datatype; }
     void setdatatype(int value) override { datatype = value; }
-};
-
-class ControlPanelShootingData : public ValuePanel {
-public:
-    using ValuePanel::ValuePanel;
-    double getTurn() override { return turn; }
-    void setTurn(double value) override { turn = value; }
 };
 
 class ControlPanelHotspot : public ValuePanel {
