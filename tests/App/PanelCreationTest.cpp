@@ -512,3 +512,53 @@ TEST_F(PanelCreationTest, NonConvexCornersCreateNothingWithoutADialog)
     EXPECT_FALSE(guard.finish());
     EXPECT_EQ(blockCount(), 0);
 }
+
+TEST(PanelNaming, DraggedColumnsBecomeNamedBlocksWithTheirCorners)
+{
+    PanelData blocks;
+    const std::vector<PlaneOutline> columns = splitDragRectangle({10, 20}, {40, 25}, 3);
+    for (size_t k = 0; k < columns.size(); ++k)
+        nameAndCountPanelBlock(blocks, nullptr, blocks.panelSettingAdd(columns[k].data()), L"A",
+                               1 + static_cast<int>(k));
+    ASSERT_EQ(blocks.getPanelNameCountMax(), 3);
+    EXPECT_STREQ(blocks.getPanelName(0), L"A-1");
+    EXPECT_STREQ(blocks.getPanelName(1), L"A-2");
+    EXPECT_STREQ(blocks.getPanelName(2), L"A-3");
+    const Vector2D first[4] = {{10, 20}, {10, 25}, {20, 25}, {20, 20}};
+    for (int j = 0; j < 4; ++j)
+        EXPECT_TRUE(samePoint(blocks.getPoint(0, j), first[j])) << j;
+    EXPECT_EQ(blocks.getHotspotPanelCount(0), 0);
+}
+
+// The copy selection once stopped at a fixed 100,000 entries.
+TEST(PanelSettingState, CopySelectionHoldsMoreThanAHundredThousandBlocks)
+{
+    PanelSettingData settings;
+    for (int id = 0; id < 150000; ++id)
+        settings.addCopyId(id);
+    ASSERT_EQ(settings.getCopyIdSize(), 150000);
+    EXPECT_EQ(settings.getCopyId(149999), 149999);
+    settings.setCopyId(120000, -1);
+    EXPECT_EQ(settings.getCopyId(120000), -1);
+    settings.setCopyId(150000, 7);
+    EXPECT_EQ(settings.getCopyIdSize(), 150000);
+    EXPECT_EQ(settings.getCopyId(150000), -1);
+    EXPECT_EQ(settings.getCopyId(-1), -1);
+    settings.ClearCopyIdSize();
+    EXPECT_EQ(settings.getCopyIdSize(), 0);
+}
+
+TEST(PanelSettingState, RubberBandPointsStayInsideTheirFour)
+{
+    PanelSettingData settings;
+    settings.setPoint(3, 7, 8);
+    settings.setPoint(4, 9, 9);
+    settings.setPointCount(3);
+    EXPECT_EQ(settings.getPoint(3)->x, 7);
+    EXPECT_EQ(settings.getPoint(4), nullptr);
+    EXPECT_EQ(settings.getPoint(-1), nullptr);
+    settings.clearPoints();
+    EXPECT_EQ(settings.getPointCount(), 0);
+    EXPECT_EQ(settings.getPoint(3)->x, 0);
+    EXPECT_EQ(settings.getPoint(3)->y, 0);
+}
