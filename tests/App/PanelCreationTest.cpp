@@ -358,6 +358,25 @@ TEST_F(PanelSettingDialogTest, PrefixWhitespaceBecomesIdeographicSpaceAndIsCopie
     EXPECT_STREQ(settings()->getLine2(), L"a\u3000b");
 }
 
+TEST_F(PanelSettingDialogTest, TypedSpaceInThePrefixKeepsTheCaret)
+{
+    std::wstring shown;
+    DWORD caret = 0;
+    DialogScript script([&](HWND dialog) {
+        HWND prefix = field(dialog, IDC_PANEL_PREFIX);
+        SendMessageW(prefix, EM_SETSEL, 0, -1);
+        for (wchar_t c : std::wstring(L"a c"))
+            SendMessageW(prefix, WM_CHAR, c, 0);
+        SendMessageW(prefix, EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
+        shown = windowText(prefix);
+        press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(run(), 2);
+    // The space became U+3000 and the next character still went after it.
+    EXPECT_EQ(shown, L"a\u3000c");
+    EXPECT_EQ(caret, 3u);
+}
+
 TEST_F(PanelSettingDialogTest, PrefixKeepsThreeCharacters)
 {
     std::wstring shown;
