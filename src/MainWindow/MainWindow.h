@@ -146,6 +146,17 @@ public:
     bool canvas_Main_PanelSettingOnDblClick();
     bool canvas_Main_PanelSettingUpdate();
 
+    // Panel blocks from the drag rectangle or the four clicked corners of
+    // PanelSettingData, through the block-setting dialog.
+    bool createPanel2Points();
+    bool createPanel4Points();
+    // Whether four canvas points in order go around a convex quadrilateral.
+    bool squareJudgment(POINT p0, POINT p1, POINT p2, POINT p3);
+    // Adds the block with these canvas corners, in this order; its index.
+    int squareAdd(POINT p0, POINT p1, POINT p2, POINT p3);
+    // The selected block's name and live hotspot count in the side panel.
+    void updatePanelSettingInfo();
+
     // Jobs and actions started from the status column and the modes.
     void createTempPictures();
     void outputCsv();
