@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr double kPi = 3.141592653589793;
+
 class CanvasView : public ProgramTest {
 protected:
     int inView()
@@ -91,13 +93,13 @@ TEST_F(CanvasView, FootprintFollowsTheDirection)
     const int i = 1;
     double s = window->getPictureRatio(i);
     int iw = result->getInfraredWidth(), ih = result->getInfraredHeight();
-    EXPECT_NEAR(s, window->viewRatio * 2 * std::tan(22.5 * M_PI / 180) * window->getHeight(i) / iw, 1e-12);
+    EXPECT_NEAR(s, window->viewRatio * 2 * std::tan(22.5 * kPi / 180) * window->getHeight(i) / iw, 1e-12);
     int cx, cy;
     window->gpsPosToPixel(i, &cx, &cy);
     struct Case {
         double theta;
         double width, height;
-    } cases[] = {{0, iw * s, ih * s}, {M_PI / 2, ih * s, iw * s}};
+    } cases[] = {{0, iw * s, ih * s}, {kPi / 2, ih * s, iw * s}};
     for (const Case& c : cases) {
         result->setDirection(i, c.theta - result->getBaseDirection());
         POINT p[4];
