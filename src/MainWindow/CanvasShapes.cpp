@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "PanelData.h"
 #include "ResultData.h"
+#include "ViewMath.h"
 
 namespace {
 
@@ -133,13 +134,26 @@ POINT hotspotCanvasPoint(MainWindow* window, int i, int j)
 
 void MainCanvas::drawHotspotAll(int r)
 {
+    ViewBatch batch;
     MainWindow* window = MainWindow::getInstance();
     if (!result || !window)
         return;
+    HDC dc = getBackBuffer();
+    RECT client;
+    GetClientRect(getHandle(), &client);
+    // The pens of the three rings, made once for the drawing.
+    const HotspotRing kinds[3] = {hotspotRing(0, 0, 0, true), hotspotRing(100, 0, 0, false),
+                                  hotspotRing(0, 0, 0, false)};
+    HPEN white = CreatePen(PS_SOLID, 6, RGB(255, 255, 255));
+    HPEN pens[3];
+    for (int k = 0; k < 3; ++k)
+        pens[k] = CreatePen(PS_SOLID, kinds[k].width, kinds[k].colour);
+    HGDIOBJ oldPen = SelectObject(dc, white);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     int count = result->getAllHotspotCount();
     bool renumbered = false;
+    const int reach = r + 6;
     for (int k = 0; k < count; ++k) {
-        POINT p = toCanvas(window, result->getAllHotspotPos(k));
         HotspotNumber number = result->getAllHotspotNo(k);
         bool listed = false;
         for (const HotspotIdList& entry : window->hotspotIdList)
@@ -149,10 +163,24 @@ void MainCanvas::drawHotspotAll(int r)
             }
         if (listed && window->resaveHotspotIdList(k, number.picture, number.index))
             renumbered = true;
+        POINT p = toCanvas(window, result->getAllHotspotPos(k));
+        // A ring wholly outside the canvas leaves no pixel.
+        if (p.x + reach < client.left || p.x - reach > client.right || p.y + reach < client.top ||
+            p.y - reach > client.bottom)
+            continue;
         HotspotRing ring = hotspotRing(result->getHotspotTemp(k), result->getPanelAveTemp(k),
                                        window->getThresholdTemp(), listed);
-        drawRing(this, p.x, p.y, r, 6, ring.colour, ring.width);
+        int kind = listed ? 0 : ring.width == kinds[1].width && ring.colour == kinds[1].colour ? 1 : 2;
+        SelectObject(dc, white);
+        drawCircle(p.x, p.y, r);
+        SelectObject(dc, pens[kind]);
+        drawCircle(p.x, p.y, r);
     }
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(white);
+    for (HPEN pen : pens)
+        DeleteObject(pen);
     // The list file changes only when a number did.
     if (renumbered)
         window->saveHotspotIdList();
@@ -160,6 +188,7 @@ void MainCanvas::drawHotspotAll(int r)
 
 void MainCanvas::drawHotspot(int i, int r)
 {
+    ViewBatch batch;
     MainWindow* window = MainWindow::getInstance();
     if (!result || !window || i < 0 || i >= result->getDataCount())
         return;
@@ -174,6 +203,7 @@ void MainCanvas::drawHotspot(int i, int r)
 
 void MainWindow::drawHotspotOnEachPicture(int i, COLORREF colour, int r)
 {
+    ViewBatch batch;
     if (!result || !mainCanvas || i < 0 || i >= result->getDataCount())
         return;
     int n = result->getHotspotCount(i);
@@ -187,6 +217,7 @@ void MainWindow::drawHotspotOnEachPicture(int i, COLORREF colour, int r)
 
 void MainCanvas::drawHotspotArea(int r)
 {
+    ViewBatch batch;
     MainWindow* window = MainWindow::getInstance();
     if (!result || !window)
         return;
@@ -201,6 +232,7 @@ void MainCanvas::drawHotspotArea(int r)
 
 void MainCanvas::drawAreaSetting()
 {
+    ViewBatch batch;
     MainWindow* window = MainWindow::getInstance();
     if (!window || window->areaPoints.empty())
         return;
@@ -221,6 +253,7 @@ void MainCanvas::drawAreaSetting()
 
 void MainCanvas::drawMultiSelectedPanels(int* ids, int n)
 {
+    ViewBatch batch;
     MainWindow* window = MainWindow::getInstance();
     if (!panelData || !window || !ids)
         return;
@@ -237,6 +270,7 @@ void MainCanvas::drawMultiSelectedPanels(int* ids, int n)
 
 void MainCanvas::drawPanelSetting()
 {
+    ViewBatch batch;
     MainWindow* window = MainWindow::getInstance();
     if (!panelData || !window)
         return;

@@ -22,7 +22,11 @@ struct Box {
     double height() const { return maxY - minY; }
 };
 
-Box overviewBox()
+// The box of the current drawing while a ViewBatch is open.
+int batchDepth = 0;
+Box batchBox{0, 0, 0, 0};
+
+Box computeOverviewBox()
 {
     Box box{0, 0, 0, 0};
     if (result)
@@ -30,7 +34,23 @@ Box overviewBox()
     return box;
 }
 
+Box overviewBox()
+{
+    return batchDepth > 0 ? batchBox : computeOverviewBox();
+}
+
 }  // namespace
+
+ViewBatch::ViewBatch()
+{
+    if (batchDepth++ == 0)
+        batchBox = computeOverviewBox();
+}
+
+ViewBatch::~ViewBatch()
+{
+    --batchDepth;
+}
 
 double fitViewRatio(double canvasWidth, double canvasHeight, double boxWidth, double boxHeight)
 {
@@ -90,14 +110,17 @@ double MainWindow::zoomIn(int notches, int x, int y)
     double fit = 0;
     if (result) {
         Box box = overviewBox();
+        // A folder without positions has a box of negative size.
+        double width = box.width() > 0 ? box.width() : 0;
+        double height = box.height() > 0 ? box.height() : 0;
         if (centerX < 0)
             centerX = 0;
-        else if (centerX > box.width())
-            centerX = box.width();
+        else if (centerX > width)
+            centerX = width;
         if (centerY > 0)
             centerY = 0;
-        else if (centerY < -box.height())
-            centerY = -box.height();
+        else if (centerY < -height)
+            centerY = -height;
         if (mainCanvas)
             fit = fitViewRatio(mainCanvas->clientWidth(), mainCanvas->clientHeight(), box.width(),
                                box.height());
@@ -174,8 +197,13 @@ void MainWindow::gpsPosToPixel(double x, double y, int* px, int* py, double cx, 
 {
     *px = 0;
     *py = 0;
-    if (result)
-        result->gpsPosToPixel(x - cx, y - cy, px, py, v);
+    if (result) {
+        // As ResultData::gpsPosToPixel of (x - cx, y - cy), with the box of
+        // the current drawing.
+        Box box = overviewBox();
+        *px = static_cast<int>(std::floor((x - cx - box.minX) * v));
+        *py = static_cast<int>(std::floor(((box.maxY - box.minY) - (y - cy - box.minY)) * v));
+    }
     if (mainCanvas) {
         *px += mainCanvas->clientWidth() / 2;
         *py += mainCanvas->clientHeight() / 2;
@@ -196,8 +224,11 @@ void MainWindow::pixelToGPSPos(int px, int py, double* x, double* y)
     *y = 0;
     int halfWidth = mainCanvas ? mainCanvas->clientWidth() / 2 : 0;
     int halfHeight = mainCanvas ? mainCanvas->clientHeight() / 2 : 0;
-    if (result)
-        result->pixelToGPSPos(px - halfWidth, py - halfHeight, x, y, viewRatio);
+    if (result) {
+        Box box = overviewBox();
+        *x = (px - halfWidth) / viewRatio + box.minX;
+        *y = box.maxY - (py - halfHeight) / viewRatio;
+    }
     *x += centerX;
     *y += centerY;
 }
