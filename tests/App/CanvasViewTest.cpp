@@ -261,3 +261,38 @@ TEST_F(CanvasView, CacheStaysWithinItsBound)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CanvasView, ListedHotspotsTakeTheirNumberAndTheFileChangesOnlyThen)
+{
+    openFolder(4);
+    for (int i = 0; i < result->getDataCount(); ++i)
+        result->addHotspot(i, 10, 10, 2);
+    result->initHotspotOverallPosition();
+    for (int i = 0; i < result->getDataCount(); ++i)
+        result->getHotspotOverallPosition(i, 0);
+    ASSERT_EQ(result->getAllHotspotCount(), 4);
+    HotspotNumber third = result->getAllHotspotNo(2);
+    window->hotspotIdList.push_back(HotspotIdList{7, 1.5, third.picture, third.index, third.picture});
+    std::wstring list = cacheFile(L"Hotspot_Id_List.txt");
+    DeleteFileW(list.c_str());
+    MainCanvas* canvas = window->getMainCanvas();
+    canvas->drawHotspotAll(6);
+    EXPECT_EQ(window->hotspotIdList[0].hotspotId, 2);
+    FILE* file = _wfopen(list.c_str(), L"r");
+    ASSERT_NE(file, nullptr);
+    char line[200] = {};
+    ASSERT_NE(fgets(line, sizeof line, file), nullptr);
+    fclose(file);
+    char expected[200];
+    snprintf(expected, sizeof expected, "hotspotId : 2, viewRatio : 1.500000, picnum : %d, hotnum : %d, bestpicnum : %d\n",
+             third.picture, third.index, third.picture);
+    EXPECT_STREQ(line, expected);
+    // Nothing renumbered: the file is left alone.
+    DeleteFileW(list.c_str());
+    canvas->drawHotspotAll(6);
+    EXPECT_EQ(GetFileAttributesW(list.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
