@@ -9,7 +9,6 @@
 // "ms/step@100=... ms/step@2000=... ratio=... loads/step=...".
 #include <windows.h>
 #include <gdiplus.h>
-#include <ole2.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +25,7 @@
 #include "PanelData.h"
 #include "PictureCache.h"
 #include "ResultData.h"
+#include "Startup.h"
 
 namespace {
 
@@ -169,11 +169,8 @@ int wmain(int argc, wchar_t** argv)
         else if (std::wcscmp(argv[a], L"--listed") == 0)
             listed = _wtoi(argv[a + 1]);
     }
-    OleInitialize(nullptr);
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
-    MainWindow* window = new MainWindow();
+    Initialize(GetModuleHandleW(nullptr));
+    MainWindow* window = mainWindow;
     ShowWindow(window->getHandle(), SW_SHOW);
     pump();
 
@@ -205,14 +202,6 @@ int wmain(int argc, wchar_t** argv)
             std::max(figures[0].loadsPerStep, figures[1].loadsPerStep));
     DestroyWindow(window->getHandle());
     pump();
-    delete window;
-    delete hotspotLinker;
-    hotspotLinker = nullptr;
-    delete panelData;
-    panelData = nullptr;
-    delete result;
-    result = nullptr;
-    Gdiplus::GdiplusShutdown(token);
-    OleUninitialize();
+    Finalize();
     return 0;
 }

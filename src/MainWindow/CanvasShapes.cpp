@@ -186,33 +186,34 @@ void MainCanvas::drawHotspotAll(int r)
         window->saveHotspotIdList();
 }
 
-void MainCanvas::drawHotspot(int i, int r)
+namespace {
+
+// Rings at the hotspots of type 1 or 2 of picture i, placed on its footprint.
+void drawPictureHotspots(MainWindow* window, MainCanvas* canvas, int i, int r, int underWidth, COLORREF colour,
+                         int width)
 {
     ViewBatch batch;
-    MainWindow* window = MainWindow::getInstance();
-    if (!result || !window || i < 0 || i >= result->getDataCount())
+    if (!result || !window || !canvas || i < 0 || i >= result->getDataCount())
         return;
     int n = result->getHotspotCount(i);
     for (int j = 0; j < n; ++j) {
         if (!result->isHotspot(i, j))
             continue;
         POINT p = hotspotCanvasPoint(window, i, j);
-        drawRing(this, p.x, p.y, r, 6, RGB(255, 0, 0), 4);
+        drawRing(canvas, p.x, p.y, r, underWidth, colour, width);
     }
+}
+
+}  // namespace
+
+void MainCanvas::drawHotspot(int i, int r)
+{
+    drawPictureHotspots(MainWindow::getInstance(), this, i, r, 6, RGB(255, 0, 0), 4);
 }
 
 void MainWindow::drawHotspotOnEachPicture(int i, COLORREF colour, int r)
 {
-    ViewBatch batch;
-    if (!result || !mainCanvas || i < 0 || i >= result->getDataCount())
-        return;
-    int n = result->getHotspotCount(i);
-    for (int j = 0; j < n; ++j) {
-        if (!result->isHotspot(i, j))
-            continue;
-        POINT p = hotspotCanvasPoint(this, i, j);
-        drawRing(mainCanvas, p.x, p.y, r, 4, colour, 2);
-    }
+    drawPictureHotspots(this, mainCanvas, i, r, 4, colour, 2);
 }
 
 void MainCanvas::drawHotspotArea(int r)
