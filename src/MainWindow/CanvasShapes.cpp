@@ -385,16 +385,16 @@ void MainCanvas::drawHotspotShowMode()
         const wchar_t* text;
         bool shown;
         COLORREF on, off;
-        bool ring;
     };
+    // The top row names the state; it counts as never shown (grey halo, no
+    // ring) and is white either way.
     const Row rows[4] = {
-        {modeTexts[showMode < 0 || showMode > 2 ? 0 : showMode], true, RGB(255, 255, 255), RGB(255, 255, 255),
-         false},
-        {L"特徴点", window->getKeypointShowMode(), RGB(0, 0, 255), RGB(0, 0, 128), true},
+        {modeTexts[showMode < 0 || showMode > 2 ? 0 : showMode], false, RGB(255, 255, 255), RGB(255, 255, 255)},
+        {L"特徴点", window->getKeypointShowMode(), RGB(0, 0, 255), RGB(0, 0, 128)},
         {L"ホットスポット", window->getEnabledHotspotShowMode() || window->getHotspotCandidateShowMode(),
-         RGB(255, 0, 0), RGB(128, 0, 0), true},
+         RGB(255, 0, 0), RGB(128, 0, 0)},
         {L"ホットスポット(削除候補)", window->getDisabledHotspotShowMode(), RGB(192, 192, 192),
-         RGB(96, 96, 96), true},
+         RGB(96, 96, 96)},
     };
     HDC dc = getBackBuffer();
     TextScope scope(dc, largeFont);
@@ -410,7 +410,7 @@ void MainCanvas::drawHotspotShowMode()
         const Row& row = rows[k];
         COLORREF halo = row.shown ? RGB(255, 255, 255) : RGB(128, 128, 128);
         drawHaloText(dc, x0, y, row.text, halo, row.shown ? row.on : row.off);
-        if (row.shown && row.ring)
+        if (row.shown)
             drawRing(this, x0 - hm + 10, y + hm / 2, hm / 2 - 4, 4, row.on, 2);
     }
 }

@@ -22,6 +22,18 @@ struct Box {
     double height() const { return maxY - minY; }
 };
 
+// floor(value) as an int; far points (a tiny box zooms far in) and undefined
+// values stay within the range GDI takes.
+int floorToInt(double value)
+{
+    constexpr double kLimit = 1 << 27;
+    if (!(value > -kLimit))
+        return -static_cast<int>(kLimit);
+    if (value > kLimit)
+        return static_cast<int>(kLimit);
+    return static_cast<int>(std::floor(value));
+}
+
 // The box of the current drawing while a ViewBatch is open.
 int batchDepth = 0;
 Box batchBox{0, 0, 0, 0};
@@ -201,8 +213,8 @@ void MainWindow::gpsPosToPixel(double x, double y, int* px, int* py, double cx, 
         // As ResultData::gpsPosToPixel of (x - cx, y - cy), with the box of
         // the current drawing.
         Box box = overviewBox();
-        *px = static_cast<int>(std::floor((x - cx - box.minX) * v));
-        *py = static_cast<int>(std::floor(((box.maxY - box.minY) - (y - cy - box.minY)) * v));
+        *px = floorToInt((x - cx - box.minX) * v);
+        *py = floorToInt(((box.maxY - box.minY) - (y - cy - box.minY)) * v);
     }
     if (mainCanvas) {
         *px += mainCanvas->clientWidth() / 2;
