@@ -9,6 +9,10 @@
 #include "HotspotIdList.h"
 #include "Window.h"
 
+namespace Gdiplus {
+class Bitmap;
+}
+
 class AreaSettingData;
 class Canvas;
 class ControlPanel;
@@ -87,18 +91,34 @@ public:
     void toggleKeypointShowMode();
     void changeHotspotShowMode(int steps);
 
-    // View.
+    // View: scale (canvas pixels per metre) and centre over the overview box.
     void resetView();
-    void zoom(int notches, int x, int y);
+    double zoomIn(int notches, int x, int y);
+    void zoom(int notches, int screenX, int screenY);
+    void scroll();
     void canvasUpdate();
     double getViewRatio() const { return viewRatio / 10; }
 
     // Plane metres and main-canvas pixels.
     void gpsPosToPixel(double x, double y, int* px, int* py);
+    void gpsPosToPixel(Vector2D* p, POINT* out);
     void gpsPosToPixel(int i, int* px, int* py);
+    void gpsPosToPixel(double x, double y, int* px, int* py, double cx, double cy, double v);
+    void gpsPosToPixel(int i, int* px, int* py, double cx, double cy, double v);
     void pixelToGPSPos(int px, int py, double* x, double* y);
-    // Main-canvas pixels per infrared pixel of picture i.
+
+    // Picture placement on the canvas.
+    double getDirection(int i);
+    double getHeight(int i);
     double getPictureRatio(int i);
+    double getPictureRatio(int i, double v);
+    void getPictureRect(int i, int type, POINT corners[4]);
+    void getPictureRect(int i, int type, POINT corners[4], double v);
+    bool excludePicture(int i, int type);
+    bool excludePictureForScope(RECT r, int i, int type, double v);
+    Gdiplus::Bitmap* loadPicture(int i, int type);
+    Gdiplus::Bitmap* loadPicture(int i, int type, double ratio);
+    void drawHotspotOnEachPicture(int i, COLORREF colour, int r);
 
     // Analysis area: closing, clearing, emptying, taking a vertex back, and
     // the screen region of the closed polygon.
@@ -159,8 +179,20 @@ public:
     // The selected block's name and live hotspot count in the side panel.
     void updatePanelSettingInfo();
 
-    // Jobs and actions started from the status column and the modes.
+    // Temperature pictures and picture positions.
     void createTempPictures();
+    void createTempPictures(double min, double max, bool force);
+    void createDefaultTempPictures();
+    void InfraredTypeSelect(int type);
+    void loadPositionInfo();
+    void ReloadPositionInfo();
+    void button_InitPictureOnClicked();
+    // "TempRange.txt" of the open folder: written from the colour scale and
+    // the display type (without force only when missing), and read back.
+    void saveTempRange(bool force);
+    void loadTempRange();
+
+    // Jobs and actions started from the status column and the modes.
     void outputCsv();
     // Feature points matched between neighbouring pictures and linked.
     void HotspotAutoLink();
@@ -193,7 +225,9 @@ public:
     bool makeHotpotIdList(int k, double v);
     void removeHotspotIdList(int k);
     void refreshHotspotIdList(int k);
-    void resaveHotspotIdList(int k, int p, int h);
+    // Every entry of hotspot (p, h) takes the number k; true when a number
+    // changed.
+    bool resaveHotspotIdList(int k, int p, int h);
     // Hotspot j of picture p is gone: its entry leaves the list and the
     // later entries of that picture keep naming their hotspots.
     void hotspotRemovedFromIdList(int p, int j);
@@ -236,6 +270,7 @@ private:
     bool commitHotspotAdjustment();
     void updateButtonsForSelection();
     void redrawForShowFlags();
+    void renderTempPictures(double min, double max, bool force);
 
 public:
     CsvData* csvData;
@@ -282,6 +317,11 @@ struct MainWindowLayout {
     int outerHeight;
 };
 MainWindowLayout mainWindowLayout(int workWidth, int workHeight, int frameWidth, int frameHeight);
+// Picture file `path` of `type` (0 visible, 1 infrared, 2 panel) scaled by
+// `ratio` and turned by `angle` radians for the canvas; null when it cannot
+// be read. The caller deletes it.
+Gdiplus::Bitmap* loadBitmap(const wchar_t* path, double ratio, double angle, int type);
+
 // The notch count of a wheel delta, the fraction dropped.
 int wheelNotches(WPARAM wParam);
 // Text 820 made into a range message for min and max with `decimals` places.

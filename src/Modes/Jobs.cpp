@@ -5,7 +5,11 @@
 #include "Resource.h"
 #include "ResultData.h"
 
-void MainWindow::createTempPictures()
+void MainWindow::saveTempRange(bool force)
+{
+}
+
+void MainWindow::loadTempRange()
 {
 }
 
