@@ -45,6 +45,8 @@ public:
     void immediatelyRedraw();
 
     int showMessageBox(int textId, int captionId, UINT type);
+    // The same box owned by `owner` (a dialog of the main window).
+    int showMessageBox(HWND owner, int textId, int captionId, UINT type);
     void showOutOfRangeError(int captionId, double min, double max, int decimals);
     int GpsErrorMessageBox(int pictureNumber, int kind, int captionId, UINT type);
     void hotspotSumMessage();
@@ -52,9 +54,11 @@ public:
     // files) when any of them could not be written.
     bool saveAll();
 
-    wchar_t* showSaveXLSMFileDialog();
-    wchar_t* showSaveCSVFileDialog();
-    wchar_t* showLoadCSVFileDialog();
+    // The file dialogs, owned by `owner` (a dialog of the main window) or,
+    // without one, by the main window.
+    wchar_t* showSaveXLSMFileDialog(HWND owner = nullptr);
+    wchar_t* showSaveCSVFileDialog(HWND owner = nullptr);
+    wchar_t* showLoadCSVFileDialog(HWND owner = nullptr);
     wchar_t* showSaveCSVXLSMFileDialog();
 
     // Mode framework.
