@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "CsvData.h"
-#include "MainWindow.h"
+#include "ModalDialog.h"
 #include "Resource.h"
 #include "Window.h"
 #include "dialog_ids.h"
@@ -12,11 +12,6 @@ namespace {
 
 const int kNumberLength = 9;
 const int kEditCount = 7;
-
-CsvData* csvData()
-{
-    return MainWindow::getInstance()->getCsvData();
-}
 
 // The edit fields of the dialog and the record texts they show.
 struct EditFields {
@@ -34,7 +29,7 @@ EditFields editFields(CsvData::CustomerInfoParameter& data)
 
 void onInitDialog(HWND dialog)
 {
-    CsvData::CustomerInfoParameter data = *csvData()->getCustomerInfoParameter();
+    CsvData::CustomerInfoParameter data = *mainCsvData()->getCustomerInfoParameter();
     EditFields fields = editFields(data);
     for (int i = 0; i < kEditCount; ++i) {
         SendDlgItemMessageW(dialog, fields.ids[i], EM_LIMITTEXT, CsvData::kTextSize - 1, 0);
@@ -72,7 +67,7 @@ void readWeather(HWND dialog, wchar_t* weather)
 
 void onOk(HWND dialog)
 {
-    CsvData::CustomerInfoParameter data = *csvData()->getCustomerInfoParameter();
+    CsvData::CustomerInfoParameter data = *mainCsvData()->getCustomerInfoParameter();
     EditFields fields = editFields(data);
     for (int i = 0; i < kEditCount; ++i)
         GetDlgItemTextW(dialog, fields.ids[i], fields.texts[i], CsvData::kTextSize);
@@ -83,16 +78,13 @@ void onOk(HWND dialog)
     if (SendDlgItemMessageW(dialog, IDC_INSTALL_DATE, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date)) ==
         GDT_VALID)
         data.installDate = date;
-    csvData()->setCustomerInfoParameter(&data);
+    mainCsvData()->setCustomerInfoParameter(&data);
     EndDialog(dialog, IDOK);
 }
 
 void onCommand(HWND dialog, int id)
 {
-    if (id == IDOK)
-        onOk(dialog);
-    else if (id == IDCANCEL)
-        EndDialog(dialog, IDCANCEL);
+    handleOkCancel(dialog, id, onOk);
 }
 
 }  // namespace
@@ -106,16 +98,5 @@ INT_PTR CustomerInfoDialog::create(HWND owner)
 
 INT_PTR CALLBACK CustomerInfoDialog::handleEvent(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        onInitDialog(dialog);
-        return TRUE;
-    case WM_COMMAND:
-        onCommand(dialog, LOWORD(wParam));
-        return TRUE;
-    case WM_CLOSE:
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-    }
-    return FALSE;
+    return handleModalDialog(dialog, message, wParam, onInitDialog, onCommand);
 }

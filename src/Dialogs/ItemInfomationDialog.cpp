@@ -6,6 +6,7 @@
 #include "CustomerInfoDialog.h"
 #include "MachineInfoDialog.h"
 #include "MainWindow.h"
+#include "ModalDialog.h"
 #include "Resource.h"
 #include "dialog_ids.h"
 
@@ -16,16 +17,11 @@ MainWindow* mainWindow()
     return MainWindow::getInstance();
 }
 
-CsvData* csvData()
+void onInitDialog(HWND)
 {
-    return mainWindow()->getCsvData();
-}
-
-void onInitDialog()
-{
-    setRecordPaths(csvData());
-    CustomerInfoDialog::loadCustomerInfo(csvData()->getCustomerInfoPath());
-    MachineInfoDialog::loadMachineInfo(csvData()->getMachineInfoPath());
+    setRecordPaths(mainCsvData());
+    CustomerInfoDialog::loadCustomerInfo(mainCsvData()->getCustomerInfoPath());
+    MachineInfoDialog::loadMachineInfo(mainCsvData()->getMachineInfoPath());
 }
 
 // Loads a record from a chosen file with `load`; a failure is told.
@@ -54,9 +50,9 @@ void saveChosen(HWND dialog, bool (*save)(const wchar_t*))
 // with what was entered still in memory.
 void onOk(HWND dialog)
 {
-    bool saved = setRecordPaths(csvData());
-    saved = CustomerInfoDialog::saveCustomerInfo(csvData()->getCustomerInfoPath()) && saved;
-    saved = MachineInfoDialog::saveMachineInfo(csvData()->getMachineInfoPath()) && saved;
+    bool saved = setRecordPaths(mainCsvData());
+    saved = CustomerInfoDialog::saveCustomerInfo(mainCsvData()->getCustomerInfoPath()) && saved;
+    saved = MachineInfoDialog::saveMachineInfo(mainCsvData()->getMachineInfoPath()) && saved;
     if (!saved) {
         mainWindow()->showMessageBox(dialog, 816, 136, MB_ICONERROR);
         return;
@@ -103,16 +99,5 @@ INT_PTR ItemInfomationDialog::create(HWND owner)
 
 INT_PTR CALLBACK ItemInfomationDialog::handleEvent(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        onInitDialog();
-        return TRUE;
-    case WM_COMMAND:
-        onCommand(dialog, LOWORD(wParam));
-        return TRUE;
-    case WM_CLOSE:
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-    }
-    return FALSE;
+    return handleModalDialog(dialog, message, wParam, onInitDialog, onCommand);
 }

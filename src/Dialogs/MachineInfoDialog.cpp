@@ -1,7 +1,7 @@
 #include "MachineInfoDialog.h"
 
 #include "CsvData.h"
-#include "MainWindow.h"
+#include "ModalDialog.h"
 #include "Resource.h"
 #include "dialog_ids.h"
 
@@ -12,14 +12,9 @@ const int kFieldIds[kMachineFieldCount] = {IDC_INSPECTOR_NAME, IDC_INSPECTOR_ADD
                                            IDC_DRONE_SERIAL,   IDC_DRONE_YEAR,        IDC_CAMERA_MODEL,
                                            IDC_CAMERA_SERIAL,  IDC_CAMERA_YEAR};
 
-CsvData* csvData()
-{
-    return MainWindow::getInstance()->getCsvData();
-}
-
 void onInitDialog(HWND dialog)
 {
-    CsvData::MachineInfoParameter data = *csvData()->getMachineInfoParameter();
+    CsvData::MachineInfoParameter data = *mainCsvData()->getMachineInfoParameter();
     wchar_t* texts[kMachineFieldCount];
     machineInfoFields(data, texts);
     for (int i = 0; i < kMachineFieldCount; ++i) {
@@ -35,16 +30,13 @@ void onOk(HWND dialog)
     machineInfoFields(data, texts);
     for (int i = 0; i < kMachineFieldCount; ++i)
         GetDlgItemTextW(dialog, kFieldIds[i], texts[i], CsvData::kTextSize);
-    csvData()->setMachineInfoParameter(&data);
+    mainCsvData()->setMachineInfoParameter(&data);
     EndDialog(dialog, IDOK);
 }
 
 void onCommand(HWND dialog, int id)
 {
-    if (id == IDOK)
-        onOk(dialog);
-    else if (id == IDCANCEL)
-        EndDialog(dialog, IDCANCEL);
+    handleOkCancel(dialog, id, onOk);
 }
 
 }  // namespace
@@ -56,16 +48,5 @@ INT_PTR MachineInfoDialog::create(HWND owner)
 
 INT_PTR CALLBACK MachineInfoDialog::handleEvent(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        onInitDialog(dialog);
-        return TRUE;
-    case WM_COMMAND:
-        onCommand(dialog, LOWORD(wParam));
-        return TRUE;
-    case WM_CLOSE:
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-    }
-    return FALSE;
+    return handleModalDialog(dialog, message, wParam, onInitDialog, onCommand);
 }

@@ -7,6 +7,7 @@
 #include "CsvData.h"
 #include "FileUtil.h"
 #include "MainWindow.h"
+#include "ModalDialog.h"
 #include "Resource.h"
 #include "ResultData.h"
 #include "dialog_ids.h"
@@ -22,11 +23,6 @@ bool pathConfirmed = false;
 MainWindow* mainWindow()
 {
     return MainWindow::getInstance();
-}
-
-CsvData* csvData()
-{
-    return mainWindow()->getCsvData();
 }
 
 // Every path of a report in the folder of the report workbook.
@@ -60,7 +56,7 @@ bool deriveReportPaths(const wchar_t* reportPath, ReportPaths* paths)
     bool fits = joinPathText(paths->hotspotInfo, folder, 708) && joinPathText(paths->report2Data, folder, 714) &&
                 joinPathText(paths->resultCopy, folder, resultFileName().c_str()) &&
                 joinPathText(paths->addData, folder, 724);
-    CsvData records = *csvData();
+    CsvData records = *mainCsvData();
     fits = setRecordPaths(&records) && fits;
     copyPathText(paths->customerInfo, CsvData::kPathSize, records.getCustomerInfoPath());
     copyPathText(paths->machineInfo, CsvData::kPathSize, records.getMachineInfoPath());
@@ -69,7 +65,7 @@ bool deriveReportPaths(const wchar_t* reportPath, ReportPaths* paths)
 
 void storeReportPaths(const ReportPaths& paths)
 {
-    CsvData* data = csvData();
+    CsvData* data = mainCsvData();
     data->setHotspotInfoPath(paths.hotspotInfo);
     data->setCustomerInfoPath(paths.customerInfo);
     data->setMachineInfoPath(paths.machineInfo);
@@ -88,7 +84,7 @@ bool isExistingFile(const wchar_t* path)
 void onInitDialog(HWND dialog)
 {
     pathConfirmed = false;
-    SetDlgItemTextW(dialog, IDC_REPORT_PATH, csvData()->getReportPath());
+    SetDlgItemTextW(dialog, IDC_REPORT_PATH, mainCsvData()->getReportPath());
 }
 
 void onChangeName(HWND dialog)
@@ -96,7 +92,7 @@ void onChangeName(HWND dialog)
     wchar_t* path = mainWindow()->showSaveXLSMFileDialog(dialog);
     if (!path)
         return;
-    if (csvData()->setReportPath(path)) {
+    if (mainCsvData()->setReportPath(path)) {
         pathConfirmed = true;
         SetDlgItemTextW(dialog, IDC_REPORT_PATH, path);
     } else {
@@ -110,7 +106,7 @@ void onChangeName(HWND dialog)
 void onOutput(HWND dialog)
 {
     wchar_t reportPath[CsvData::kPathSize];
-    copyPathText(reportPath, CsvData::kPathSize, csvData()->getReportPath());
+    copyPathText(reportPath, CsvData::kPathSize, mainCsvData()->getReportPath());
     if (wcscmp(getExt(reportPath), L"xlsm") != 0) {
         mainWindow()->showMessageBox(dialog, 723, kReportCaption, MB_ICONERROR);
         return;
@@ -147,16 +143,5 @@ INT_PTR OutputCsvInfoDialog::create(HWND owner)
 
 INT_PTR CALLBACK OutputCsvInfoDialog::handleEvent(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        onInitDialog(dialog);
-        return TRUE;
-    case WM_COMMAND:
-        onCommand(dialog, LOWORD(wParam));
-        return TRUE;
-    case WM_CLOSE:
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-    }
-    return FALSE;
+    return handleModalDialog(dialog, message, wParam, onInitDialog, onCommand);
 }

@@ -10,15 +10,10 @@
 #include "CustomerInfoDialog.h"
 #include "FileUtil.h"
 #include "MachineInfoDialog.h"
-#include "MainWindow.h"
+#include "ModalDialog.h"
 #include "TextConvert.h"
 
 namespace {
-
-CsvData* csvData()
-{
-    return MainWindow::getInstance()->getCsvData();
-}
 
 std::string utf8(const wchar_t* text)
 {
@@ -99,7 +94,7 @@ bool CustomerInfoDialog::getParameterDate(const char* text, SYSTEMTIME* date)
 
 bool CustomerInfoDialog::saveCustomerInfo(const wchar_t* path)
 {
-    const CsvData::CustomerInfoParameter& record = *csvData()->getCustomerInfoParameter();
+    const CsvData::CustomerInfoParameter& record = *mainCsvData()->getCustomerInfoParameter();
     char date[64];
     snprintf(date, sizeof(date), "%d/%d/%d", record.installDate.wYear, record.installDate.wMonth,
              record.installDate.wDay);
@@ -129,20 +124,20 @@ bool CustomerInfoDialog::loadCustomerInfo(const wchar_t* path)
         else
             getParameterText(line, texts[i]);
     }
-    csvData()->setCustomerInfoParameter(&record);
+    mainCsvData()->setCustomerInfoParameter(&record);
     return true;
 }
 
 bool CustomerInfoDialog::itemOutput_CustomerInfo(HWND owner)
 {
-    const wchar_t* path = csvData()->getCustomerInfoPath();
+    const wchar_t* path = mainCsvData()->getCustomerInfoPath();
     loadCustomerInfo(path);
     return create(owner) == IDOK && saveCustomerInfo(path);
 }
 
 bool MachineInfoDialog::saveMachineInfo(const wchar_t* path)
 {
-    CsvData::MachineInfoParameter record = *csvData()->getMachineInfoParameter();
+    CsvData::MachineInfoParameter record = *mainCsvData()->getMachineInfoParameter();
     wchar_t* fields[kMachineFieldCount];
     machineInfoFields(record, fields);
     std::vector<std::string> lines;
@@ -161,13 +156,13 @@ bool MachineInfoDialog::loadMachineInfo(const wchar_t* path)
     machineInfoFields(record, fields);
     for (size_t i = 0; i < lines.size(); ++i)
         getParameterText(lines[i].c_str(), fields[i]);
-    csvData()->setMachineInfoParameter(&record);
+    mainCsvData()->setMachineInfoParameter(&record);
     return true;
 }
 
 bool MachineInfoDialog::itemOutput_MachineInfo(HWND owner)
 {
-    const wchar_t* path = csvData()->getMachineInfoPath();
+    const wchar_t* path = mainCsvData()->getMachineInfoPath();
     loadMachineInfo(path);
     return create(owner) == IDOK && saveMachineInfo(path);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "Resource.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -36,6 +37,12 @@ bool pngEncoder(CLSID* id)
 }
 
 }  // namespace
+
+std::wstring resourceText(int id)
+{
+    wchar_t buffer[Resource::kStringSize];
+    return Resource::getString(id, buffer);
+}
 
 DialogDriver::DialogDriver(std::function<void(DialogDriver&)> script)
     : uiThread(GetCurrentThreadId()), worker([this, script] {

@@ -61,5 +61,7 @@ private:
     std::thread worker;
 };
 
+// The string-table text `id`.
+std::wstring resourceText(int id);
 // The text of a message box (its longest static text).
 std::wstring boxText(HWND box);

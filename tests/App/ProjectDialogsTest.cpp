@@ -22,12 +22,6 @@ const wchar_t kCustomerTitle[] = L"報告書作成用データ登録1";
 const wchar_t kMachineTitle[] = L"報告書作成用データ登録2";
 const wchar_t kProjectTitle[] = L"案件情報";
 
-std::wstring text(int id)
-{
-    wchar_t buffer[Resource::kStringSize];
-    return Resource::getString(id, buffer);
-}
-
 }  // namespace
 
 class ProjectDialogTest : public ProgramTest {
@@ -84,7 +78,7 @@ TEST_F(ProjectDialogTest, CustomerDialogShowsTheRecordAndOkStoresWhatWasEntered)
     EXPECT_TRUE(driver.ok());
     EXPECT_EQ(shownName, L"顧客, 一");
     EXPECT_EQ(shownKw, L"250");
-    EXPECT_EQ(shownWeather, text(718));
+    EXPECT_EQ(shownWeather, resourceText(718));
     EXPECT_EQ(shownDate.wYear, 2019);
     EXPECT_EQ(shownDate.wMonth, 4);
     EXPECT_EQ(shownDate.wDay, 1);
@@ -94,7 +88,7 @@ TEST_F(ProjectDialogTest, CustomerDialogShowsTheRecordAndOkStoresWhatWasEntered)
     EXPECT_EQ(stored.outputKw, 250);
     EXPECT_EQ(stored.panelCount, 1234);
     EXPECT_STREQ(stored.monitor, L"監視 人");
-    EXPECT_EQ(std::wstring(stored.weather), text(717));
+    EXPECT_EQ(std::wstring(stored.weather), resourceText(717));
     EXPECT_EQ(stored.installDate.wYear, 2020);
     EXPECT_EQ(stored.installDate.wMonth, 12);
     EXPECT_EQ(stored.installDate.wDay, 31);
@@ -260,7 +254,7 @@ TEST_F(ProjectDialogTest, AFailedSaveOnOkIsToldAndTheDialogStaysOpen)
     EXPECT_EQ(ItemInfomationDialog::create(window->getHandle()), IDCANCEL);
     driver.finish();
     EXPECT_TRUE(driver.ok());
-    EXPECT_EQ(driver.boxTexts(), std::vector<std::wstring>{text(816)});
+    EXPECT_EQ(driver.boxTexts(), std::vector<std::wstring>{resourceText(816)});
     EXPECT_TRUE(stayed);
     RemoveDirectoryW(customerFile().c_str());
 }
@@ -290,7 +284,7 @@ TEST_F(ProjectDialogTest, LoadingAndSavingChosenFilesTellFailures)
     driver.finish();
     EXPECT_TRUE(driver.ok());
     EXPECT_EQ(readFileBytes(saved).substr(0, 17), "控えの顧客\r\n");
-    EXPECT_EQ(driver.boxTexts(), std::vector<std::wstring>{text(817)});
+    EXPECT_EQ(driver.boxTexts(), std::vector<std::wstring>{resourceText(817)});
 }
 
 TEST_F(ProjectDialogTest, TheStatusColumnButtonOpensTheProjectDialog)

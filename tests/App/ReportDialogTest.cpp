@@ -17,12 +17,6 @@ namespace {
 
 const wchar_t kReportTitle[] = L"報告書出力";
 
-std::wstring text(int id)
-{
-    wchar_t buffer[Resource::kStringSize];
-    return Resource::getString(id, buffer);
-}
-
 }  // namespace
 
 class ReportDialogTest : public ProgramTest {
@@ -122,7 +116,7 @@ TEST_F(ReportDialogTest, RefusedNamesKeepTheDialogOpenAndThePathsUnchanged)
                       d.pressToClose(dialog, IDCANCEL);
                   }),
                   IDCANCEL);
-        EXPECT_EQ(driver->boxTexts(), std::vector<std::wstring>{text(c.message)}) << c.report;
+        EXPECT_EQ(driver->boxTexts(), std::vector<std::wstring>{resourceText(c.message)}) << c.report;
         EXPECT_TRUE(stayed) << c.report;
         EXPECT_EQ(std::wstring(data()->getHotspotInfoPath()), hotspotInfo) << c.report;
         EXPECT_EQ(std::wstring(data()->getReportPath()), c.report);
@@ -145,7 +139,7 @@ TEST_F(ReportDialogTest, AnExistingWorkbookNotChosenInTheSaveDialogIsOverwritten
               }),
               IDOK);
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(driver->boxTexts(), (std::vector<std::wstring>{text(IDS_REPORT_OVERWRITE), text(IDS_REPORT_OVERWRITE)}));
+    EXPECT_EQ(driver->boxTexts(), (std::vector<std::wstring>{resourceText(IDS_REPORT_OVERWRITE), resourceText(IDS_REPORT_OVERWRITE)}));
     EXPECT_EQ(std::wstring(data()->getAddDataPath()), reports->file(L"AddDataInfo.csv"));
 }
 
@@ -180,7 +174,7 @@ TEST_F(ReportDialogTest, CancelKeepsEveryPath)
 
 TEST_F(ReportDialogTest, TheDefaultReportIsInTheDocumentsFolderAndACheckedFolderMustBeAFolder)
 {
-    EXPECT_EQ(text(713), L"Report.xlsm");
+    EXPECT_EQ(resourceText(713), L"Report.xlsm");
     std::wstring report = data()->getReportPath();
     EXPECT_EQ(report.substr(report.size() - 12), L"\\Report.xlsm");
     EXPECT_TRUE(data()->setCheckExistFilePath(reports->path().c_str()));
