@@ -53,6 +53,9 @@ public:
     // Saves every file of the open folder; false (after one box naming the
     // files) when any of them could not be written.
     bool saveAll();
+    // One box (text 816, caption 136) naming each file that could not be
+    // saved; nothing for an empty list.
+    void reportSaveFailures(const std::vector<std::wstring>& files);
 
     // The file dialogs, owned by `owner` (a dialog of the main window) or,
     // without one, by the main window.
@@ -94,6 +97,12 @@ public:
     void canvasUpdate();
     double getViewRatio() const { return viewRatio / 10; }
 
+    // Plane metres and main-canvas pixels.
+    void gpsPosToPixel(double x, double y, int* px, int* py);
+    void gpsPosToPixel(int i, int* px, int* py);
+    // Main-canvas pixels per infrared pixel of picture i.
+    double getPictureRatio(int i);
+
     // Analysis area: the screen region of the closed polygon.
     void rebuildAreaRegion();
 
@@ -132,12 +141,26 @@ public:
 
     // Jobs and actions started from the status column and the modes.
     void createTempPictures();
-    void detectHotspot(bool ask);
     void outputCsv();
+    // Feature points matched between neighbouring pictures and linked.
     void HotspotAutoLink();
-    void removeDisabledHotspots();
-    void runHotspotPositionJob();
+    void KeyPointAutoDetect(int i);
+    void KeyPointAutoDetect2(int i);
     void updateHotspotCount(int block);
+
+    // Hotspot detection, the hotspots' ground positions and the removals.
+    void detectHotspot(bool ask);
+    void excludeHotspot();
+    void getHotspotOverallPosition();
+    void removeTypeHotspots(int type);
+    void removeAllHotspots();
+    void removeAllKeypoints();
+    void updateHotspot() { hotspotChanged = true; }
+
+    // The report hotspot list's file.
+    void clearHotspotIdList() { hotspotIdList.clear(); }
+    bool saveHotspotIdList();
+    bool removeHotspotALLIdList();
 
     // The report hotspot list.
     int getHotspotIdListSize() const { return static_cast<int>(hotspotIdList.size()); }
@@ -171,7 +194,6 @@ private:
     bool commitHotspotAdjustment();
     void updateButtonsForSelection();
     void redrawForShowFlags();
-    void reportSaveFailures(const std::vector<std::wstring>& files);
 
 public:
     CsvData* csvData;
@@ -220,4 +242,7 @@ std::wstring panelTemperatureText(double value, const wchar_t* unit);
 // The GPS error text of picture `pictureNumber` (1-based) for error `kind`.
 std::wstring gpsErrorText(int pictureNumber, int kind);
 // A file-dialog filter: "name(*.ext)\0*.ext\0" for each pair, then "\0".
+// Whether some picture holds a deletion candidate; removes them all.
+bool existsDisabledHotspot();
+void removeDisabledHotspots();
 std::wstring fileDialogFilter(const std::vector<std::pair<std::wstring, std::wstring>>& entries);

@@ -39,3 +39,20 @@ void MainWindow::canvasUpdate()
 void MainWindow::rebuildAreaRegion()
 {
 }
+
+void MainWindow::gpsPosToPixel(double x, double y, int* px, int* py)
+{
+    *px = 0;
+    *py = 0;
+}
+
+void MainWindow::gpsPosToPixel(int i, int* px, int* py)
+{
+    *px = 0;
+    *py = 0;
+}
+
+double MainWindow::getPictureRatio(int i)
+{
+    return 1;
+}
