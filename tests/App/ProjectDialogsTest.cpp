@@ -10,6 +10,7 @@
 #include "FileUtil.h"
 #include "ItemInfomationDialog.h"
 #include "MachineInfoDialog.h"
+#include "OutputCsvInfoDialog.h"
 #include "MainWindow.h"
 #include "ProgramFixture.h"
 #include "Resource.h"
@@ -299,4 +300,59 @@ TEST_F(ProjectDialogTest, TheStatusColumnButtonOpensTheProjectDialog)
     clickStatusButton(410);
     driver.finish();
     EXPECT_TRUE(driver.ok());
+}
+
+TEST_F(ProjectDialogTest, TemplatesCarryTheirTitlesButtonsAndFieldLimits)
+{
+    openFolder(2);
+    struct Case {
+        INT_PTR (*create)(HWND);
+        const wchar_t* title;
+        std::vector<std::pair<int, std::wstring>> buttons;
+    } cases[] = {
+        {CustomerInfoDialog::create, kCustomerTitle, {{IDOK, L"OK"}, {IDCANCEL, L"キャンセル"}}},
+        {MachineInfoDialog::create, kMachineTitle, {{IDOK, L"OK"}, {IDCANCEL, L"キャンセル"}}},
+        {ItemInfomationDialog::create,
+         kProjectTitle,
+         {{IDC_CUSTOMER_INPUT, L"入力"},
+          {IDC_CUSTOMER_LOAD, L"読込"},
+          {IDC_CUSTOMER_SAVE, L"出力"},
+          {IDC_MACHINE_INPUT, L"入力"},
+          {IDC_MACHINE_LOAD, L"読込"},
+          {IDC_MACHINE_SAVE, L"出力"},
+          {IDOK, L"OK"}}},
+        {OutputCsvInfoDialog::create,
+         L"報告書出力",
+         {{IDC_CHANGE_REPORT_NAME, L"ファイル名変更"}, {IDOK, L"出力"}, {IDCANCEL, L"キャンセル"}}},
+    };
+    for (const Case& c : cases) {
+        std::wstring title;
+        std::vector<std::wstring> texts;
+        std::vector<LRESULT> limits;
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND dialog = d.waitFor(c.title);
+            if (!dialog)
+                return;
+            wchar_t buffer[256] = {};
+            GetWindowTextW(dialog, buffer, 256);
+            title = buffer;
+            for (const auto& button : c.buttons)
+                texts.push_back(d.text(dialog, button.first));
+            if (c.create == CustomerInfoDialog::create) {
+                for (int id : {IDC_CUSTOMER_NAME, IDC_OUTPUT_KW, IDC_PANEL_COUNT, IDC_MONITOR})
+                    limits.push_back(SendDlgItemMessageW(dialog, id, EM_GETLIMITTEXT, 0, 0));
+                limits.push_back(SendDlgItemMessageW(dialog, IDC_WEATHER, CB_GETCOUNT, 0, 0));
+            }
+            d.closeToEnd(dialog);
+        });
+        EXPECT_EQ(c.create(window->getHandle()), IDCANCEL) << c.title;
+        driver.finish();
+        EXPECT_TRUE(driver.ok()) << c.title;
+        EXPECT_EQ(title, c.title);
+        ASSERT_EQ(texts.size(), c.buttons.size()) << c.title;
+        for (size_t i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(texts[i], c.buttons[i].second) << c.title << " " << c.buttons[i].first;
+        if (c.create == CustomerInfoDialog::create)
+            EXPECT_EQ(limits, (std::vector<LRESULT>{199, 9, 9, 199, 2}));
+    }
 }
