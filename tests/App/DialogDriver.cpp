@@ -68,7 +68,10 @@ void DialogDriver::cancelLeftovers()
 {
     while (!done) {
         HWND open = waitForThreadWindow(uiThread, isOpenDialog, 0);
-        if (open) {
+        // A dialog that the script ended may take a moment to go.
+        for (int i = 0; open && i < 100 && !done && IsWindow(open) && IsWindowVisible(open); ++i)
+            Sleep(10);
+        if (open && !done && IsWindow(open) && IsWindowVisible(open)) {
             failed = true;
             PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);

@@ -42,6 +42,8 @@ public:
     bool pressToClose(HWND dialog, int id);
     // Closes `dialog` as its close box does and waits until it is gone.
     bool closeToEnd(HWND dialog);
+    // Waits until `dialog` is gone.
+    bool waitGone(HWND dialog);
     // Whether `dialog` is still open after the dialog's thread had time to act.
     bool staysOpen(HWND dialog);
     // Saves a picture of `window` as `name`.png in the folder named by the
@@ -50,7 +52,6 @@ public:
 
 private:
     HWND check(HWND found);
-    bool waitGone(HWND dialog);
     void cancelLeftovers();
 
     DWORD uiThread;

@@ -135,7 +135,8 @@ TEST_F(ReportDialogTest, AnExistingWorkbookNotChosenInTheSaveDialogIsOverwritten
                       return;
                   stayed = d.staysOpen(dialog);
                   d.press(dialog, IDOK);
-                  d.answerBox(dialog, IDYES);
+                  if (d.answerBox(dialog, IDYES))
+                      d.waitGone(dialog);
               }),
               IDOK);
     EXPECT_TRUE(stayed);
