@@ -36,8 +36,10 @@ void MainWindow::canvasUpdate()
     mainCanvas->update();
 }
 
-void MainWindow::rebuildAreaRegion()
+void MainWindow::pixelToGPSPos(int px, int py, double* x, double* y)
 {
+    *x = px;
+    *y = py;
 }
 
 void MainWindow::gpsPosToPixel(double x, double y, int* px, int* py)

@@ -161,10 +161,14 @@ void MainWindow::removeTypeHotspots(int type)
 {
     if (!result || !hotspotLinker)
         return;
+    bool listChanged = false;
     for (int i = 0; i < result->getDataCount(); ++i)
         for (int j = result->getHotspotCount(i) - 1; j >= 0; --j)
-            if (result->getHotspotType(i, j) == type)
+            if (result->getHotspotType(i, j) == type) {
                 hotspotLinker->removeHotspot(i, j);
+                hotspotRemovedFromIdList(i, j);
+                listChanged = true;
+            }
     result->CheckHSClearData();
     hotspotLinker->CheckLinkClearData();
     std::vector<std::wstring> failed;
@@ -174,6 +178,8 @@ void MainWindow::removeTypeHotspots(int type)
     std::wstring links = linkFile();
     if (!hotspotLinker->saveTo(links.c_str()))
         failed.push_back(links);
+    if (listChanged && !saveHotspotIdList())
+        failed.push_back(result->getFileHotspotIdList());
     reportSaveFailures(failed);
 }
 
@@ -212,11 +218,15 @@ void removeDisabledHotspots()
 {
     if (!result || !hotspotLinker)
         return;
+    MainWindow* window = MainWindow::getInstance();
+    bool listChanged = false;
     for (int i = 0; i < result->getDataCount(); ++i)
         for (int j = result->getHotspotCount(i) - 1; j >= 0; --j)
-            if (result->isDisabledHotspot(i, j))
+            if (result->isDisabledHotspot(i, j)) {
                 hotspotLinker->removeHotspot(i, j);
-    MainWindow* window = MainWindow::getInstance();
+                window->hotspotRemovedFromIdList(i, j);
+                listChanged = true;
+            }
     std::vector<std::wstring> failed;
     std::wstring hotspots = result->getHotspotFileName();
     if (!result->saveHotspot(hotspots.c_str()))
@@ -224,5 +234,7 @@ void removeDisabledHotspots()
     std::wstring links = linkFile();
     if (!hotspotLinker->saveTo(links.c_str()))
         failed.push_back(links);
+    if (listChanged && !window->saveHotspotIdList())
+        failed.push_back(result->getFileHotspotIdList());
     window->reportSaveFailures(failed);
 }
