@@ -49,6 +49,8 @@ public:
     void immediatelyRedraw();
 
     int showMessageBox(int textId, int captionId, UINT type);
+    // The same box owned by `owner` (a dialog of the main window).
+    int showMessageBox(HWND owner, int textId, int captionId, UINT type);
     void showOutOfRangeError(int captionId, double min, double max, int decimals);
     int GpsErrorMessageBox(int pictureNumber, int kind, int captionId, UINT type);
     void hotspotSumMessage();
@@ -59,9 +61,11 @@ public:
     // saved; nothing for an empty list.
     void reportSaveFailures(const std::vector<std::wstring>& files);
 
-    wchar_t* showSaveXLSMFileDialog();
-    wchar_t* showSaveCSVFileDialog();
-    wchar_t* showLoadCSVFileDialog();
+    // The file dialogs, owned by `owner` (a dialog of the main window) or,
+    // without one, by the main window.
+    wchar_t* showSaveXLSMFileDialog(HWND owner = nullptr);
+    wchar_t* showSaveCSVFileDialog(HWND owner = nullptr);
+    wchar_t* showLoadCSVFileDialog(HWND owner = nullptr);
     wchar_t* showSaveCSVXLSMFileDialog();
 
     // Mode framework.
