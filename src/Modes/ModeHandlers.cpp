@@ -21,10 +21,6 @@ bool MainWindow::canvas_Main_DefaultUpdate()
     return true;
 }
 
-bool MainWindow::canvas_Main_AreaSettingUpdate()
-{
-    return false;
-}
 
 void MainWindow::canvas_Main_HotspotAdjustmentProc(HWND, UINT, WPARAM, LPARAM)
 {
