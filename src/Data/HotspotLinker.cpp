@@ -280,17 +280,19 @@ void HotspotLinker::CheckLinkClearData()
         std::vector<LinkGroup>().swap(groups);
 }
 
-void HotspotLinker::saveTo(const wchar_t* path) const
+bool HotspotLinker::saveTo(const wchar_t* path) const
 {
     if (!path)
-        return;
+        return false;
     FILE* file = _wfopen(path, L"w");
     if (!file)
-        return;
+        return false;
+    bool ok = true;
     for (size_t g = 0; g < groups.size(); ++g)
         for (const HotspotNumber& member : groups[g])
-            fprintf(file, "%d,%d,%d\n", static_cast<int>(g), member.picture, member.index);
-    fclose(file);
+            ok &= fprintf(file, "%d,%d,%d\n", static_cast<int>(g), member.picture, member.index) > 0;
+    ok &= fclose(file) == 0;
+    return ok;
 }
 
 bool HotspotLinker::loadFrom(const wchar_t* path)

@@ -64,7 +64,8 @@ public:
 
     // "Result_Hotspot_Link.txt": one "group,picture,hotspot" line per member.
     // Nothing is written when the file cannot be created.
-    void saveTo(const wchar_t* path) const;
+    // False when the file could not be written whole.
+    bool saveTo(const wchar_t* path) const;
     // Replaces the groups by those of the file; every hotspot it does not
     // name is left unlinked. False when it cannot be opened (no groups then).
     // Lines that do not parse, name a hotspot outside the data or a hotspot
