@@ -138,17 +138,20 @@ HWND waitForFolderChooser(const Program& program, int timeoutMilliseconds)
 
 bool chooseFolder(HWND chooser, const std::wstring& folder, int timeoutMilliseconds)
 {
-    // The chooser's field shows the selected folder's name. It may still
-    // select its start folder after it has appeared, which undoes an early
-    // selection: send again until the field shows the folder.
+    // The chooser's field shows the selected folder's name once it has
+    // come up. Under Wine the first selection of a folder only fills the
+    // tree down to it, and a second one selects it: send until the field
+    // shows the folder.
     HWND field = find(chooser, byClass(L"Edit"));
     const std::wstring leaf = leafName(folder);
+    if (field)
+        waitUntil([&] { return !text(field).empty(); }, timeoutMilliseconds);
     DWORD end = GetTickCount() + static_cast<DWORD>(timeoutMilliseconds);
     bool shown = false;
     while (!shown && static_cast<LONG>(end - GetTickCount()) > 0) {
         if (!sendSelection(chooser, folder, timeoutMilliseconds))
             return false;
-        shown = !field || waitUntil([&] { return text(field) == leaf; }, 500);
+        shown = !field || waitUntil([&] { return text(field) == leaf; }, 300);
     }
     return shown && pressAndWaitGone(chooser, IDOK, timeoutMilliseconds);
 }

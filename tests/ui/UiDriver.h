@@ -4,7 +4,8 @@
 // its message boxes and system dialogs, and saves screenshots.
 //
 // Every wait has a time limit in milliseconds; a wait that runs out returns
-// null or false. Positions are pixels: "client" positions are relative to a
+// null or false. The default is generous, since the limits matter only
+// when something is wrong and a busy machine slows Wine down a lot. Positions are pixels: "client" positions are relative to a
 // window's client area, "screen" positions to the screen.
 #pragma once
 #include <windows.h>
@@ -16,7 +17,7 @@
 
 namespace ui {
 
-const int kTimeout = 10000;
+const int kTimeout = 30000;
 
 // Polls `condition` every `pollMilliseconds` until it holds or the time runs out.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = kTimeout,

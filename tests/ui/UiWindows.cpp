@@ -7,7 +7,7 @@ namespace ui {
 
 namespace {
 
-const UINT kSendTimeout = 5000;
+const UINT kSendTimeout = kTimeout;
 
 bool send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* answer = nullptr)
 {

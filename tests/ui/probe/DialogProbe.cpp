@@ -90,8 +90,11 @@ int runInputWindow()
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszClassName = L"ProbeInput";
     RegisterClassW(&windowClass);
-    CreateWindowExW(0, L"ProbeInput", L"入力プローブ", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 400,
-                    300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    // Right of and below where the program's main window and the window
+    // toolkit's test windows sit, so that tests running beside it do not
+    // cover it.
+    CreateWindowExW(0, L"ProbeInput", L"入力プローブ", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 1500, 620,
+                    400, 300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
