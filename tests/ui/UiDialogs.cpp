@@ -12,8 +12,6 @@ namespace {
 
 const int kFileNameField = 0x47C;
 
-HWND descendantWithId(HWND root, int id) { return find(root, byId(id)); }
-
 // The dialog's push button `id`; other controls of the dialog may carry the
 // same id (the file dialogs' list and tool bar have id 1 too).
 HWND buttonWithId(HWND dialog, int id)
@@ -50,7 +48,7 @@ bool sendSelection(HWND chooser, const std::wstring& folder, int timeoutMillisec
             // The chooser reads the path while it handles the message, so
             // the memory may go once the send has returned.
             sent = SendMessageTimeoutW(chooser, BFFM_SETSELECTIONW, TRUE,
-                                       reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG,
+                                       reinterpret_cast<LPARAM>(remote), SMTO_NORMAL,
                                        static_cast<UINT>(timeoutMilliseconds), &ignored)
                 != 0;
         }
@@ -156,23 +154,33 @@ bool chooseFolder(HWND chooser, const std::wstring& folder, int timeoutMilliseco
     return shown && pressAndWaitGone(chooser, IDOK, timeoutMilliseconds);
 }
 
+// The file-name field: a combo box with an edit inside, all three with the
+// field's id.
+HWND fileNameEdit(HWND dialog)
+{
+    Match match = byClass(L"Edit");
+    match.controlId = kFileNameField;
+    match.visibleOnly = true;
+    return find(dialog, match);
+}
+
+// A file dialog is ready once its name field and OK button are up.
+bool fileDialogReady(HWND dialog)
+{
+    HWND ok = buttonWithId(dialog, IDOK);
+    return fileNameEdit(dialog) && ok && IsWindowVisible(ok);
+}
+
 HWND waitForFileDialog(const Program& program, int timeoutMilliseconds)
 {
-    return waitForDialogWith(
-        program, [](HWND dialog) { return descendantWithId(dialog, kFileNameField) != nullptr; },
-        timeoutMilliseconds);
+    return waitForDialogWith(program, fileDialogReady, timeoutMilliseconds);
 }
 
 bool chooseFile(HWND dialog, const std::wstring& path)
 {
-    // The field is a combo box with an edit inside, all three with the id.
-    Match match = byClass(L"Edit");
-    match.controlId = kFileNameField;
-    HWND field = find(dialog, match);
-    if (!field)
+    if (!waitUntil([dialog] { return fileDialogReady(dialog); }))
         return false;
-    HWND ok = buttonWithId(dialog, IDOK);
-    return setText(field, path) && ok && click(ok);
+    return setText(fileNameEdit(dialog), path) && click(buttonWithId(dialog, IDOK));
 }
 
 bool cancelDialog(HWND dialog, int timeoutMilliseconds)

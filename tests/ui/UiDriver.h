@@ -182,7 +182,9 @@ std::wstring answerNextMessageBox(const Program& program, int button,
 HWND waitForFolderChooser(const Program& program, int timeoutMilliseconds = kTimeout);
 // Selects `folder` in the chooser (the path is written into the program's
 // memory and handed over with BFFM_SETSELECTIONW; a typed path is not
-// taken under Wine) and presses OK.
+// taken under Wine) and presses OK. Under Wine a folder whose parent folders
+// change meanwhile may never be selected: choose folders away from the busy
+// temporary folder while tests run side by side.
 bool chooseFolder(HWND chooser, const std::wstring& folder, int timeoutMilliseconds = kTimeout);
 
 // The program's open or save dialog (a dialog with the file-name field).

@@ -9,10 +9,12 @@ namespace {
 
 const UINT kSendTimeout = kTimeout;
 
+// Sends with a time limit only: a thread that is busy for a while counts as
+// hung to SMTO_ABORTIFHUNG, which then gives up at once.
 bool send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* answer = nullptr)
 {
     DWORD_PTR result = 0;
-    bool done = SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG,
+    bool done = SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL,
                                     kSendTimeout, &result) != 0;
     if (answer)
         *answer = result;
@@ -199,7 +201,7 @@ bool settle(HWND window, int rounds, int timeoutMilliseconds)
         LONG left = static_cast<LONG>(end - GetTickCount());
         DWORD_PTR ignored = 0;
         if (left <= 0
-            || !SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
+            || !SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL,
                                     static_cast<UINT>(left), &ignored))
             return false;
     }

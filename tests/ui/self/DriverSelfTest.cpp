@@ -30,6 +30,15 @@ struct ProbeRun {
     {
         return program.start(probe(), mode + L" \"" + output + L"\"" + (more.empty() ? L"" : L" " + more));
     }
+    // The probe's input window, kept above windows of tests running beside
+    // it; null when it did not come.
+    HWND startInputWindow()
+    {
+        if (!start(L"input"))
+            return nullptr;
+        HWND window = program.waitForWindow(L"ProbeInput");
+        return window && ui::setTopmost(window, true) && ui::settle(window) ? window : nullptr;
+    }
     // Exit code, or -1 when the probe did not end in time.
     long finish()
     {
@@ -78,9 +87,30 @@ TEST(DriverMessageBox, RefusesAButtonTheBoxDoesNotHave)
     EXPECT_EQ(run.finish(), IDOK);
 }
 
+// A folder under the local application data folder, removed with its
+// contents at the end: the chooser walks its tree down to the folder, and
+// the temporary folder changes all the time while tests run side by side.
+class QuietFolder {
+public:
+    QuietFolder()
+    {
+        wchar_t base[MAX_PATH] = {};
+        GetEnvironmentVariableW(L"LOCALAPPDATA", base, MAX_PATH);
+        static int count = 0;
+        path_ = std::wstring(base) + L"\\veltarion-ui-" + std::to_wstring(GetCurrentProcessId()) + L"-"
+            + std::to_wstring(++count);
+        CreateDirectoryW(path_.c_str(), nullptr);
+    }
+    ~QuietFolder() { removeTree(path_); }
+    std::wstring file(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+private:
+    std::wstring path_;
+};
+
 TEST(DriverFolderChooser, SelectsTheFolderThroughTheProgramsMemory)
 {
-    TempDir root(L"fc");
+    QuietFolder root;
     const std::wstring chosen = root.file(L"選択フォルダ");
     ASSERT_TRUE(CreateDirectoryW(chosen.c_str(), nullptr));
     ProbeRun run;
@@ -185,10 +215,8 @@ bool contains(const std::wstring& text, const wchar_t* line)
 TEST(DriverInput, RealInputCarriesTheHeldKeys)
 {
     ProbeRun run;
-    ASSERT_TRUE(run.start(L"input"));
-    HWND window = run.program.waitForWindow(L"ProbeInput");
+    HWND window = run.startInputWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(ui::setTopmost(window, true));
     EXPECT_TRUE(ui::sendClick(window, 50, 60, {VK_SHIFT}));
     EXPECT_TRUE(ui::sendClick(window, 70, 80, {VK_CONTROL}, true));
     EXPECT_TRUE(ui::sendKey(window, 'B', {VK_CONTROL}));
@@ -220,11 +248,8 @@ unsigned pngPixel(const std::wstring& path, int x, int y)
 TEST(DriverPictures, PixelsAndScreenshotsShowTheWindow)
 {
     ProbeRun run;
-    ASSERT_TRUE(run.start(L"input"));
-    HWND window = run.program.waitForWindow(L"ProbeInput");
+    HWND window = run.startInputWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(ui::setTopmost(window, true));
-    ASSERT_TRUE(ui::settle(window));
     EXPECT_TRUE(ui::waitUntil([&] { return ui::clientPixel(window, 100, 100) == 0xFFFFFFu; }));
     const std::wstring shot = run.folder.file(L"window.png");
     ASSERT_TRUE(ui::saveWindowScreenshot(window, shot));
