@@ -39,6 +39,11 @@ struct ProbeRun {
         HWND window = program.waitForWindow(L"ProbeInput");
         return window && ui::setTopmost(window, true) && ui::settle(window) ? window : nullptr;
     }
+    // The probe's save or open dialog; null when it did not come.
+    HWND startFileDialog(const wchar_t* mode)
+    {
+        return start(mode) ? ui::waitForFileDialog(program) : nullptr;
+    }
     // Exit code, or -1 when the probe did not end in time.
     long finish()
     {
@@ -137,8 +142,7 @@ TEST(DriverFolderChooser, CancelGivesNoPath)
 TEST(DriverFileDialog, SaveAppendsTheDefaultExtension)
 {
     ProbeRun run;
-    ASSERT_TRUE(run.start(L"save"));
-    HWND dialog = ui::waitForFileDialog(run.program);
+    HWND dialog = run.startFileDialog(L"save");
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(ui::chooseFile(dialog, run.folder.file(L"報告書")));
     EXPECT_EQ(run.finish(), 0);
@@ -153,8 +157,7 @@ TEST(DriverFileDialog, SaveOverAnExistingFileAsksFirst)
         ProbeRun run;
         const std::wstring existing = run.folder.file(L"old.xlsm");
         ASSERT_TRUE(writeFileBytes(existing, "x"));
-        ASSERT_TRUE(run.start(L"save"));
-        HWND dialog = ui::waitForFileDialog(run.program);
+        HWND dialog = run.startFileDialog(L"save");
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(ui::chooseFile(dialog, existing));
         HWND prompt = ui::waitForMessageBox(run.program, ui::kTimeout, dialog);
@@ -181,8 +184,7 @@ TEST(DriverFileDialog, OpenTicksReadOnlyAndReturnsTheChosenFile)
     ProbeRun run;
     const std::wstring list = run.folder.file(L"一覧.csv");
     ASSERT_TRUE(writeFileBytes(list, "a,b\n"));
-    ASSERT_TRUE(run.start(L"open"));
-    HWND dialog = ui::waitForFileDialog(run.program);
+    HWND dialog = run.startFileDialog(L"open");
     ASSERT_NE(dialog, nullptr);
     const int readOnlyBox = 0x410;
     HWND readOnly = ui::find(dialog, ui::byId(readOnlyBox));
@@ -199,8 +201,7 @@ TEST(DriverFileDialog, CancelGivesNoPath)
     for (const wchar_t* mode : modes) {
         SCOPED_TRACE(mode);
         ProbeRun run;
-        ASSERT_TRUE(run.start(mode));
-        HWND dialog = ui::waitForFileDialog(run.program);
+        HWND dialog = run.startFileDialog(mode);
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(ui::cancelDialog(dialog));
         EXPECT_EQ(run.finish(), 2);
