@@ -14,7 +14,8 @@ WINE_LANG=ja_JP.UTF-8
 # The Debian packages the project needs (scripts/setup installs them).
 VELTARION_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   libz-mingw-w64-dev wine wine64 xvfb xauth x11-apps x11-utils imagemagick fonts-noto-cjk
-  picojson-dev googletest dpkg-dev cmake ninja-build locales clang libclang-rt-14-dev)
+  picojson-dev googletest dpkg-dev cmake ninja-build locales clang libclang-rt-14-dev
+  python3-olefile libreoffice-calc-nogui python3-uno poppler-utils)
 # Prints the packages of the list that are not installed.
 missing_packages() {
   local installed

@@ -36,6 +36,25 @@ void MainWindow::canvasUpdate()
     mainCanvas->update();
 }
 
-void MainWindow::rebuildAreaRegion()
+void MainWindow::pixelToGPSPos(int px, int py, double* x, double* y)
 {
+    *x = px;
+    *y = py;
+}
+
+void MainWindow::gpsPosToPixel(double x, double y, int* px, int* py)
+{
+    *px = 0;
+    *py = 0;
+}
+
+void MainWindow::gpsPosToPixel(int i, int* px, int* py)
+{
+    *px = 0;
+    *py = 0;
+}
+
+double MainWindow::getPictureRatio(int i)
+{
+    return 1;
 }

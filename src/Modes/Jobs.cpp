@@ -9,23 +9,7 @@ void MainWindow::createTempPictures()
 {
 }
 
-void MainWindow::detectHotspot(bool ask)
-{
-}
-
 void MainWindow::outputCsv()
-{
-}
-
-void MainWindow::HotspotAutoLink()
-{
-}
-
-void MainWindow::removeDisabledHotspots()
-{
-}
-
-void MainWindow::runHotspotPositionJob()
 {
 }
 

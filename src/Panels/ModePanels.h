@@ -2,7 +2,9 @@
 // each keeps the values the framework stores into and loads from the data
 // model; their controls come with their modes.
 #pragma once
+#include "ControlPanelArea.h"
 #include "ControlPanelBase.h"
+#include "ControlPanelShootingData.h"
 
 class ValuePanel : public ControlPanelBase {
 public:
@@ -32,19 +34,6 @@ public:
     int getsetingtype() override { return datatype; }
     int getdatatype() override { return datatype; }
     void setdatatype(int value) override { datatype = value; }
-};
-
-class ControlPanelShootingData : public ValuePanel {
-public:
-    using ValuePanel::ValuePanel;
-    double getTurn() override { return turn; }
-    void setTurn(double value) override { turn = value; }
-};
-
-class ControlPanelArea : public ValuePanel {
-public:
-    using ValuePanel::ValuePanel;
-    void enableAreaClearButton() {}
 };
 
 class ControlPanelHotspot : public ValuePanel {
