@@ -17,17 +17,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display: another run may take the same number at the same moment,
-# so a server that does not come up means trying the next one.
-for n in $(seq 191 240); do
-  [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ] || continue
-  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$xvfb" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then export DISPLAY=:$n; break; fi
-  xvfb=
-done
-[ -n "$xvfb" ] || { echo "on-screen: no free X display" >&2; exit 1; }
+# Xvfb picks a free display number itself and writes it when it is ready
+# (runs started side by side would otherwise race for the same number).
+number=$(mktemp)
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$number" ] && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.1; done
+display=$(tr -dc 0-9 <"$number")
+rm -f "$number"
+[ -n "$display" ] || { echo "on-screen: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$display
 
 wineserver -k >/dev/null 2>&1 || true
 "$here/scripts/wine-prefix"
