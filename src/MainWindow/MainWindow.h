@@ -129,6 +129,8 @@ public:
     bool canvas_Main_ShootingDataAdjustmentUpdate();
     void canvas_Main_ShootingDataAdjustmentResultSet();
     void canvas_Main_ShootingDataAdjustmentResultGet();
+    // Camera adjustment: every picture back to the overall setting, asked first.
+    bool Reset();
     // Rotation and height: the panel size of the grid, one height or turn for all.
     void getPanelSize(double* width, double* height);
     void SetHeightAll();

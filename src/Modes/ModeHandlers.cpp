@@ -21,25 +21,6 @@ bool MainWindow::canvas_Main_DefaultUpdate()
     return true;
 }
 
-void MainWindow::canvas_Main_CameraAdjustmentProc(HWND, UINT, WPARAM, LPARAM)
-{
-}
-
-bool MainWindow::canvas_Main_CameraAdjustmentOnClick()
-{
-    return false;
-}
-
-bool MainWindow::canvas_Main_CameraAdjustmentOnDblClick()
-{
-    return false;
-}
-
-bool MainWindow::canvas_Main_CameraAdjustmentUpdate()
-{
-    return false;
-}
-
 bool MainWindow::canvas_Main_AreaSettingUpdate()
 {
     return false;
