@@ -4,9 +4,10 @@
 // its message boxes and system dialogs, and saves screenshots.
 //
 // Every wait has a time limit in milliseconds; a wait that runs out returns
-// null or false. The default is generous, since the limits matter only
-// when something is wrong and a busy machine slows Wine down a lot. Positions are pixels: "client" positions are relative to a
-// window's client area, "screen" positions to the screen.
+// null or false. The default is generous, since the limits matter only when
+// something is wrong and a busy machine slows Wine down a lot. Positions are
+// pixels: "client" positions are relative to a window's client area,
+// "screen" positions to the screen.
 #pragma once
 #include <windows.h>
 
