@@ -208,6 +208,9 @@ public:
     void detectHotspot(bool ask);
     void excludeHotspot();
     void getHotspotOverallPosition();
+    // Writes the hotspot and link files (and the report list's), reporting
+    // any that failed in one box; false then.
+    bool saveHotspotsAndLinks(bool withList);
     void removeTypeHotspots(int type);
     void removeAllHotspots();
     void removeAllKeypoints();
@@ -268,6 +271,8 @@ private:
     bool callModeOnClick();
     bool callModeOnDblClick();
     bool callModeUpdate();
+    // Store, step with `step`, load, redraw.
+    void stepPicture(void (MainWindow::*step)());
     void storeCameraAdjustment();
     void storeShootingData();
     void deleteWholePictures();

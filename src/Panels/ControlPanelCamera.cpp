@@ -215,12 +215,7 @@ void ControlPanelCamera::moveRight() { stepOffset(&moveH, 1, &ControlPanelCamera
 
 void ControlPanelCamera::stepTurn(double step)
 {
-    double next = turn;
-    if (!steppedValue(&next, step, kTurnLimit)) {
-        MainWindow::getInstance()->showOutOfRangeError(402, -kTurnLimit, kTurnLimit, 2);
-        return;
-    }
-    setTurn(next);
+    stepTurnField(&turn, step, turnBox);
 }
 
 void ControlPanelCamera::turnLeft() { stepTurn(-0.25); }
@@ -228,12 +223,7 @@ void ControlPanelCamera::turnRight() { stepTurn(0.25); }
 
 void ControlPanelCamera::stepZoom(double step)
 {
-    bool limited;
-    setZoom(steppedZoom(zoom, step, &limited));
-    if (limited) {
-        MainWindow::getInstance()->showMessageBox(818, 819, MB_ICONERROR);
-        zoomBox->setFocus();
-    }
+    stepZoomField(&zoom, step, zoomBox);
 }
 
 void ControlPanelCamera::zoomIn() { stepZoom(0.01); }
@@ -335,23 +325,9 @@ void ControlPanelCamera::onEdited(HWND control)
             box->setFocus();
         }
     } else if (control == zoomBox->getHandle()) {
-        double value = zoomBox->getTextAsFloat();
-        if (value >= kZoomMin && value <= kZoomMax) {
-            setZoom(value);
-        } else {
-            window->showMessageBox(818, 819, MB_ICONERROR);
-            setZoom(zoom);
-            zoomBox->setFocus();
-        }
+        takeZoomField(&zoom, zoomBox);
     } else if (control == turnBox->getHandle()) {
-        double value = turnBox->getTextAsFloat();
-        if (value >= -kTurnLimit && value <= kTurnLimit) {
-            setTurn(value);
-        } else {
-            window->showOutOfRangeError(402, -kTurnLimit, kTurnLimit, 2);
-            setTurn(turn);
-            turnBox->setFocus();
-        }
+        takeTurnField(&turn, turnBox);
     } else {
         return;
     }

@@ -130,12 +130,7 @@ void ControlPanelShootingData::setTurn(double value)
 
 void ControlPanelShootingData::stepZoom(double step)
 {
-    bool limited;
-    setZoom(steppedZoom(zoom, step, &limited));
-    if (limited) {
-        MainWindow::getInstance()->showMessageBox(818, 819, MB_ICONERROR);
-        zoomBox->setFocus();
-    }
+    stepZoomField(&zoom, step, zoomBox);
 }
 
 void ControlPanelShootingData::zoomIn() { stepZoom(0.01); }
@@ -143,12 +138,7 @@ void ControlPanelShootingData::zoomOut() { stepZoom(-0.01); }
 
 void ControlPanelShootingData::stepTurn(double step)
 {
-    double next = turn;
-    if (!steppedValue(&next, step, kTurnLimit)) {
-        MainWindow::getInstance()->showOutOfRangeError(402, -kTurnLimit, kTurnLimit, 2);
-        return;
-    }
-    setTurn(next);
+    stepTurnField(&turn, step, turnBox);
 }
 
 void ControlPanelShootingData::turnLeft() { stepTurn(-0.25); }
@@ -249,26 +239,12 @@ void ControlPanelShootingData::onClicked(HWND control)
 
 void ControlPanelShootingData::onZoomEdited()
 {
-    double value = zoomBox->getTextAsFloat();
-    if (value >= kZoomMin && value <= kZoomMax) {
-        setZoom(value);
-    } else {
-        MainWindow::getInstance()->showMessageBox(818, 819, MB_ICONERROR);
-        setZoom(zoom);
-        zoomBox->setFocus();
-    }
+    takeZoomField(&zoom, zoomBox);
     redraw();
 }
 
 void ControlPanelShootingData::onTurnEdited()
 {
-    double value = turnBox->getTextAsFloat();
-    if (value >= -kTurnLimit && value <= kTurnLimit) {
-        setTurn(value);
-    } else {
-        MainWindow::getInstance()->showOutOfRangeError(402, -kTurnLimit, kTurnLimit, 2);
-        setTurn(turn);
-        turnBox->setFocus();
-    }
+    takeTurnField(&turn, turnBox);
     redraw();
 }

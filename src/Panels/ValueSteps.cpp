@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "Controls.h"
+#include "MainWindow.h"
+
 namespace {
 
 // Steps stay on the grid of hundredths the fields show.
@@ -34,4 +37,50 @@ bool steppedValue(double* value, double step, double limit)
     double next = hundredths(*value + step);
     *value = next > limit ? limit : next < -limit ? -limit : next;
     return true;
+}
+
+void stepZoomField(double* zoom, double step, EditBox* box)
+{
+    bool limited;
+    *zoom = steppedZoom(*zoom, step, &limited);
+    box->setTextAsFloat(*zoom, 2);
+    if (limited) {
+        MainWindow::getInstance()->showMessageBox(818, 819, MB_ICONERROR);
+        box->setFocus();
+    }
+}
+
+void stepTurnField(double* turn, double step, EditBox* box)
+{
+    if (!steppedValue(turn, step, kTurnLimit)) {
+        MainWindow::getInstance()->showOutOfRangeError(402, -kTurnLimit, kTurnLimit, 2);
+        return;
+    }
+    box->setTextAsFloat(*turn, 2);
+}
+
+void takeZoomField(double* zoom, EditBox* box)
+{
+    double value = box->getTextAsFloat();
+    if (value >= kZoomMin && value <= kZoomMax) {
+        *zoom = value;
+        box->setTextAsFloat(value, 2);
+        return;
+    }
+    MainWindow::getInstance()->showMessageBox(818, 819, MB_ICONERROR);
+    box->setTextAsFloat(*zoom, 2);
+    box->setFocus();
+}
+
+void takeTurnField(double* turn, EditBox* box)
+{
+    double value = box->getTextAsFloat();
+    if (value >= -kTurnLimit && value <= kTurnLimit) {
+        *turn = value;
+        box->setTextAsFloat(value, 2);
+        return;
+    }
+    MainWindow::getInstance()->showOutOfRangeError(402, -kTurnLimit, kTurnLimit, 2);
+    box->setTextAsFloat(*turn, 2);
+    box->setFocus();
 }

@@ -12,3 +12,14 @@ double steppedZoom(double zoom, double step, bool* limited);
 // A value one step on while it is inside +-limit, clamped to the limit;
 // false (value unchanged) when it already stands at the limit.
 bool steppedValue(double* value, double step, double limit);
+
+class EditBox;
+
+// The zoom and turn fields of the camera and rotation panels: one step of
+// the value shown in `box` (the operator is told at an end), and a typed
+// value taken over or refused (the kept value shown again, the field
+// focused).
+void stepZoomField(double* zoom, double step, EditBox* box);
+void stepTurnField(double* turn, double step, EditBox* box);
+void takeZoomField(double* zoom, EditBox* box);
+void takeTurnField(double* turn, EditBox* box);
