@@ -1,5 +1,8 @@
-// The main canvas: the ground plane with the pictures of the open folder.
+// The main canvas: the ground plane with the pictures of the open folder, and
+// the drawing operations the modes combine into the picture of their mode.
 #pragma once
+#include <string>
+
 #include "Canvas.h"
 
 class MainCanvas : public Canvas {
@@ -9,6 +12,37 @@ public:
 
     HFONT getLargeFont() const { return largeFont; }
 
+    // Pictures (type 0 visible, 1 infrared, 2 panel picture).
+    void drawPictureAll(int type);
+    void drawPicture(int i, int type);
+    void setNumberdrawPictureAll(int type, bool all);
+    void drawPictureFrame(int i, int type);
+    // Flags every cached picture stale; safe from a worker thread while the
+    // user-interface thread draws nothing.
+    void PicTypReset();
+
+    // Hotspots.
+    void drawHotspotAll(int r);
+    void drawHotspot(int i, int r);
+    void drawHotspotArea(int r);
+
+    // Analysis area and panel blocks.
+    void drawAreaSetting();
+    void drawMultiSelectedPanels(int* ids, int n);
+    void drawPanelSetting();
+    void drawSelectedPanel(int i);
+    void drawPanelName(int i);
+
+    // Texts.
+    void drawId(int selected, int count);
+    void drawHotspotShowMode();
+
+    // Clamps p into the client rectangle less the border.
+    void clipPos(POINT& p);
+
 private:
     HFONT largeFont;
 };
+
+// The text drawId shows: "005/025", or "---/025" without a selection.
+std::wstring pictureIdText(int selected, int count);

@@ -9,6 +9,10 @@
 #include "HotspotIdList.h"
 #include "Window.h"
 
+namespace Gdiplus {
+class Bitmap;
+}
+
 class AreaSettingData;
 class Canvas;
 class ControlPanel;
@@ -84,11 +88,34 @@ public:
     void toggleKeypointShowMode();
     void changeHotspotShowMode(int steps);
 
-    // View.
+    // View: scale (canvas pixels per metre) and centre over the overview box.
     void resetView();
-    void zoom(int notches, int x, int y);
+    double zoomIn(int notches, int x, int y);
+    void zoom(int notches, int screenX, int screenY);
+    void scroll();
     void canvasUpdate();
     double getViewRatio() const { return viewRatio / 10; }
+
+    // Plane metres and main-canvas pixels.
+    void gpsPosToPixel(double x, double y, int* px, int* py);
+    void gpsPosToPixel(Vector2D* p, POINT* out);
+    void gpsPosToPixel(int i, int* px, int* py);
+    void gpsPosToPixel(double x, double y, int* px, int* py, double cx, double cy, double v);
+    void gpsPosToPixel(int i, int* px, int* py, double cx, double cy, double v);
+    void pixelToGPSPos(int px, int py, double* x, double* y);
+
+    // Picture placement on the canvas.
+    double getDirection(int i);
+    double getHeight(int i);
+    double getPictureRatio(int i);
+    double getPictureRatio(int i, double v);
+    void getPictureRect(int i, int type, POINT corners[4]);
+    void getPictureRect(int i, int type, POINT corners[4], double v);
+    bool excludePicture(int i, int type);
+    bool excludePictureForScope(RECT r, int i, int type, double v);
+    Gdiplus::Bitmap* loadPicture(int i, int type);
+    Gdiplus::Bitmap* loadPicture(int i, int type, double ratio);
+    void drawHotspotOnEachPicture(int i, COLORREF colour, int r);
 
     // Analysis area: the screen region of the closed polygon.
     void rebuildAreaRegion();
@@ -97,6 +124,18 @@ public:
     void canvas_MiniMapUpdate();
     void canvas_MiniMapOnClicked();
     void canvas_MiniMapOnDblClicked();
+    // The hover detail of the unique hotspot under the mouse.
+    void showHotspotDetail();
+    int getHotspotId(int x, int y);
+
+    // Opening a data folder, and its colour-scale file "TempRange.txt".
+    void button_SetFolderOnClicked();
+    // Opens `path` as the folder chooser would have returned it.
+    void openFolder(const wchar_t* path);
+    void loadTempRange();
+    void saveTempRange(bool force);
+    void AreaSettingInit();
+    void readHotspotIdList();
 
     // Handler sets of the modes.
     void canvas_Main_DefaultProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lParam);
@@ -126,8 +165,16 @@ public:
     bool canvas_Main_PanelSettingOnDblClick();
     bool canvas_Main_PanelSettingUpdate();
 
-    // Jobs and actions started from the status column and the modes.
+    // Temperature pictures and picture positions.
     void createTempPictures();
+    void createTempPictures(double min, double max, bool force);
+    void createDefaultTempPictures();
+    void InfraredTypeSelect(int type);
+    void loadPositionInfo();
+    void ReloadPositionInfo();
+    void button_InitPictureOnClicked();
+
+    // Jobs and actions started from the status column and the modes.
     void detectHotspot(bool ask);
     void outputCsv();
     void HotspotAutoLink();
@@ -138,6 +185,10 @@ public:
     // The report hotspot list.
     int getHotspotIdListSize() const { return static_cast<int>(hotspotIdList.size()); }
     int getHotspotIdListId(int i) const { return hotspotIdList[i].hotspotId; }
+    // Every entry of hotspot (picnum, hotnum) takes the number k; true when
+    // a number changed.
+    bool resaveHotspotIdList(int k, int picnum, int hotnum);
+    bool saveHotspotIdList();
 
     CsvData* getCsvData() const { return csvData; }
     PanelSettingData* getPanelSettingData() const { return panelSettingData; }
@@ -168,6 +219,10 @@ private:
     void updateButtonsForSelection();
     void redrawForShowFlags();
     void reportSaveFailures(const std::vector<std::wstring>& files);
+    void completeOpening();
+    // The topmost picture whose infrared footprint holds the mouse, -1 for none.
+    int pictureUnderMouse();
+    void loadAreaOfFolder();
 
 public:
     CsvData* csvData;
@@ -207,6 +262,11 @@ struct MainWindowLayout {
     int outerHeight;
 };
 MainWindowLayout mainWindowLayout(int workWidth, int workHeight, int frameWidth, int frameHeight);
+// Picture file `path` of `type` (0 visible, 1 infrared, 2 panel) scaled by
+// `ratio` and turned by `angle` radians for the canvas; null when it cannot
+// be read. The caller deletes it.
+Gdiplus::Bitmap* loadBitmap(const wchar_t* path, double ratio, double angle, int type);
+
 // The notch count of a wheel delta, the fraction dropped.
 int wheelNotches(WPARAM wParam);
 // Text 820 made into a range message for min and max with `decimals` places.

@@ -33,6 +33,10 @@ void MainWindow::updateHotspotCount(int block)
 {
 }
 
+void MainWindow::readHotspotIdList()
+{
+}
+
 void MainWindow::changeHotspotShowMode(int steps)
 {
     int shown = (getHotspotShowMode() + steps + 3) % 3;

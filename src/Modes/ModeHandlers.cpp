@@ -2,21 +2,7 @@
 // the event to the HOME handler of the same event.
 #include "MainWindow.h"
 
-void MainWindow::canvas_Main_DefaultProc(HWND, UINT, WPARAM, LPARAM)
-{
-}
-
-bool MainWindow::canvas_Main_DefaultOnClick()
-{
-    return true;
-}
-
 bool MainWindow::canvas_Main_DefaultOnDblClick()
-{
-    return true;
-}
-
-bool MainWindow::canvas_Main_DefaultUpdate()
 {
     return true;
 }
