@@ -2,8 +2,10 @@
 // the drawing operations the modes combine into the picture of their mode.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "Canvas.h"
+#include "DataTypes.h"
 
 class MainCanvas : public Canvas {
 public:
@@ -43,6 +45,24 @@ public:
 private:
     HFONT largeFont;
 };
+
+// The ring over an unlisted unique hotspot of `temperature` on a panel of
+// `panelAverage` with the threshold, or over a listed one.
+struct HotspotRing {
+    COLORREF colour;
+    int width;
+};
+HotspotRing hotspotRing(double temperature, double panelAverage, double threshold, bool listed);
+
+// The canvas point of hotspot j of picture i at the current view.
+class MainWindow;
+POINT hotspotCanvasPoint(MainWindow* window, int i, int j);
+
+// The dotted lines of a block's split grid between its corners c0 ... c3.
+struct SplitLine {
+    Vector2D from, to;
+};
+std::vector<SplitLine> splitGridLines(const Vector2D c[4], int nx, int ny);
 
 // The text drawId shows: "005/025", or "---/025" without a selection.
 std::wstring pictureIdText(int selected, int count);

@@ -132,8 +132,6 @@ public:
     void button_SetFolderOnClicked();
     // Opens `path` as the folder chooser would have returned it.
     void openFolder(const wchar_t* path);
-    void loadTempRange();
-    void saveTempRange(bool force);
     void AreaSettingInit();
     void readHotspotIdList();
 
@@ -173,6 +171,10 @@ public:
     void loadPositionInfo();
     void ReloadPositionInfo();
     void button_InitPictureOnClicked();
+    // "TempRange.txt" of the open folder: written from the colour scale and
+    // the display type (without force only when missing), and read back.
+    void saveTempRange(bool force);
+    void loadTempRange();
 
     // Jobs and actions started from the status column and the modes.
     void detectHotspot(bool ask);
@@ -223,6 +225,7 @@ private:
     // The topmost picture whose infrared footprint holds the mouse, -1 for none.
     int pictureUnderMouse();
     void loadAreaOfFolder();
+    void renderTempPictures(double min, double max, bool force);
 
 public:
     CsvData* csvData;

@@ -1,0 +1,65 @@
+// The prepared bitmaps of the main canvas's pictures, by picture number. An
+// entry is reused while the picture's file, type, ratio and direction stay
+// exactly the same; the bitmaps together stay within a byte bound, the
+// pictures longest out of view dropped first.
+#pragma once
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+class PictureCache {
+public:
+    static constexpr size_t kDefaultByteLimit = size_t(512) << 20;
+    // The stale type: no request has it, so the next one prepares again.
+    static constexpr int kStale = 9;
+
+    explicit PictureCache(size_t byteLimit = kDefaultByteLimit);
+    ~PictureCache();
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+
+    // Starts one drawing of the canvas: the entries asked for until finish()
+    // count as in view.
+    void beginPass();
+    // Picture i's bitmap for the request, prepared by `prepare` (which may
+    // return null) when the entry does not match; null without a bitmap.
+    Gdiplus::Bitmap* get(int i, const wchar_t* path, int type, double ratio, double direction,
+                         const std::function<Gdiplus::Bitmap*()>& prepare);
+    // Ends the drawing: while over the bound, drops the bitmaps of pictures
+    // not in view, the longest unused first.
+    void finish();
+    // Flags every entry stale. Safe from another thread while no drawing runs.
+    void markStale();
+    // Drops every bitmap.
+    void clear();
+
+    // How many bitmaps were prepared since the start, and the bytes held.
+    unsigned long loadCount() const { return loads; }
+    size_t byteCount() const { return bytes; }
+    size_t byteLimit() const { return limit; }
+
+private:
+    struct Entry {
+        Gdiplus::Bitmap* bitmap = nullptr;
+        std::wstring path;
+        double ratio = 0;
+        double direction = 0;
+        int type = kStale;
+        size_t bytes = 0;
+        unsigned long long used = 0;
+    };
+    void drop(Entry& entry);
+
+    std::vector<Entry> entries;
+    size_t limit;
+    size_t bytes = 0;
+    unsigned long loads = 0;
+    unsigned long long pass = 0;
+};
+
+// The main canvas's cache, for the whole run.
+extern PictureCache Picdat;
