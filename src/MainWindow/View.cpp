@@ -201,3 +201,7 @@ void MainWindow::pixelToGPSPos(int px, int py, double* x, double* y)
     *x += centerX;
     *y += centerY;
 }
+
+void MainWindow::rebuildAreaRegion()
+{
+}

@@ -94,14 +94,15 @@ TEST_F(CanvasView, FootprintFollowsTheDirection)
     double s = window->getPictureRatio(i);
     int iw = result->getInfraredWidth(), ih = result->getInfraredHeight();
     EXPECT_NEAR(s, window->viewRatio * 2 * std::tan(22.5 * kPi / 180) * window->getHeight(i) / iw, 1e-12);
-    int cx, cy;
-    window->gpsPosToPixel(i, &cx, &cy);
     struct Case {
         double theta;
         double width, height;
     } cases[] = {{0, iw * s, ih * s}, {kPi / 2, ih * s, iw * s}};
     for (const Case& c : cases) {
+        // The direction also changes the overview box, and so the position.
         result->setDirection(i, c.theta - result->getBaseDirection());
+        int cx, cy;
+        window->gpsPosToPixel(i, &cx, &cy);
         POINT p[4];
         window->getPictureRect(i, 1, p);
         LONG left = p[0].x, right = p[0].x, top = p[0].y, bottom = p[0].y;
