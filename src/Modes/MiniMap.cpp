@@ -145,24 +145,25 @@ std::wstring hundredthsText(double value)
 
 std::wstring hotspotDetailText(const HotspotDetail& detail, int listPosition)
 {
-    wchar_t s[Resource::kStringSize];
+    // Each text is copied out of the buffer before the next one is read.
+    auto str = [](int id) {
+        wchar_t buffer[Resource::kStringSize];
+        return std::wstring(Resource::getString(id, buffer));
+    };
+    auto number = [](double value) {
+        wchar_t buffer[64];
+        swprintf(buffer, 64, L"%.8g", value);
+        return std::wstring(buffer);
+    };
     std::wstring text;
     if (listPosition >= 0)
-        text += Resource::getString(134, s) + std::to_wstring(listPosition + 1) + L"\n";
-    text += Resource::getString(801, s);
-    text += detail.panelName ? detail.panelName : Resource::getString(133, s);
-    text += L"\n";
-    wchar_t number[64];
-    swprintf(number, 64, L"%.8g", detail.latitude);
-    text += Resource::getString(125, s) + std::wstring(number) + Resource::getString(135, s) + L"\n";
-    swprintf(number, 64, L"%.8g", detail.longitude);
-    text += Resource::getString(126, s) + std::wstring(number) + Resource::getString(135, s) + L"\n";
-    text += Resource::getString(132, s) + hundredthsText(detail.temp) + Resource::getString(903, s) + L"\n";
-    text += Resource::getString(160, s);
-    if (std::isnan(detail.aveTemp))
-        text += Resource::getString(161, s);
-    else
-        text += hundredthsText(detail.aveTemp) + Resource::getString(903, s);
+        text += str(134) + std::to_wstring(listPosition + 1) + L"\n";
+    text += str(801) + (detail.panelName ? std::wstring(detail.panelName) : str(133)) + L"\n";
+    text += str(125) + number(detail.latitude) + str(135) + L"\n";
+    text += str(126) + number(detail.longitude) + str(135) + L"\n";
+    text += str(132) + hundredthsText(detail.temp) + str(903) + L"\n";
+    text += str(160);
+    text += std::isnan(detail.aveTemp) ? str(161) : hundredthsText(detail.aveTemp) + str(903);
     return text;
 }
 
