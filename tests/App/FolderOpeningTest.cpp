@@ -298,3 +298,41 @@ TEST_F(FolderOpening, ErrorsLeaveTheOpenFolderAsItWas)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FolderOpening, RawFolderIsConvertedAndOpened)
+{
+    RawFolderSpec spec;
+    spec.count = 3;
+    std::wstring path = rawFolder(L"raw", spec);
+    EXPECT_TRUE(open(path).empty());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->getDataCount(), 3);
+    EXPECT_EQ(windowText(window->getHandle()), L"画像検査ソフト - " + path);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FolderOpening, RawFolderOfACameraWithoutVisiblePictures)
+{
+    RawFolderSpec spec;
+    spec.count = 3;
+    spec.make = "Other";
+    spec.model = "Cam";
+    spec.visibleCount = 0;
+    std::wstring path = rawFolder(L"rawir", spec);
+    home()->infraredRadio->setCheck(false);
+    home()->visibleRadio->setCheck(true);
+    EXPECT_TRUE(open(path).empty());
+    ASSERT_NE(result, nullptr);
+    EXPECT_FALSE(result->hasVisible());
+    ControlPanelDefault* panel = home();
+    EXPECT_FALSE(IsWindowEnabled(panel->visibleRadio->getHandle()));
+    EXPECT_EQ(panel->visibleRadio->getCheck(), 0);
+    EXPECT_EQ(panel->infraredRadio->getCheck(), 1);
+}
+
+}  // namespace
