@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "PanelData.h"
 #include "ResultData.h"
+#include "ViewMath.h"
 
 namespace {
 
@@ -133,13 +134,26 @@ POINT hotspotCanvasPoint(MainWindow* window, int i, int j)
 
 void MainCanvas::drawHotspotAll(int r)
 {
+    ViewBatch batch;
     MainWindow* window = MainWindow::getInstance();
     if (!result || !window)
         return;
+    HDC dc = getBackBuffer();
+    RECT client;
+    GetClientRect(getHandle(), &client);
+    // The pens of the three rings, made once for the drawing.
+    const HotspotRing kinds[3] = {hotspotRing(0, 0, 0, true), hotspotRing(100, 0, 0, false),
+                                  hotspotRing(0, 0, 0, false)};
+    HPEN white = CreatePen(PS_SOLID, 6, RGB(255, 255, 255));
+    HPEN pens[3];
+    for (int k = 0; k < 3; ++k)
+        pens[k] = CreatePen(PS_SOLID, kinds[k].width, kinds[k].colour);
+    HGDIOBJ oldPen = SelectObject(dc, white);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     int count = result->getAllHotspotCount();
     bool renumbered = false;
+    const int reach = r + 6;
     for (int k = 0; k < count; ++k) {
-        POINT p = toCanvas(window, result->getAllHotspotPos(k));
         HotspotNumber number = result->getAllHotspotNo(k);
         bool listed = false;
         for (const HotspotIdList& entry : window->hotspotIdList)
@@ -149,44 +163,62 @@ void MainCanvas::drawHotspotAll(int r)
             }
         if (listed && window->resaveHotspotIdList(k, number.picture, number.index))
             renumbered = true;
+        POINT p = toCanvas(window, result->getAllHotspotPos(k));
+        // A ring wholly outside the canvas leaves no pixel.
+        if (p.x + reach < client.left || p.x - reach > client.right || p.y + reach < client.top ||
+            p.y - reach > client.bottom)
+            continue;
         HotspotRing ring = hotspotRing(result->getHotspotTemp(k), result->getPanelAveTemp(k),
                                        window->getThresholdTemp(), listed);
-        drawRing(this, p.x, p.y, r, 6, ring.colour, ring.width);
+        int kind = listed ? 0 : ring.width == kinds[1].width && ring.colour == kinds[1].colour ? 1 : 2;
+        SelectObject(dc, white);
+        drawCircle(p.x, p.y, r);
+        SelectObject(dc, pens[kind]);
+        drawCircle(p.x, p.y, r);
     }
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(white);
+    for (HPEN pen : pens)
+        DeleteObject(pen);
     // The list file changes only when a number did.
     if (renumbered)
         window->saveHotspotIdList();
 }
 
-void MainCanvas::drawHotspot(int i, int r)
+namespace {
+
+// Rings at the hotspots of type 1 or 2 of picture i, placed on its footprint.
+void drawPictureHotspots(MainWindow* window, MainCanvas* canvas, int i, int r, int underWidth, COLORREF colour,
+                         int width)
 {
-    MainWindow* window = MainWindow::getInstance();
-    if (!result || !window || i < 0 || i >= result->getDataCount())
+    ViewBatch batch;
+    if (!result || !window || !canvas || i < 0 || i >= result->getDataCount())
         return;
     int n = result->getHotspotCount(i);
     for (int j = 0; j < n; ++j) {
         if (!result->isHotspot(i, j))
             continue;
         POINT p = hotspotCanvasPoint(window, i, j);
-        drawRing(this, p.x, p.y, r, 6, RGB(255, 0, 0), 4);
+        drawRing(canvas, p.x, p.y, r, underWidth, colour, width);
     }
+}
+
+}  // namespace
+
+void MainCanvas::drawHotspot(int i, int r)
+{
+    drawPictureHotspots(MainWindow::getInstance(), this, i, r, 6, RGB(255, 0, 0), 4);
 }
 
 void MainWindow::drawHotspotOnEachPicture(int i, COLORREF colour, int r)
 {
-    if (!result || !mainCanvas || i < 0 || i >= result->getDataCount())
-        return;
-    int n = result->getHotspotCount(i);
-    for (int j = 0; j < n; ++j) {
-        if (!result->isHotspot(i, j))
-            continue;
-        POINT p = hotspotCanvasPoint(this, i, j);
-        drawRing(mainCanvas, p.x, p.y, r, 4, colour, 2);
-    }
+    drawPictureHotspots(this, mainCanvas, i, r, 4, colour, 2);
 }
 
 void MainCanvas::drawHotspotArea(int r)
 {
+    ViewBatch batch;
     MainWindow* window = MainWindow::getInstance();
     if (!result || !window)
         return;
@@ -201,6 +233,7 @@ void MainCanvas::drawHotspotArea(int r)
 
 void MainCanvas::drawAreaSetting()
 {
+    ViewBatch batch;
     MainWindow* window = MainWindow::getInstance();
     if (!window || window->areaPoints.empty())
         return;
@@ -221,6 +254,7 @@ void MainCanvas::drawAreaSetting()
 
 void MainCanvas::drawMultiSelectedPanels(int* ids, int n)
 {
+    ViewBatch batch;
     MainWindow* window = MainWindow::getInstance();
     if (!panelData || !window || !ids)
         return;
@@ -237,6 +271,7 @@ void MainCanvas::drawMultiSelectedPanels(int* ids, int n)
 
 void MainCanvas::drawPanelSetting()
 {
+    ViewBatch batch;
     MainWindow* window = MainWindow::getInstance();
     if (!panelData || !window)
         return;
@@ -350,16 +385,16 @@ void MainCanvas::drawHotspotShowMode()
         const wchar_t* text;
         bool shown;
         COLORREF on, off;
-        bool ring;
     };
+    // The top row names the state; it counts as never shown (grey halo, no
+    // ring) and is white either way.
     const Row rows[4] = {
-        {modeTexts[showMode < 0 || showMode > 2 ? 0 : showMode], true, RGB(255, 255, 255), RGB(255, 255, 255),
-         false},
-        {L"特徴点", window->getKeypointShowMode(), RGB(0, 0, 255), RGB(0, 0, 128), true},
+        {modeTexts[showMode < 0 || showMode > 2 ? 0 : showMode], false, RGB(255, 255, 255), RGB(255, 255, 255)},
+        {L"特徴点", window->getKeypointShowMode(), RGB(0, 0, 255), RGB(0, 0, 128)},
         {L"ホットスポット", window->getEnabledHotspotShowMode() || window->getHotspotCandidateShowMode(),
-         RGB(255, 0, 0), RGB(128, 0, 0), true},
+         RGB(255, 0, 0), RGB(128, 0, 0)},
         {L"ホットスポット(削除候補)", window->getDisabledHotspotShowMode(), RGB(192, 192, 192),
-         RGB(96, 96, 96), true},
+         RGB(96, 96, 96)},
     };
     HDC dc = getBackBuffer();
     TextScope scope(dc, largeFont);
@@ -375,7 +410,7 @@ void MainCanvas::drawHotspotShowMode()
         const Row& row = rows[k];
         COLORREF halo = row.shown ? RGB(255, 255, 255) : RGB(128, 128, 128);
         drawHaloText(dc, x0, y, row.text, halo, row.shown ? row.on : row.off);
-        if (row.shown && row.ring)
+        if (row.shown)
             drawRing(this, x0 - hm + 10, y + hm / 2, hm / 2 - 4, 4, row.on, 2);
     }
 }

@@ -1,6 +1,7 @@
 // The main canvas and its picture drawing.
 #include "MainCanvas.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "Globals.h"
@@ -46,6 +47,27 @@ void drawCentred(Gdiplus::Graphics& graphics, Gdiplus::Bitmap* bitmap, int px, i
                        static_cast<Gdiplus::REAL>(bh), Gdiplus::UnitPixel);
 }
 
+// Blends a cached picture centred on (px, py), stretched as drawCentred.
+void blendCentred(HDC target, HDC source, const CachedPicture* picture, int px, int py, double stretch)
+{
+    if (!picture)
+        return;
+    int bw = picture->width;
+    int bh = picture->height;
+    int dw = bw, dh = bh;
+    int left = px - bw / 2, top = py - bh / 2;
+    if (stretch != 1) {
+        dw = static_cast<int>(std::lround(bw * stretch));
+        dh = static_cast<int>(std::lround(bh * stretch));
+        left = static_cast<int>(std::lround(px - bw * stretch / 2));
+        top = static_cast<int>(std::lround(py - bh * stretch / 2));
+    }
+    HGDIOBJ old = SelectObject(source, picture->dib);
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(target, left, top, dw, dh, source, 0, 0, bw, bh, blend);
+    SelectObject(source, old);
+}
+
 // How much a picture prepared for the view ratio `ratio` is stretched.
 double stretchFor(double ratio)
 {
@@ -57,10 +79,12 @@ double stretchFor(double ratio)
 
 void MainCanvas::drawPictureAll(int type)
 {
+    ViewBatch batch;
     MainWindow* window = MainWindow::getInstance();
     if (!result || !window)
         return;
-    Gdiplus::Graphics graphics(getBackBuffer());
+    HDC target = getBackBuffer();
+    HDC source = CreateCompatibleDC(target);
     Picdat.beginPass();
     int count = result->getDataCount();
     for (int i = 0; i < count; ++i) {
@@ -70,13 +94,14 @@ void MainCanvas::drawPictureAll(int type)
         double theta = window->getDirection(i);
         wchar_t* path = nullptr;
         result->getFilePath(i, type, &path);
-        Gdiplus::Bitmap* bitmap =
+        const CachedPicture* picture =
             Picdat.get(i, path, type, s, theta, [&]() { return path ? loadBitmap(path, s, -theta, type) : nullptr; });
         delete[] path;
         int px, py;
         window->gpsPosToPixel(i, &px, &py);
-        drawCentred(graphics, bitmap, px, py, stretchFor(s));
+        blendCentred(target, source, picture, px, py, stretchFor(s));
     }
+    DeleteDC(source);
     Picdat.finish();
 }
 
@@ -97,6 +122,7 @@ void MainCanvas::drawPicture(int i, int type)
 
 void MainCanvas::setNumberdrawPictureAll(int type, bool all)
 {
+    ViewBatch batch;
     MainWindow* window = MainWindow::getInstance();
     if (!result || !window)
         return;

@@ -49,16 +49,23 @@ public:
     void immediatelyRedraw();
 
     int showMessageBox(int textId, int captionId, UINT type);
+    // The same box owned by `owner` (a dialog of the main window).
+    int showMessageBox(HWND owner, int textId, int captionId, UINT type);
     void showOutOfRangeError(int captionId, double min, double max, int decimals);
     int GpsErrorMessageBox(int pictureNumber, int kind, int captionId, UINT type);
     void hotspotSumMessage();
     // Saves every file of the open folder; false (after one box naming the
     // files) when any of them could not be written.
     bool saveAll();
+    // One box (text 816, caption 136) naming each file that could not be
+    // saved; nothing for an empty list.
+    void reportSaveFailures(const std::vector<std::wstring>& files);
 
-    wchar_t* showSaveXLSMFileDialog();
-    wchar_t* showSaveCSVFileDialog();
-    wchar_t* showLoadCSVFileDialog();
+    // The file dialogs, owned by `owner` (a dialog of the main window) or,
+    // without one, by the main window.
+    wchar_t* showSaveXLSMFileDialog(HWND owner = nullptr);
+    wchar_t* showSaveCSVFileDialog(HWND owner = nullptr);
+    wchar_t* showLoadCSVFileDialog(HWND owner = nullptr);
     wchar_t* showSaveCSVXLSMFileDialog();
 
     // Mode framework.
@@ -117,8 +124,14 @@ public:
     Gdiplus::Bitmap* loadPicture(int i, int type, double ratio);
     void drawHotspotOnEachPicture(int i, COLORREF colour, int r);
 
-    // Analysis area: the screen region of the closed polygon.
+    // Analysis area: closing, clearing, emptying, taking a vertex back, and
+    // the screen region of the closed polygon.
+    void AreaSettingComplete();
+    void AreaSettingClear();
+    void AreaSettingInit();
+    void AreaSettingCancel();
     void rebuildAreaRegion();
+    void drawAreaRubberBand(HWND canvas);
 
     // Minimap.
     void canvas_MiniMapUpdate();
@@ -132,8 +145,6 @@ public:
     void button_SetFolderOnClicked();
     // Opens `path` as the folder chooser would have returned it.
     void openFolder(const wchar_t* path);
-    void AreaSettingInit();
-    void readHotspotIdList();
 
     // Handler sets of the modes.
     void canvas_Main_DefaultProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lParam);
@@ -150,6 +161,12 @@ public:
     bool canvas_Main_ShootingDataAdjustmentUpdate();
     void canvas_Main_ShootingDataAdjustmentResultSet();
     void canvas_Main_ShootingDataAdjustmentResultGet();
+    // Camera adjustment: every picture back to the overall setting, asked first.
+    bool Reset();
+    // Rotation and height: the panel size of the grid, one height or turn for all.
+    void getPanelSize(double* width, double* height);
+    void SetHeightAll();
+    void SetTurnAll();
     void canvas_Main_AreaSettingProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lParam);
     bool canvas_Main_AreaSettingOnClick();
     bool canvas_Main_AreaSettingOnDblClick();
@@ -162,6 +179,17 @@ public:
     bool canvas_Main_PanelSettingOnClick();
     bool canvas_Main_PanelSettingOnDblClick();
     bool canvas_Main_PanelSettingUpdate();
+
+    // Panel blocks from the drag rectangle or the four clicked corners of
+    // PanelSettingData, through the block-setting dialog.
+    bool createPanel2Points();
+    bool createPanel4Points();
+    // Whether four canvas points in order go around a convex quadrilateral.
+    bool squareJudgment(POINT p0, POINT p1, POINT p2, POINT p3);
+    // Adds the block with these canvas corners, in this order; its index.
+    int squareAdd(POINT p0, POINT p1, POINT p2, POINT p3);
+    // The selected block's name and live hotspot count in the side panel.
+    void updatePanelSettingInfo();
 
     // Temperature pictures and picture positions.
     void createTempPictures();
@@ -177,20 +205,54 @@ public:
     void loadTempRange();
 
     // Jobs and actions started from the status column and the modes.
-    void detectHotspot(bool ask);
     void outputCsv();
+    // Feature points matched between neighbouring pictures and linked.
     void HotspotAutoLink();
-    void removeDisabledHotspots();
-    void runHotspotPositionJob();
+    void KeyPointAutoDetect(int i);
+    void KeyPointAutoDetect2(int i);
     void updateHotspotCount(int block);
+
+    // Hotspot detection, the hotspots' ground positions and the removals.
+    void detectHotspot(bool ask);
+    void excludeHotspot();
+    void getHotspotOverallPosition();
+    void removeTypeHotspots(int type);
+    void removeAllHotspots();
+    void removeAllKeypoints();
+    void updateHotspot() { hotspotChanged = true; }
+
+    // The best picture of unique hotspot k at view ratio v (type 2), or that
+    // search and then its two crops (type 1). The second form names the
+    // report-list position the crops are written for and collects the
+    // files that could not be written.
+    double saveHotspotPictureAlgorithm(int k, double v, int type);
+    double saveHotspotPictureAlgorithm(int k, double v, int type, int position,
+                                       std::vector<std::wstring>* failed);
+    // The crops of every report-list entry, in a job; false when any failed.
+    bool saveHotspotCrops(std::vector<std::wstring>* failed);
+
+    // The report hotspot list and its file.
+    double getHotspotIdListViewRatio(int i) const;
+    int getHotspotIdListListNo(int k) const;
+    bool makeHotpotIdList(int k, double v);
+    void removeHotspotIdList(int k);
+    void refreshHotspotIdList(int k);
+    // Every entry of hotspot (p, h) takes the number k; true when a number
+    // changed.
+    bool resaveHotspotIdList(int k, int p, int h);
+    // Hotspot j of picture p is gone: its entry leaves the list and the
+    // later entries of that picture keep naming their hotspots.
+    void hotspotRemovedFromIdList(int p, int j);
+    void clearHotspotIdList() { std::vector<HotspotIdList>().swap(hotspotIdList); }
+    bool saveHotspotIdList();
+    bool saveHotspotIdListFile(const wchar_t* path);
+    bool removeHotspotALLIdList();
+    bool readHotspotIdList();
+    bool readHotspotIdListFile(const wchar_t* path);
 
     // The report hotspot list.
     int getHotspotIdListSize() const { return static_cast<int>(hotspotIdList.size()); }
     int getHotspotIdListId(int i) const { return hotspotIdList[i].hotspotId; }
-    // Every entry of hotspot (picnum, hotnum) takes the number k; true when
-    // a number changed.
-    bool resaveHotspotIdList(int k, int picnum, int hotnum);
-    bool saveHotspotIdList();
 
     CsvData* getCsvData() const { return csvData; }
     PanelSettingData* getPanelSettingData() const { return panelSettingData; }
@@ -220,7 +282,6 @@ private:
     bool commitHotspotAdjustment();
     void updateButtonsForSelection();
     void redrawForShowFlags();
-    void reportSaveFailures(const std::vector<std::wstring>& files);
     void completeOpening();
     // The topmost picture whose infrared footprint holds the mouse, -1 for none.
     int pictureUnderMouse();
@@ -256,6 +317,13 @@ public:
     ControlPanel* controlPanel;
 };
 
+// The grid of the rotation and height mode: pixels between its lines.
+struct GridSpacing {
+    double x;
+    double y;
+};
+GridSpacing shootingGridSpacing(int infraredWidth, double panelWidth, double panelHeight);
+
 // The main window's layout on a work area: the side of the square canvas,
 // whether the compact layout applies, and the window's outer size.
 struct MainWindowLayout {
@@ -279,4 +347,7 @@ std::wstring panelTemperatureText(double value, const wchar_t* unit);
 // The GPS error text of picture `pictureNumber` (1-based) for error `kind`.
 std::wstring gpsErrorText(int pictureNumber, int kind);
 // A file-dialog filter: "name(*.ext)\0*.ext\0" for each pair, then "\0".
+// Whether some picture holds a deletion candidate; removes them all.
+bool existsDisabledHotspot();
+void removeDisabledHotspots();
 std::wstring fileDialogFilter(const std::vector<std::pair<std::wstring, std::wstring>>& entries);

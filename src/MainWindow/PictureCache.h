@@ -11,6 +11,18 @@
 #include <string>
 #include <vector>
 
+// A prepared picture as the canvas blends it: a top-down 32-bit DIB section
+// with premultiplied alpha.
+struct CachedPicture {
+    HBITMAP dib = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+// The DIB of a GDI+ bitmap; an empty one for a null or unreadable bitmap.
+CachedPicture toCachedPicture(Gdiplus::Bitmap* bitmap);
+void deleteCachedPicture(CachedPicture& picture);
+
 class PictureCache {
 public:
     static constexpr size_t kDefaultByteLimit = size_t(512) << 20;
@@ -25,9 +37,10 @@ public:
     // Starts one drawing of the canvas: the entries asked for until finish()
     // count as in view.
     void beginPass();
-    // Picture i's bitmap for the request, prepared by `prepare` (which may
-    // return null) when the entry does not match; null without a bitmap.
-    Gdiplus::Bitmap* get(int i, const wchar_t* path, int type, double ratio, double direction,
+    // Picture i's picture for the request, prepared by `prepare` (which may
+    // return null; the cache deletes the bitmap) when the entry does not
+    // match; null without a picture.
+    const CachedPicture* get(int i, const wchar_t* path, int type, double ratio, double direction,
                          const std::function<Gdiplus::Bitmap*()>& prepare);
     // Ends the drawing: while over the bound, drops the bitmaps of pictures
     // not in view, the longest unused first.
@@ -44,7 +57,7 @@ public:
 
 private:
     struct Entry {
-        Gdiplus::Bitmap* bitmap = nullptr;
+        CachedPicture picture;
         std::wstring path;
         double ratio = 0;
         double direction = 0;

@@ -48,6 +48,16 @@ void footprintCorners(int width, int height, double s, double theta, int cx, int
 
 bool polygonMissesRect(const RECT& r, const POINT corners[4])
 {
+    // A footprint whose bounding box misses the rectangle needs no regions.
+    LONG left = corners[0].x, right = corners[0].x, top = corners[0].y, bottom = corners[0].y;
+    for (int k = 1; k < 4; ++k) {
+        left = corners[k].x < left ? corners[k].x : left;
+        right = corners[k].x > right ? corners[k].x : right;
+        top = corners[k].y < top ? corners[k].y : top;
+        bottom = corners[k].y > bottom ? corners[k].y : bottom;
+    }
+    if (right < r.left || left > r.right || bottom < r.top || top > r.bottom)
+        return true;
     POINT rect[4] = {{r.left, r.top}, {r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top}};
     HRGN a = CreatePolygonRgn(rect, 4, ALTERNATE);
     HRGN b = CreatePolygonRgn(corners, 4, ALTERNATE);

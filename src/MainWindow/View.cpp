@@ -22,7 +22,23 @@ struct Box {
     double height() const { return maxY - minY; }
 };
 
-Box overviewBox()
+// floor(value) as an int; far points (a tiny box zooms far in) and undefined
+// values stay within the range GDI takes.
+int floorToInt(double value)
+{
+    constexpr double kLimit = 1 << 27;
+    if (!(value > -kLimit))
+        return -static_cast<int>(kLimit);
+    if (value > kLimit)
+        return static_cast<int>(kLimit);
+    return static_cast<int>(std::floor(value));
+}
+
+// The box of the current drawing while a ViewBatch is open.
+int batchDepth = 0;
+Box batchBox{0, 0, 0, 0};
+
+Box computeOverviewBox()
 {
     Box box{0, 0, 0, 0};
     if (result)
@@ -30,7 +46,23 @@ Box overviewBox()
     return box;
 }
 
+Box overviewBox()
+{
+    return batchDepth > 0 ? batchBox : computeOverviewBox();
+}
+
 }  // namespace
+
+ViewBatch::ViewBatch()
+{
+    if (batchDepth++ == 0)
+        batchBox = computeOverviewBox();
+}
+
+ViewBatch::~ViewBatch()
+{
+    --batchDepth;
+}
 
 double fitViewRatio(double canvasWidth, double canvasHeight, double boxWidth, double boxHeight)
 {
@@ -90,14 +122,17 @@ double MainWindow::zoomIn(int notches, int x, int y)
     double fit = 0;
     if (result) {
         Box box = overviewBox();
+        // A folder without positions has a box of negative size.
+        double width = box.width() > 0 ? box.width() : 0;
+        double height = box.height() > 0 ? box.height() : 0;
         if (centerX < 0)
             centerX = 0;
-        else if (centerX > box.width())
-            centerX = box.width();
+        else if (centerX > width)
+            centerX = width;
         if (centerY > 0)
             centerY = 0;
-        else if (centerY < -box.height())
-            centerY = -box.height();
+        else if (centerY < -height)
+            centerY = -height;
         if (mainCanvas)
             fit = fitViewRatio(mainCanvas->clientWidth(), mainCanvas->clientHeight(), box.width(),
                                box.height());
@@ -174,8 +209,13 @@ void MainWindow::gpsPosToPixel(double x, double y, int* px, int* py, double cx, 
 {
     *px = 0;
     *py = 0;
-    if (result)
-        result->gpsPosToPixel(x - cx, y - cy, px, py, v);
+    if (result) {
+        // As ResultData::gpsPosToPixel of (x - cx, y - cy), with the box of
+        // the current drawing.
+        Box box = overviewBox();
+        *px = floorToInt((x - cx - box.minX) * v);
+        *py = floorToInt(((box.maxY - box.minY) - (y - cy - box.minY)) * v);
+    }
     if (mainCanvas) {
         *px += mainCanvas->clientWidth() / 2;
         *py += mainCanvas->clientHeight() / 2;
@@ -196,12 +236,11 @@ void MainWindow::pixelToGPSPos(int px, int py, double* x, double* y)
     *y = 0;
     int halfWidth = mainCanvas ? mainCanvas->clientWidth() / 2 : 0;
     int halfHeight = mainCanvas ? mainCanvas->clientHeight() / 2 : 0;
-    if (result)
-        result->pixelToGPSPos(px - halfWidth, py - halfHeight, x, y, viewRatio);
+    if (result) {
+        Box box = overviewBox();
+        *x = (px - halfWidth) / viewRatio + box.minX;
+        *y = box.maxY - (py - halfHeight) / viewRatio;
+    }
     *x += centerX;
     *y += centerY;
-}
-
-void MainWindow::rebuildAreaRegion()
-{
 }

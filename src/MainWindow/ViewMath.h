@@ -23,3 +23,15 @@ constexpr double kMaxPreparedRatio = 10;
 // The ratio loadBitmap prepares a picture at for the requested one: a
 // negative or undefined ratio counts as 1, a larger one as kMaxPreparedRatio.
 double preparedPictureRatio(double ratio);
+
+// While one is open (user-interface thread), the canvas conversions use the
+// overview box as it was when the first was opened, instead of computing it
+// from every picture's footprint per conversion: for drawings that convert
+// many points while no picture moves.
+class ViewBatch {
+public:
+    ViewBatch();
+    ~ViewBatch();
+    ViewBatch(const ViewBatch&) = delete;
+    ViewBatch& operator=(const ViewBatch&) = delete;
+};

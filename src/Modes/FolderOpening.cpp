@@ -176,8 +176,7 @@ void MainWindow::completeOpening()
     loadAreaOfFolder();
     if (result->loadHotspot()) {
         hotspotLinker->loadFrom(result->getHotspotLinkFileName());
-        result->initHotspotOverallPosition();
-        runHotspotPositionJob();
+        getHotspotOverallPosition();
         readHotspotIdList();
         panelData->loadPanelInfo();
     }
@@ -213,14 +212,4 @@ void MainWindow::loadAreaOfFolder()
     areaRegion = CreatePolygonRgn(corners.data(), static_cast<int>(corners.size()), WINDING);
     areaClosed = 1;
     controlPanel->enableAreaClearButton();
-}
-
-void MainWindow::AreaSettingInit()
-{
-    areaPoints.clear();
-    areaDrawing = 0;
-    areaClosed = 0;
-    if (areaRegion)
-        DeleteObject(areaRegion);
-    areaRegion = nullptr;
 }

@@ -5,31 +5,11 @@
 #include "Resource.h"
 #include "ResultData.h"
 
-void MainWindow::detectHotspot(bool ask)
-{
-}
-
 void MainWindow::outputCsv()
 {
 }
 
-void MainWindow::HotspotAutoLink()
-{
-}
-
-void MainWindow::removeDisabledHotspots()
-{
-}
-
-void MainWindow::runHotspotPositionJob()
-{
-}
-
 void MainWindow::updateHotspotCount(int block)
-{
-}
-
-void MainWindow::readHotspotIdList()
 {
 }
 

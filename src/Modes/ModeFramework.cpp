@@ -95,14 +95,7 @@ void MainWindow::setControlPanel(int m)
 // The commit of hotspot correction; false when the operator stays in it.
 bool MainWindow::commitHotspotAdjustment()
 {
-    bool hasCandidates = false;
-    for (int p = 0; result && p < result->getDataCount() && !hasCandidates; ++p)
-        for (int j = 0; j < result->getHotspotCount(p); ++j)
-            if (result->getHotspotType(p, j) == Disabled) {
-                hasCandidates = true;
-                break;
-            }
-    if (hasCandidates && showMessageBox(720, 404, MB_ICONQUESTION | MB_YESNO) == IDYES)
+    if (existsDisabledHotspot() && showMessageBox(720, 404, MB_ICONQUESTION | MB_YESNO) == IDYES)
         removeDisabledHotspots();
     if (hotspotLinker && hotspotLinker->checkAllLinked()) {
         if (showMessageBox(721, 404, MB_ICONQUESTION | MB_YESNO) == IDYES) {
@@ -130,10 +123,8 @@ bool MainWindow::commitHotspotAdjustment()
         canvasUpdate();
         return false;
     }
-    if (result) {
-        result->initHotspotOverallPosition();
-        runHotspotPositionJob();
-    }
+    if (result)
+        getHotspotOverallPosition();
     updateInfo();
     for (int b = 0; panelData && b < panelData->getPanelNameCountMax(); ++b)
         updateHotspotCount(b);

@@ -7,58 +7,6 @@ bool MainWindow::canvas_Main_DefaultOnDblClick()
     return true;
 }
 
-void MainWindow::canvas_Main_CameraAdjustmentProc(HWND, UINT, WPARAM, LPARAM)
-{
-}
-
-bool MainWindow::canvas_Main_CameraAdjustmentOnClick()
-{
-    return false;
-}
-
-bool MainWindow::canvas_Main_CameraAdjustmentOnDblClick()
-{
-    return false;
-}
-
-bool MainWindow::canvas_Main_CameraAdjustmentUpdate()
-{
-    return false;
-}
-
-void MainWindow::canvas_Main_ShootingDataAdjustmentProc(HWND, UINT, WPARAM, LPARAM)
-{
-}
-
-bool MainWindow::canvas_Main_ShootingDataAdjustmentOnClick()
-{
-    return false;
-}
-
-bool MainWindow::canvas_Main_ShootingDataAdjustmentOnDblClick()
-{
-    return false;
-}
-
-bool MainWindow::canvas_Main_ShootingDataAdjustmentUpdate()
-{
-    return false;
-}
-
-void MainWindow::canvas_Main_AreaSettingProc(HWND, UINT, WPARAM, LPARAM)
-{
-}
-
-bool MainWindow::canvas_Main_AreaSettingOnClick()
-{
-    return false;
-}
-
-bool MainWindow::canvas_Main_AreaSettingOnDblClick()
-{
-    return false;
-}
-
 bool MainWindow::canvas_Main_AreaSettingUpdate()
 {
     return false;
@@ -100,12 +48,4 @@ bool MainWindow::canvas_Main_PanelSettingOnDblClick()
 bool MainWindow::canvas_Main_PanelSettingUpdate()
 {
     return false;
-}
-
-void MainWindow::canvas_Main_ShootingDataAdjustmentResultSet()
-{
-}
-
-void MainWindow::canvas_Main_ShootingDataAdjustmentResultGet()
-{
 }

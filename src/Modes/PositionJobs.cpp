@@ -87,7 +87,6 @@ void MainWindow::button_InitPictureOnClicked()
     } else {
         ReloadPositionInfo();
     }
-    result->initHotspotOverallPosition();
-    runHotspotPositionJob();
+    getHotspotOverallPosition();
     canvasUpdate();
 }

@@ -261,3 +261,80 @@ TEST_F(CanvasView, CacheStaysWithinItsBound)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CanvasView, ListedHotspotsTakeTheirNumberAndTheFileChangesOnlyThen)
+{
+    openFolder(4);
+    for (int i = 0; i < result->getDataCount(); ++i)
+        result->addHotspot(i, 10, 10, 2);
+    result->initHotspotOverallPosition();
+    for (int i = 0; i < result->getDataCount(); ++i)
+        result->getHotspotOverallPosition(i, 0);
+    ASSERT_EQ(result->getAllHotspotCount(), 4);
+    HotspotNumber third = result->getAllHotspotNo(2);
+    window->hotspotIdList.push_back(HotspotIdList{7, 1.5, third.picture, third.index, third.picture});
+    std::wstring list = cacheFile(L"Hotspot_Id_List.txt");
+    DeleteFileW(list.c_str());
+    MainCanvas* canvas = window->getMainCanvas();
+    canvas->drawHotspotAll(6);
+    EXPECT_EQ(window->hotspotIdList[0].hotspotId, 2);
+    FILE* file = _wfopen(list.c_str(), L"r");
+    ASSERT_NE(file, nullptr);
+    char line[200] = {};
+    ASSERT_NE(fgets(line, sizeof line, file), nullptr);
+    fclose(file);
+    char expected[200];
+    snprintf(expected, sizeof expected, "hotspotId : 2, viewRatio : 1.500000, picnum : %d, hotnum : %d, bestpicnum : %d\n",
+             third.picture, third.index, third.picture);
+    EXPECT_STREQ(line, expected);
+    // Nothing renumbered: the file is left alone.
+    DeleteFileW(list.c_str());
+    canvas->drawHotspotAll(6);
+    EXPECT_EQ(GetFileAttributesW(list.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CanvasView, ABoxWithoutExtentHasADefinedView)
+{
+    openFolder(3);
+    for (int i = 0; i < result->getDataCount(); ++i) {
+        InternalPositionInfo p{5, 7, 0, 0};  // one point, no height: no footprint
+        result->setPosition(i, &p);
+    }
+    window->resetView();
+    EXPECT_EQ(window->viewRatio, 10);
+    EXPECT_EQ(window->centerX, 0);
+    EXPECT_EQ(window->centerY, 0);
+    window->zoomIn(1, halfWidth() + 50, halfHeight() + 50);
+    EXPECT_NEAR(window->viewRatio, 11, 1e-9);
+    EXPECT_EQ(window->centerX, 0);  // kept on the box
+    EXPECT_EQ(window->centerY, 0);
+    int px, py;
+    window->gpsPosToPixel(0, &px, &py);
+    EXPECT_EQ(px, halfWidth());
+    EXPECT_EQ(py, halfHeight());
+    window->getMainCanvas()->drawPictureAll(1);  // draws nothing, and does not fail
+}
+
+TEST_F(CanvasView, WheelOutsideTheCanvasZoomsAboutTheMiddle)
+{
+    openFolder(6);
+    double fit = window->viewRatio;
+    double cx = window->centerX, cy = window->centerY;
+    window->mouseX = 5;
+    window->dragX = 0;
+    window->zoom(1, -10000, -10000);
+    EXPECT_NEAR(window->viewRatio, fit * 1.1, 1e-9);
+    EXPECT_DOUBLE_EQ(window->centerX, cx);
+    EXPECT_DOUBLE_EQ(window->centerY, cy);
+    EXPECT_EQ(window->dragX, window->mouseX);
+    window->zoom(-5, -10000, -10000);
+    EXPECT_DOUBLE_EQ(window->viewRatio, fit);
+}
+
+}  // namespace

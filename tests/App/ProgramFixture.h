@@ -54,3 +54,5 @@ protected:
 
 void pump(int milliseconds);
 std::wstring windowText(HWND window);
+// The text of a message box (its longest static text).
+std::wstring boxText(HWND box);
