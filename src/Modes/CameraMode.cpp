@@ -52,6 +52,7 @@ bool MainWindow::canvas_Main_CameraAdjustmentUpdate()
         int y = static_cast<int>(std::trunc(cy - controlPanel->getMoveV()));
         graphics.DrawImage(infrared.get(), x - width / 2, y - height / 2, width, height);
     }
+    mainCanvas->drawId(selectedId, result->getDataCount());
     return true;
 }
 

@@ -7,11 +7,6 @@ bool MainWindow::canvas_Main_DefaultOnDblClick()
     return true;
 }
 
-bool MainWindow::canvas_Main_AreaSettingUpdate()
-{
-    return false;
-}
-
 void MainWindow::canvas_Main_HotspotAdjustmentProc(HWND, UINT, WPARAM, LPARAM)
 {
 }
