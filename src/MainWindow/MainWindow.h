@@ -137,6 +137,14 @@ public:
     void canvas_MiniMapUpdate();
     void canvas_MiniMapOnClicked();
     void canvas_MiniMapOnDblClicked();
+    // The hover detail of the unique hotspot under the mouse.
+    void showHotspotDetail();
+    int getHotspotId(int x, int y);
+
+    // Opening a data folder, and its colour-scale file "TempRange.txt".
+    void button_SetFolderOnClicked();
+    // Opens `path` as the folder chooser would have returned it.
+    void openFolder(const wchar_t* path);
 
     // Handler sets of the modes.
     void canvas_Main_DefaultProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lParam);
@@ -279,6 +287,10 @@ private:
     bool commitHotspotAdjustment();
     void updateButtonsForSelection();
     void redrawForShowFlags();
+    void completeOpening();
+    // The topmost picture whose infrared footprint holds the mouse, -1 for none.
+    int pictureUnderMouse();
+    void loadAreaOfFolder();
     void renderTempPictures(double min, double max, bool force);
 
 public:

@@ -5,14 +5,6 @@
 #include "Resource.h"
 #include "ResultData.h"
 
-void MainWindow::saveTempRange(bool force)
-{
-}
-
-void MainWindow::loadTempRange()
-{
-}
-
 void MainWindow::outputCsv()
 {
 }

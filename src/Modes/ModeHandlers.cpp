@@ -2,25 +2,10 @@
 // the event to the HOME handler of the same event.
 #include "MainWindow.h"
 
-void MainWindow::canvas_Main_DefaultProc(HWND, UINT, WPARAM, LPARAM)
-{
-}
-
-bool MainWindow::canvas_Main_DefaultOnClick()
-{
-    return true;
-}
-
 bool MainWindow::canvas_Main_DefaultOnDblClick()
 {
     return true;
 }
-
-bool MainWindow::canvas_Main_DefaultUpdate()
-{
-    return true;
-}
-
 
 void MainWindow::canvas_Main_HotspotAdjustmentProc(HWND, UINT, WPARAM, LPARAM)
 {
