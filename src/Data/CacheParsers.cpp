@@ -255,8 +255,11 @@ bool parsePanelBlockFile(const uint8_t* data, size_t size, std::vector<PanelBloc
             whole = false;
             continue;
         }
-        // Leading blanks: the program never writes them, but "%s" reads past them.
+        // Leading blanks: the program never writes them, but "%s" reads past
+        // them. Control bytes cannot be typed into a name.
         whole = whole && rest.begin == line.begin;
+        for (char c : block.name)
+            whole = whole && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
         if (block.name.size() > kPanelNameBytes) {
             size_t keep = kPanelNameBytes;
             // Not through a multi-byte character.

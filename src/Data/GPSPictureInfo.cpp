@@ -85,7 +85,10 @@ bool parseSensorInfo(const char* line, GPSPictureInfo& record)
     bool accepted = false;
     const bool placed = std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180 &&
                         std::fabs(height) <= kMaxSensorHeight;
-    if (count >= 20 && !placed) {
+    const bool dated = year >= kFirstSensorYear && year <= kLastSensorYear && month >= 1 && month <= 12 &&
+                       day >= 1 && day <= 31 && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 &&
+                       seconds >= 0 && seconds < 61;
+    if (count >= 20 && !(placed && dated)) {
         std::memset(&record, 0, sizeof record);
     } else if (count == 21) {
         if (!std::strcmp(fixWord, "3D-fix") || !std::strcmp(fixWord, "3D-Fix"))

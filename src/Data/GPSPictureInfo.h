@@ -25,13 +25,17 @@ struct GPSPictureInfo {
 
 // Reads one sensor line. True for a whole line (20 or 21 fields) whose
 // latitude, longitude and height are finite and within the Earth's bounds
-// (|latitude| <= 90, |longitude| <= 180, |height| <= kMaxSensorHeight); a
-// line with only a date and a time keeps them and returns false; anything
-// else leaves a zero record and returns false. The picture names are never set.
+// (|latitude| <= 90, |longitude| <= 180, |height| <= kMaxSensorHeight) and
+// whose date and time name a moment (a year from kFirstSensorYear to
+// kLastSensorYear, the C runtime's calendar range); a line with only a date
+// and a time keeps them and returns false; anything else leaves a zero
+// record and returns false. The picture names are never set.
 bool parseSensorInfo(const char* line, GPSPictureInfo& record);
 
 // Metres: far above any flight and below any ground.
 const double kMaxSensorHeight = 1.0e5;
+const int kFirstSensorYear = 1970;
+const int kLastSensorYear = 3000;
 // Longest sensor line read, in bytes without its line end; a longer line
 // does not parse.
 const size_t kMaxSensorLineLength = 1023;

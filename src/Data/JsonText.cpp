@@ -39,6 +39,9 @@ bool jsonNestsWithin(const char* begin, const char* end, int limit)
 bool parseJsonText(const char* begin, const char* end, picojson::value* out)
 {
     *out = picojson::value();
+    // A byte-order mark is no part of the document.
+    if (end - begin >= 3 && begin[0] == '\xEF' && begin[1] == '\xBB' && begin[2] == '\xBF')
+        begin += 3;
     if (!jsonNestsWithin(begin, end, kMaxJsonNesting))
         return false;
     // picojson throws for some inputs (a number beyond double) and keeps a

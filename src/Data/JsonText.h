@@ -9,7 +9,8 @@
 // "panels", polygon, point: six levels), with room for other keys.
 const int kMaxJsonNesting = 16;
 
-// Parses [begin, end) as one JSON document. False, with `out` null, when the
+// Parses [begin, end) as one JSON document (after a UTF-8 byte-order mark,
+// which is passed over). False, with `out` null, when the
 // text is not JSON, holds anything but white space after the document, or
 // nests arrays and objects deeper than kMaxJsonNesting. The nesting is
 // checked before parsing: picojson counts no depth for objects, and its

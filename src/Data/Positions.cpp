@@ -105,9 +105,14 @@ void ResultData::setDefaultDirection(int i)
     positions[i].direction = -angle;
 }
 
+wchar_t* ResultData::getPositionFileName()
+{
+    return cacheFile(L"Result_Position_Data.txt");
+}
+
 bool ResultData::savePositionInfo()
 {
-    return savePositionInfo(cacheFile(L"Result_Position_Data.txt"));
+    return savePositionInfo(getPositionFileName());
 }
 
 bool ResultData::savePositionInfo(const wchar_t* path) const
@@ -120,7 +125,7 @@ bool ResultData::savePositionInfo(const wchar_t* path) const
 
 bool ResultData::loadPositionInfo()
 {
-    return loadPositionInfo(cacheFile(L"Result_Position_Data.txt"));
+    return loadPositionInfo(getPositionFileName());
 }
 
 bool ResultData::loadPositionInfo(const wchar_t* path)

@@ -231,6 +231,8 @@ public:
     // `path`, under the rule of CacheFile.h; false when a write fails.
     bool savePositionInfo();
     bool savePositionInfo(const wchar_t* path) const;
+    // Cache folder + "\Result_Position_Data.txt" in the shared buffer.
+    wchar_t* getPositionFileName();
     // Reads the position file: a good line (every value within what the
     // program writes) for every picture sets them all. False when it cannot
     // be opened, and also when a line is damaged or missing: then no
