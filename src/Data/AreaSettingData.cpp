@@ -51,11 +51,10 @@ bool AreaSettingData::loadAreaSetting(std::vector<Vector2D>* polygon)
     if (!filePath[0] || !polygon)
         return false;
     std::vector<uint8_t> bytes;
-    const FileBytes read = readTextFileBytes(filePath, &bytes);
-    std::vector<Vector2D> vertices;
-    const bool whole = read == FileBytes::Read && parseAreaFile(bytes.data(), bytes.size(), &vertices);
-    file.setRead(filePath, cacheReadOf(read, whole));
-    stored = vertices;
-    polygon->insert(polygon->end(), vertices.begin(), vertices.end());
-    return !polygon->empty() && read == FileBytes::Read;
+    stored.clear();
+    if (!file.readBytes(filePath, &bytes))
+        return false;
+    file.setParsed(filePath, parseAreaFile(bytes.data(), bytes.size(), &stored));
+    polygon->insert(polygon->end(), stored.begin(), stored.end());
+    return !polygon->empty();
 }

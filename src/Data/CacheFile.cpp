@@ -32,6 +32,14 @@ bool writeText(const std::wstring& path, const std::string& text)
 
 }  // namespace
 
+bool CacheFileState::readBytes(const wchar_t* path, std::vector<uint8_t>* bytes)
+{
+    const FileBytes read = readTextFileBytes(path, bytes);
+    if (read != FileBytes::Read)
+        setRead(path, read == FileBytes::Missing ? CacheRead::Missing : CacheRead::Damaged);
+    return read == FileBytes::Read;
+}
+
 void CacheFileState::setRead(const wchar_t* path, CacheRead outcome)
 {
     file = path ? path : L"";

@@ -34,6 +34,11 @@ public:
     // The file the state describes; empty until a reading or a writing.
     const std::wstring& path() const { return file; }
 
+    // The reader's first step: the bytes of the file at `path`. False when
+    // there are none to parse; the state then says Missing or Damaged.
+    bool readBytes(const wchar_t* path, std::vector<uint8_t>* bytes);
+    // The reader's last step: whether the bytes parsed whole.
+    void setParsed(const wchar_t* path, bool whole) { setRead(path, whole ? CacheRead::Whole : CacheRead::Damaged); }
     // Called by the reader with its outcome; clears the change flag.
     void setRead(const wchar_t* path, CacheRead outcome);
     // Called by every edit of the data the file holds; any thread.
@@ -64,14 +69,6 @@ const uint64_t kMaxTextFileBytes = 256ull * 1024 * 1024;
 
 // The whole file into `bytes` (empty unless Read).
 FileBytes readTextFileBytes(const wchar_t* path, std::vector<uint8_t>* bytes);
-
-// The outcome of reading a cache file whose bytes `bytes` parsed whole or not.
-inline CacheRead cacheReadOf(FileBytes bytes, bool parsedWhole)
-{
-    if (bytes == FileBytes::Missing)
-        return CacheRead::Missing;
-    return bytes == FileBytes::Read && parsedWhole ? CacheRead::Whole : CacheRead::Damaged;
-}
 
 // Writes `text` (lines ending in "\n", written in text mode, so CR LF) to
 // `path` under the rule of `state`. When the rule keeps the file nothing is

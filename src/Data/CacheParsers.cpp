@@ -67,6 +67,24 @@ bool readCamera(const TextLine& line, CameraInfo* c, double* base)
            (c->datatype == 0 || c->datatype == 1);
 }
 
+// Calls read(line) for every line that is not empty. The file stays whole
+// while every line has its line end and `read` takes it as the program
+// writes it (returns true).
+template <typename Read>
+bool readLines(const uint8_t* data, size_t size, Read read)
+{
+    bool whole = true;
+    TextLineReader lines(data, size);
+    TextLine line;
+    while (lines.next(&line)) {
+        if (line.empty())
+            continue;
+        const bool taken = read(line);
+        whole = whole && taken && line.terminated;
+    }
+    return whole;
+}
+
 // A file of one line per record; `read` parses one line. Lines beyond the
 // last record are not read.
 template <typename Record, typename Read>
@@ -125,13 +143,7 @@ RecordFile parseCameraFile(const uint8_t* data, size_t size, size_t pictures, st
 bool parseHotspotFile(const uint8_t* data, size_t size, size_t pictures, std::vector<std::vector<Hotspot>>* lists)
 {
     lists->assign(pictures, std::vector<Hotspot>());
-    bool whole = true;
-    TextLineReader lines(data, size);
-    TextLine line;
-    while (lines.next(&line)) {
-        if (line.empty())
-            continue;
-        whole = whole && line.terminated;
+    return readLines(data, size, [&](const TextLine& line) {
         LineFields f(line);
         int i = 0, j = 0;
         Hotspot h{0, 0, 0, -1};
@@ -146,23 +158,18 @@ bool parseHotspotFile(const uint8_t* data, size_t size, size_t pictures, std::ve
         f.integer(&h.type);
         if (!f.atEnd() || i < 0 || static_cast<size_t>(i) >= pictures || j < 0 ||
             j >= CacheLimits::kHotspotsPerPicture || std::abs(h.x) > CacheLimits::kPixel ||
-            std::abs(h.y) > CacheLimits::kPixel || h.type < Disabled || h.type > Keypoint) {
-            whole = false;
-            continue;
-        }
+            std::abs(h.y) > CacheLimits::kPixel || h.type < Disabled || h.type > Keypoint)
+            return false;
         std::vector<Hotspot>& list = (*lists)[i];
-        if (static_cast<size_t>(j) > list.size()) {
-            whole = false;
-            continue;
-        }
-        if (static_cast<size_t>(j) == list.size()) {
-            list.push_back(h);
-        } else {
+        if (static_cast<size_t>(j) > list.size())
+            return false;
+        if (static_cast<size_t>(j) < list.size()) {
             list[j] = h;
-            whole = false;
+            return false;
         }
-    }
-    return whole;
+        list.push_back(h);
+        return true;
+    });
 }
 
 bool parseLinkFile(const uint8_t* data, size_t size, const std::vector<int>& hotspotCounts,
@@ -175,13 +182,7 @@ bool parseLinkFile(const uint8_t* data, size_t size, const std::vector<int>& hot
     // Keyed by the file's group numbers, which may skip: only lines read
     // take memory, whatever number a line names.
     std::map<int, LinkGroup> read;
-    bool whole = true;
-    TextLineReader lines(data, size);
-    TextLine line;
-    while (lines.next(&line)) {
-        if (line.empty())
-            continue;
-        whole = whole && line.terminated;
+    bool whole = readLines(data, size, [&](const TextLine& line) {
         LineFields f(line);
         int g = 0, p = 0, j = 0;
         f.integer(&g);
@@ -190,21 +191,16 @@ bool parseLinkFile(const uint8_t* data, size_t size, const std::vector<int>& hot
         f.literal(",");
         f.integer(&j);
         if (!f.atEnd() || g < 0 || p < 0 || static_cast<size_t>(p) >= taken.size() || j < 0 ||
-            static_cast<size_t>(j) >= taken[p].size() || taken[p][j]) {
-            whole = false;
-            continue;
-        }
+            static_cast<size_t>(j) >= taken[p].size() || taken[p][j])
+            return false;
         LinkGroup& group = read[g];
-        bool pictureHeld = false;
         for (const HotspotNumber& member : group)
-            pictureHeld = pictureHeld || member.picture == p;
-        if (pictureHeld) {
-            whole = false;
-            continue;
-        }
+            if (member.picture == p)
+                return false;
         group.push_back(HotspotNumber{p, j});
         taken[p][j] = 1;
-    }
+        return true;
+    });
     int expected = 0;
     for (auto& entry : read) {
         whole = whole && entry.first == expected++;
@@ -220,13 +216,7 @@ bool parseLinkFile(const uint8_t* data, size_t size, const std::vector<int>& hot
 bool parsePanelBlockFile(const uint8_t* data, size_t size, std::vector<PanelBlockLine>* blocks)
 {
     blocks->clear();
-    bool whole = true;
-    TextLineReader lines(data, size);
-    TextLine line;
-    while (lines.next(&line)) {
-        if (line.empty())
-            continue;
-        whole = whole && line.terminated;
+    return readLines(data, size, [&](const TextLine& line) {
         // The name is the first word, as the block file's "%s" reads it.
         TextLine rest = line;
         while (rest.begin < rest.end && (*rest.begin == ' ' || *rest.begin == '\t'))
@@ -251,50 +241,40 @@ bool parsePanelBlockFile(const uint8_t* data, size_t size, std::vector<PanelBloc
                   block.splitY <= CacheLimits::kSplitCount;
         for (const Vector2D& corner : block.corners)
             ok = ok && inPlane(corner.x, corner.y);
-        if (!ok) {
-            whole = false;
-            continue;
-        }
+        if (!ok)
+            return false;
         // Leading blanks: the program never writes them, but "%s" reads past
         // them. Control bytes cannot be typed into a name.
-        whole = whole && rest.begin == line.begin;
+        bool asWritten = rest.begin == line.begin;
         for (char c : block.name)
-            whole = whole && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
+            asWritten = asWritten && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
         if (block.name.size() > kPanelNameBytes) {
             size_t keep = kPanelNameBytes;
             // Not through a multi-byte character.
             while (keep > 0 && (static_cast<unsigned char>(block.name[keep]) & 0xC0) == 0x80)
                 --keep;
             block.name.resize(keep);
-            whole = false;
+            asWritten = false;
         }
         blocks->push_back(block);
-    }
-    return whole;
+        return asWritten;
+    });
 }
 
 bool parseAreaFile(const uint8_t* data, size_t size, std::vector<Vector2D>* vertices)
 {
     vertices->clear();
-    bool whole = true;
-    TextLineReader lines(data, size);
-    TextLine line;
-    while (lines.next(&line)) {
-        if (line.empty())
-            continue;
-        whole = whole && line.terminated;
+    return readLines(data, size, [&](const TextLine& line) {
         LineFields f(line);
         Vector2D v{0, 0};
         f.number(&v.x);
         f.literal(",");
         f.number(&v.y);
-        if (!f.atEnd() || !inPlane(v.x, v.y)) {
-            whole = false;
-            continue;
-        }
+        if (!f.atEnd() || !inPlane(v.x, v.y))
+            return false;
         vertices->push_back(v);
-    }
-    return whole;
+        return true;
+    });
 }
 
 bool parsePanelTempFile(const uint8_t* data, size_t size, size_t pictures, PanelTempFile* out)
@@ -305,15 +285,9 @@ bool parsePanelTempFile(const uint8_t* data, size_t size, size_t pictures, Panel
     out->max.assign(pictures, nan);
     out->min.assign(pictures, nan);
     out->ave.assign(pictures, nan);
-    bool whole = true;
     bool first = true;
     size_t next = 0;
-    TextLineReader lines(data, size);
-    TextLine line;
-    while (lines.next(&line)) {
-        if (line.empty())
-            continue;
-        whole = whole && line.terminated;
+    const bool whole = readLines(data, size, [&](const TextLine& line) {
         if (first) {
             first = false;
             LineFields f(line);
@@ -323,7 +297,7 @@ bool parsePanelTempFile(const uint8_t* data, size_t size, size_t pictures, Panel
             if (f.atEnd() && isTemperature(t)) {
                 out->hasThreshold = true;
                 out->threshold = static_cast<float>(t);
-                continue;
+                return true;
             }
         }
         LineFields f(line);
@@ -338,15 +312,14 @@ bool parsePanelTempFile(const uint8_t* data, size_t size, size_t pictures, Panel
         f.literal(",ave:");
         f.numberOrNaN(&ave);
         if (!f.atEnd() || id < 0 || static_cast<size_t>(id) >= pictures || !isTemperatureOrNaN(max) ||
-            !isTemperatureOrNaN(min) || !isTemperatureOrNaN(ave)) {
-            whole = false;
-            continue;
-        }
-        whole = whole && static_cast<size_t>(id) == next;
+            !isTemperatureOrNaN(min) || !isTemperatureOrNaN(ave))
+            return false;
+        const bool inOrder = static_cast<size_t>(id) == next;
         next = static_cast<size_t>(id) + 1;
         out->max[id] = static_cast<float>(max);
         out->min[id] = static_cast<float>(min);
         out->ave[id] = static_cast<float>(ave);
-    }
+        return inOrder;
+    });
     return whole && out->hasThreshold && next == pictures;
 }

@@ -165,13 +165,12 @@ bool ResultData::loadCameraInfo(const wchar_t* path)
     if (!path || !*path)
         return false;
     std::vector<uint8_t> bytes;
-    const FileBytes read = readTextFileBytes(path, &bytes);
+    if (!cameraFile.readBytes(path, &bytes))
+        return false;
     std::vector<CameraInfo> loaded;
     double base = 0;
-    const RecordFile outcome = read == FileBytes::Read
-                                   ? parseCameraFile(bytes.data(), bytes.size(), cameraInfos.size(), &loaded, &base)
-                                   : RecordFile::Unusable;
-    cameraFile.setRead(path, cacheReadOf(read, outcome == RecordFile::Whole));
+    const RecordFile outcome = parseCameraFile(bytes.data(), bytes.size(), cameraInfos.size(), &loaded, &base);
+    cameraFile.setParsed(path, outcome == RecordFile::Whole);
     // An unusable file changes nothing: the opening then gives every picture
     // the default alignment, and the overall setting keeps its positive
     // default ratios, which the drawing of visible pictures divides by.

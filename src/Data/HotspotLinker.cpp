@@ -309,13 +309,13 @@ bool HotspotLinker::loadFrom(const wchar_t* path)
             data->setHotspotId(p, j, -1);
     }
     std::vector<uint8_t> bytes;
-    const FileBytes read = readTextFileBytes(path, &bytes);
-    const bool whole = read == FileBytes::Read && parseLinkFile(bytes.data(), bytes.size(), counts, &groups);
-    file.setRead(path, cacheReadOf(read, whole));
+    if (!file.readBytes(path, &bytes))
+        return false;
+    file.setParsed(path, parseLinkFile(bytes.data(), bytes.size(), counts, &groups));
     for (size_t g = 0; g < groups.size(); ++g)
         for (const HotspotNumber& member : groups[g])
             data->setHotspotId(member.picture, member.index, static_cast<int>(g));
-    return read == FileBytes::Read;
+    return true;
 }
 
 bool* HotspotLinker::linkedPictures(int p) const

@@ -240,17 +240,14 @@ bool ResultData::loadHotspot(const wchar_t* path)
     if (!path || !*path)
         return false;
     std::vector<uint8_t> bytes;
-    const FileBytes read = readTextFileBytes(path, &bytes);
-    if (read != FileBytes::Read) {
-        hotspotFile.setRead(path, cacheReadOf(read, false));
+    if (!hotspotFile.readBytes(path, &bytes))
         return false;
-    }
     std::vector<std::vector<Hotspot>> lists;
     const bool whole = parseHotspotFile(bytes.data(), bytes.size(), hotspots.size(), &lists);
     // Each list keeps its storage, as clearing and refilling it would.
     for (size_t i = 0; i < hotspots.size(); ++i)
         hotspots[i].assign(lists[i].begin(), lists[i].end());
-    hotspotFile.setRead(path, cacheReadOf(read, whole));
+    hotspotFile.setParsed(path, whole);
     return true;
 }
 

@@ -243,13 +243,22 @@ bool PanelData::loadPanelInfo()
 
 bool PanelData::loadPanelInfo(const wchar_t* path)
 {
-    std::vector<uint8_t> bytes;
-    const FileBytes read = readTextFileBytes(path, &bytes);
-    std::vector<PanelBlockLine> lines;
-    bool whole = read == FileBytes::Read && parsePanelBlockFile(bytes.data(), bytes.size(), &lines);
     // Blocks held before the loading are not the file's: the data then
     // differ from the file.
     const bool othersHeld = !panels.empty() || file.changed();
+    std::vector<uint8_t> bytes;
+    const bool read = file.readBytes(path, &bytes);
+    if (read)
+        file.setParsed(path, appendBlocks(bytes));
+    if (othersHeld)
+        file.noteChange();
+    return read;
+}
+
+bool PanelData::appendBlocks(const std::vector<uint8_t>& bytes)
+{
+    std::vector<PanelBlockLine> lines;
+    bool whole = parsePanelBlockFile(bytes.data(), bytes.size(), &lines);
     for (const PanelBlockLine& line : lines) {
         wchar_t name[kPanelNameLength + 1];
         fromUTF8String(line.name.c_str(), static_cast<int>(line.name.size()), name, kPanelNameLength + 1);
@@ -268,10 +277,7 @@ bool PanelData::loadPanelInfo(const wchar_t* path)
         block.splitCount = SIZE{line.splitX, line.splitY};
         panels.push_back(block);
     }
-    file.setRead(path, cacheReadOf(read, whole));
-    if (othersHeld)
-        file.noteChange();
-    return read == FileBytes::Read;
+    return whole;
 }
 
 bool PanelData::saveHotspotNumInfo(const wchar_t* path) const

@@ -123,6 +123,9 @@ public:
     bool getInternalSquareFind(double x, double y, int* block, int* column, int* row, Vector2D out[4]) const;
 
 private:
+    // Appends the blocks of the block file's bytes; whether they were read whole.
+    bool appendBlocks(const std::vector<uint8_t>& bytes);
+
     std::vector<PanelInfo> panels;
     int selectedPanel;
     PanelCell selectedCell;

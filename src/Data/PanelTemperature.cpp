@@ -169,14 +169,10 @@ bool ResultData::loadTempdata(const wchar_t* path)
     if (!path || !*path)
         return false;
     std::vector<uint8_t> bytes;
-    const FileBytes read = readTextFileBytes(path, &bytes);
-    if (read != FileBytes::Read) {
-        panelTempFile.setRead(path, cacheReadOf(read, false));
+    if (!panelTempFile.readBytes(path, &bytes))
         return false;
-    }
     PanelTempFile file;
-    const bool whole = parsePanelTempFile(bytes.data(), bytes.size(), pictures.size(), &file);
-    panelTempFile.setRead(path, cacheReadOf(read, whole));
+    panelTempFile.setParsed(path, parsePanelTempFile(bytes.data(), bytes.size(), pictures.size(), &file));
     if (file.hasThreshold)
         mainWindowOperations().setThresholdTemp(file.threshold);
     panelMax.swap(file.max);

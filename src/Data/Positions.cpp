@@ -133,12 +133,11 @@ bool ResultData::loadPositionInfo(const wchar_t* path)
     if (!path || !*path)
         return false;
     std::vector<uint8_t> bytes;
-    const FileBytes read = readTextFileBytes(path, &bytes);
+    if (!positionFile.readBytes(path, &bytes))
+        return false;
     std::vector<InternalPositionInfo> loaded;
-    const RecordFile outcome = read == FileBytes::Read
-                                   ? parsePositionFile(bytes.data(), bytes.size(), positions.size(), &loaded)
-                                   : RecordFile::Unusable;
-    positionFile.setRead(path, cacheReadOf(read, outcome == RecordFile::Whole));
+    const RecordFile outcome = parsePositionFile(bytes.data(), bytes.size(), positions.size(), &loaded);
+    positionFile.setParsed(path, outcome == RecordFile::Whole);
     if (outcome == RecordFile::Unusable)
         return false;
     positions.swap(loaded);
