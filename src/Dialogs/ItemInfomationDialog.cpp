@@ -1,0 +1,6 @@
+#include "ItemInfomationDialog.h"
+
+INT_PTR ItemInfomationDialog::create(HWND owner)
+{
+    return 0;
+}

@@ -1,0 +1,136 @@
+// The report hotspot list and its file "Hotspot_Id_List.txt".
+#include <cstdio>
+
+#include "Globals.h"
+#include "MainWindow.h"
+#include "ResultData.h"
+
+namespace {
+
+const char kEntryFormat[] = "hotspotId : %d, viewRatio : %lf, picnum : %d, hotnum : %d, bestpicnum : %d\n";
+
+}  // namespace
+
+double MainWindow::getHotspotIdListViewRatio(int i) const
+{
+    return hotspotIdList[i].viewRatio;
+}
+
+int MainWindow::getHotspotIdListListNo(int k) const
+{
+    int position = -1;
+    for (int i = 0; i < getHotspotIdListSize(); ++i)
+        if (hotspotIdList[i].hotspotId == k)
+            position = i;
+    return position;
+}
+
+bool MainWindow::makeHotpotIdList(int k, double v)
+{
+    HotspotNumber n = result->getAllHotspotNo(k);
+    int best = static_cast<int>(saveHotspotPictureAlgorithm(k, v, 2));
+    for (HotspotIdList& entry : hotspotIdList)
+        if (entry.picnum == n.picture && entry.hotnum == n.index) {
+            entry.hotspotId = k;
+            entry.viewRatio = v;
+            entry.bestpicnum = best;
+            return true;
+        }
+    hotspotIdList.push_back(HotspotIdList{k, v, n.picture, n.index, best});
+    return true;
+}
+
+void MainWindow::removeHotspotIdList(int k)
+{
+    for (size_t i = 0; i < hotspotIdList.size(); ++i)
+        if (hotspotIdList[i].hotspotId == k) {
+            hotspotIdList.erase(hotspotIdList.begin() + static_cast<long>(i));
+            return;
+        }
+}
+
+void MainWindow::refreshHotspotIdList(int k)
+{
+    for (HotspotIdList& entry : hotspotIdList)
+        if (entry.hotspotId > k)
+            --entry.hotspotId;
+}
+
+void MainWindow::resaveHotspotIdList(int k, int p, int h)
+{
+    for (HotspotIdList& entry : hotspotIdList)
+        if (entry.picnum == p && entry.hotnum == h)
+            entry.hotspotId = k;
+}
+
+void MainWindow::hotspotRemovedFromIdList(int p, int j)
+{
+    for (size_t i = hotspotIdList.size(); i-- > 0;) {
+        HotspotIdList& entry = hotspotIdList[i];
+        if (entry.picnum != p)
+            continue;
+        if (entry.hotnum == j)
+            hotspotIdList.erase(hotspotIdList.begin() + static_cast<long>(i));
+        else if (entry.hotnum > j)
+            --entry.hotnum;
+    }
+}
+
+bool MainWindow::saveHotspotIdListFile(const wchar_t* path)
+{
+    FILE* file = path ? _wfopen(path, L"w+") : nullptr;
+    if (!file)
+        return false;
+    bool ok = true;
+    for (const HotspotIdList& entry : hotspotIdList)
+        ok &= fprintf(file, kEntryFormat, entry.hotspotId, entry.viewRatio, entry.picnum, entry.hotnum,
+                      entry.bestpicnum) > 0;
+    ok &= fclose(file) == 0;
+    return ok;
+}
+
+bool MainWindow::saveHotspotIdList()
+{
+    return result && saveHotspotIdListFile(result->getFileHotspotIdList());
+}
+
+bool MainWindow::removeHotspotALLIdList()
+{
+    hotspotIdList.clear();
+    return saveHotspotIdList();
+}
+
+bool MainWindow::readHotspotIdList()
+{
+    return result && readHotspotIdListFile(result->getFileHotspotIdList());
+}
+
+bool MainWindow::readHotspotIdListFile(const wchar_t* path)
+{
+    std::vector<HotspotIdList>().swap(hotspotIdList);
+    FILE* file = path ? _wfopen(path, L"r") : nullptr;
+    if (!file)
+        return false;
+    bool whole = true;
+    for (;;) {
+        int c = fgetc(file);
+        if (c == EOF)
+            break;
+        ungetc(c, file);
+        HotspotIdList entry{};
+        if (fscanf(file, kEntryFormat, &entry.hotspotId, &entry.viewRatio, &entry.picnum, &entry.hotnum,
+                   &entry.bestpicnum) < 5) {
+            whole = false;
+            break;
+        }
+        // An entry naming a picture, hotspot or unique number outside the
+        // data (a damaged file, or hotspots since rebuilt) leaves the list.
+        bool known = result && entry.picnum >= 0 && entry.picnum < result->getDataCount() && entry.hotnum >= 0
+                     && entry.hotnum < result->getHotspotCount(entry.picnum) && entry.hotspotId >= 0
+                     && entry.hotspotId < result->getAllHotspotCount();
+        if (known)
+            hotspotIdList.push_back(entry);
+    }
+    fclose(file);
+    return whole && !hotspotIdList.empty();
+}

@@ -1,0 +1,6 @@
+#include "ControlPanelDefault.h"
+
+ControlPanelDefault::ControlPanelDefault(GroupBox* parent)
+{
+    groupBox = parent;
+}
