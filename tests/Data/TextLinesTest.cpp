@@ -56,36 +56,45 @@ TEST(TextLineReader, everyLineEndEndsALineAndNothingElseEndsTheFile)
     EXPECT_FALSE(none.next(&line));
 }
 
-struct NumberCase {
+TextLine lineOf(const std::string& text)
+{
+    return TextLine{text.data(), text.data() + text.size(), true};
+}
+
+template <typename T>
+struct FieldCase {
     const char* text;
     bool ok;
-    double value;
+    T value;
 };
 
-TEST(LineFields, numbersInTheFormThePrintfFamilyWrites)
+// Each text read as one field with `read`: whole exactly when `ok`, with `value`.
+template <typename T, typename Read>
+void expectFields(const std::vector<FieldCase<T>>& cases, Read read)
 {
-    const NumberCase cases[] = {
-        {"1.250000", true, 1.25},   {"-7", true, -7},        {"+3.5", true, 3.5},      {".5", true, 0.5},
-        {"5.", true, 5},            {"1e3", true, 1000},     {"2.5E-1", true, 0.25},   {"1e308", true, 1e308},
-        {"1e309", false, 0},        {"nan", false, 0},       {"NaN", false, 0},        {"inf", false, 0},
-        {"0x10", false, 0},         {"", false, 0},          {"-", false, 0},          {".", false, 0},
-        {" 1", false, 0},           {"1 ", false, 0},        {"1e", false, 0},
-    };
-    for (const NumberCase& c : cases) {
+    for (const FieldCase<T>& c : cases) {
         const std::string text = c.text;
-        TextLine line{text.data(), text.data() + text.size(), true};
-        LineFields f(line);
-        double v = 0;
-        f.number(&v);
+        LineFields f(lineOf(text));
+        T v = 0;
+        read(f, &v);
         EXPECT_EQ(f.atEnd(), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
         }
     }
+}
+
+TEST(LineFields, numbersInTheFormThePrintfFamilyWrites)
+{
+    expectFields<double>({{"1.250000", true, 1.25}, {"-7", true, -7},      {"+3.5", true, 3.5}, {".5", true, 0.5},
+                          {"5.", true, 5},          {"1e3", true, 1000},   {"2.5E-1", true, 0.25},
+                          {"1e308", true, 1e308},   {"1e309", false, 0},   {"nan", false, 0},   {"NaN", false, 0},
+                          {"inf", false, 0},        {"0x10", false, 0},    {"", false, 0},      {"-", false, 0},
+                          {".", false, 0},          {" 1", false, 0},      {"1 ", false, 0},    {"1e", false, 0}},
+                         [](LineFields& f, double* v) { f.number(v); });
     // "1e" reads as 1 with the "e" left over.
     const std::string text = "1e";
-    TextLine line{text.data(), text.data() + text.size(), true};
-    LineFields f(line);
+    LineFields f(lineOf(text));
     double v = 0;
     EXPECT_TRUE(f.number(&v));
     EXPECT_EQ(v, 1);
@@ -95,27 +104,19 @@ TEST(LineFields, numbersInTheFormThePrintfFamilyWrites)
 
 TEST(LineFields, integersWithinIntAndNaNWhereAsked)
 {
-    struct IntCase {
-        const char* text;
-        bool ok;
-        int value;
-    } cases[] = {{"0", true, 0},           {"-12", true, -12},          {"2147483647", true, 2147483647},
-                 {"-2147483648", true, -2147483647 - 1},                {"2147483648", false, 0},
-                 {"-2147483649", false, 0}, {"99999999999999999999", false, 0}, {"1.5", false, 0},
-                 {"", false, 0},           {"+", false, 0}};
-    for (const IntCase& c : cases) {
-        const std::string text = c.text;
-        TextLine line{text.data(), text.data() + text.size(), true};
-        LineFields f(line);
-        int v = 0;
-        f.integer(&v);
-        EXPECT_EQ(f.atEnd(), c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_EQ(v, c.value) << c.text;
-        }
-    }
+    expectFields<int>({{"0", true, 0},
+                       {"-12", true, -12},
+                       {"2147483647", true, 2147483647},
+                       {"-2147483648", true, -2147483647 - 1},
+                       {"2147483648", false, 0},
+                       {"-2147483649", false, 0},
+                       {"99999999999999999999", false, 0},
+                       {"1.5", false, 0},
+                       {"", false, 0},
+                       {"+", false, 0}},
+                      [](LineFields& f, int* v) { f.integer(v); });
     const std::string text = "max:NaN,min:20";
-    TextLine line{text.data(), text.data() + text.size(), true};
+    const TextLine line = lineOf(text);
     LineFields f(line);
     double max = 0, min = 0;
     f.literal("max:");
