@@ -144,6 +144,9 @@ public:
     // getFilePath(i, 1, &path). False when the frame cannot be read or the
     // picture cannot be saved. Any thread.
     bool saveTemperaturePicture(int i, double min, double max) const;
+    // The same in the palette `type` (0 grey scale, 1 colour) instead of
+    // the main window's display type.
+    bool saveTemperaturePicture(int i, double min, double max, int type) const;
     float getTempMax() const { return tempMax; }
     float getTempMin() const { return tempMin; }
     float getTempAverage() const { return tempAverage; }

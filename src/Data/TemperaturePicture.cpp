@@ -48,11 +48,16 @@ Gdiplus::Bitmap* TemperaturePicture::create(const float* temps, int width, int h
 
 bool ResultData::saveTemperaturePicture(int i, double min, double max) const
 {
+    return saveTemperaturePicture(i, min, max, mainWindowOperations().getInfraredType());
+}
+
+bool ResultData::saveTemperaturePicture(int i, double min, double max, int paletteType) const
+{
     int width = 0, height = 0;
     std::unique_ptr<float[]> frame(getTempData(i, &width, &height, nullptr));
     if (!frame)
         return false;
-    const int type = mainWindowOperations().getInfraredType() == 0 ? 0 : 1;
+    const int type = paletteType == 0 ? 0 : 1;
     wchar_t* path = nullptr;
     bool saved = false;
     // Called from OpenMP workers: a failed allocation is a failed save.

@@ -9,6 +9,10 @@
 #include "HotspotIdList.h"
 #include "Window.h"
 
+namespace Gdiplus {
+class Bitmap;
+}
+
 class AreaSettingData;
 class Canvas;
 class ControlPanel;
@@ -45,6 +49,8 @@ public:
     void immediatelyRedraw();
 
     int showMessageBox(int textId, int captionId, UINT type);
+    // The same box owned by `owner` (a dialog of the main window).
+    int showMessageBox(HWND owner, int textId, int captionId, UINT type);
     void showOutOfRangeError(int captionId, double min, double max, int decimals);
     int GpsErrorMessageBox(int pictureNumber, int kind, int captionId, UINT type);
     void hotspotSumMessage();
@@ -55,9 +61,11 @@ public:
     // saved; nothing for an empty list.
     void reportSaveFailures(const std::vector<std::wstring>& files);
 
-    wchar_t* showSaveXLSMFileDialog();
-    wchar_t* showSaveCSVFileDialog();
-    wchar_t* showLoadCSVFileDialog();
+    // The file dialogs, owned by `owner` (a dialog of the main window) or,
+    // without one, by the main window.
+    wchar_t* showSaveXLSMFileDialog(HWND owner = nullptr);
+    wchar_t* showSaveCSVFileDialog(HWND owner = nullptr);
+    wchar_t* showLoadCSVFileDialog(HWND owner = nullptr);
     wchar_t* showSaveCSVXLSMFileDialog();
 
     // Mode framework.
@@ -87,18 +95,34 @@ public:
     void toggleKeypointShowMode();
     void changeHotspotShowMode(int steps);
 
-    // View.
+    // View: scale (canvas pixels per metre) and centre over the overview box.
     void resetView();
-    void zoom(int notches, int x, int y);
+    double zoomIn(int notches, int x, int y);
+    void zoom(int notches, int screenX, int screenY);
+    void scroll();
     void canvasUpdate();
     double getViewRatio() const { return viewRatio / 10; }
 
     // Plane metres and main-canvas pixels.
     void gpsPosToPixel(double x, double y, int* px, int* py);
+    void gpsPosToPixel(Vector2D* p, POINT* out);
     void gpsPosToPixel(int i, int* px, int* py);
+    void gpsPosToPixel(double x, double y, int* px, int* py, double cx, double cy, double v);
+    void gpsPosToPixel(int i, int* px, int* py, double cx, double cy, double v);
     void pixelToGPSPos(int px, int py, double* x, double* y);
-    // Main-canvas pixels per infrared pixel of picture i.
+
+    // Picture placement on the canvas.
+    double getDirection(int i);
+    double getHeight(int i);
     double getPictureRatio(int i);
+    double getPictureRatio(int i, double v);
+    void getPictureRect(int i, int type, POINT corners[4]);
+    void getPictureRect(int i, int type, POINT corners[4], double v);
+    bool excludePicture(int i, int type);
+    bool excludePictureForScope(RECT r, int i, int type, double v);
+    Gdiplus::Bitmap* loadPicture(int i, int type);
+    Gdiplus::Bitmap* loadPicture(int i, int type, double ratio);
+    void drawHotspotOnEachPicture(int i, COLORREF colour, int r);
 
     // Analysis area: closing, clearing, emptying, taking a vertex back, and
     // the screen region of the closed polygon.
@@ -113,6 +137,14 @@ public:
     void canvas_MiniMapUpdate();
     void canvas_MiniMapOnClicked();
     void canvas_MiniMapOnDblClicked();
+    // The hover detail of the unique hotspot under the mouse.
+    void showHotspotDetail();
+    int getHotspotId(int x, int y);
+
+    // Opening a data folder, and its colour-scale file "TempRange.txt".
+    void button_SetFolderOnClicked();
+    // Opens `path` as the folder chooser would have returned it.
+    void openFolder(const wchar_t* path);
 
     // Handler sets of the modes.
     void canvas_Main_DefaultProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lParam);
@@ -129,6 +161,8 @@ public:
     bool canvas_Main_ShootingDataAdjustmentUpdate();
     void canvas_Main_ShootingDataAdjustmentResultSet();
     void canvas_Main_ShootingDataAdjustmentResultGet();
+    // Camera adjustment: every picture back to the overall setting, asked first.
+    bool Reset();
     // Rotation and height: the panel size of the grid, one height or turn for all.
     void getPanelSize(double* width, double* height);
     void SetHeightAll();
@@ -157,8 +191,20 @@ public:
     // The selected block's name and live hotspot count in the side panel.
     void updatePanelSettingInfo();
 
-    // Jobs and actions started from the status column and the modes.
+    // Temperature pictures and picture positions.
     void createTempPictures();
+    void createTempPictures(double min, double max, bool force);
+    void createDefaultTempPictures();
+    void InfraredTypeSelect(int type);
+    void loadPositionInfo();
+    void ReloadPositionInfo();
+    void button_InitPictureOnClicked();
+    // "TempRange.txt" of the open folder: written from the colour scale and
+    // the display type (without force only when missing), and read back.
+    void saveTempRange(bool force);
+    void loadTempRange();
+
+    // Jobs and actions started from the status column and the modes.
     void outputCsv();
     // Feature points matched between neighbouring pictures and linked.
     void HotspotAutoLink();
@@ -170,6 +216,9 @@ public:
     void detectHotspot(bool ask);
     void excludeHotspot();
     void getHotspotOverallPosition();
+    // Writes the hotspot and link files (and the report list's), reporting
+    // any that failed in one box; false then.
+    bool saveHotspotsAndLinks(bool withList);
     void removeTypeHotspots(int type);
     void removeAllHotspots();
     void removeAllKeypoints();
@@ -191,7 +240,9 @@ public:
     bool makeHotpotIdList(int k, double v);
     void removeHotspotIdList(int k);
     void refreshHotspotIdList(int k);
-    void resaveHotspotIdList(int k, int p, int h);
+    // Every entry of hotspot (p, h) takes the number k; true when a number
+    // changed.
+    bool resaveHotspotIdList(int k, int p, int h);
     // Hotspot j of picture p is gone: its entry leaves the list and the
     // later entries of that picture keep naming their hotspots.
     void hotspotRemovedFromIdList(int p, int j);
@@ -228,12 +279,19 @@ private:
     bool callModeOnClick();
     bool callModeOnDblClick();
     bool callModeUpdate();
+    // Store, step with `step`, load, redraw.
+    void stepPicture(void (MainWindow::*step)());
     void storeCameraAdjustment();
     void storeShootingData();
     void deleteWholePictures();
     bool commitHotspotAdjustment();
     void updateButtonsForSelection();
     void redrawForShowFlags();
+    void completeOpening();
+    // The topmost picture whose infrared footprint holds the mouse, -1 for none.
+    int pictureUnderMouse();
+    void loadAreaOfFolder();
+    void renderTempPictures(double min, double max, bool force);
 
 public:
     CsvData* csvData;
@@ -280,6 +338,11 @@ struct MainWindowLayout {
     int outerHeight;
 };
 MainWindowLayout mainWindowLayout(int workWidth, int workHeight, int frameWidth, int frameHeight);
+// Picture file `path` of `type` (0 visible, 1 infrared, 2 panel) scaled by
+// `ratio` and turned by `angle` radians for the canvas; null when it cannot
+// be read. The caller deletes it.
+Gdiplus::Bitmap* loadBitmap(const wchar_t* path, double ratio, double angle, int type);
+
 // The notch count of a wheel delta, the fraction dropped.
 int wheelNotches(WPARAM wParam);
 // Text 820 made into a range message for min and max with `decimals` places.

@@ -45,10 +45,14 @@ std::wstring fileDialogFilter(const std::vector<std::pair<std::wstring, std::wst
 
 int MainWindow::showMessageBox(int textId, int captionId, UINT type)
 {
+    return showMessageBox(handle, textId, captionId, type);
+}
+
+int MainWindow::showMessageBox(HWND owner, int textId, int captionId, UINT type)
+{
     wchar_t text[Resource::kStringSize];
     wchar_t caption[Resource::kStringSize];
-    return MessageBoxW(handle, Resource::getString(textId, text), Resource::getString(captionId, caption),
-                       type);
+    return MessageBoxW(owner, Resource::getString(textId, text), Resource::getString(captionId, caption), type);
 }
 
 void MainWindow::showOutOfRangeError(int captionId, double min, double max, int decimals)
@@ -93,19 +97,19 @@ std::wstring stringOf(int id)
 
 }  // namespace
 
-wchar_t* MainWindow::showSaveXLSMFileDialog()
+wchar_t* MainWindow::showSaveXLSMFileDialog(HWND owner)
 {
-    return showOpenFile(handle, fileDialogFilter({{stringOf(712), L"xlsm"}}).c_str(), L"xlsm");
+    return showOpenFile(owner ? owner : handle, fileDialogFilter({{stringOf(712), L"xlsm"}}).c_str(), L"xlsm");
 }
 
-wchar_t* MainWindow::showSaveCSVFileDialog()
+wchar_t* MainWindow::showSaveCSVFileDialog(HWND owner)
 {
-    return showOpenFile(handle, fileDialogFilter({{stringOf(706), L"csv"}}).c_str(), L"csv");
+    return showOpenFile(owner ? owner : handle, fileDialogFilter({{stringOf(706), L"csv"}}).c_str(), L"csv");
 }
 
-wchar_t* MainWindow::showLoadCSVFileDialog()
+wchar_t* MainWindow::showLoadCSVFileDialog(HWND owner)
 {
-    return showSelectFile(handle, fileDialogFilter({{stringOf(706), L"csv"}}).c_str(), L"csv");
+    return showSelectFile(owner ? owner : handle, fileDialogFilter({{stringOf(706), L"csv"}}).c_str(), L"csv");
 }
 
 wchar_t* MainWindow::showSaveCSVXLSMFileDialog()

@@ -1,5 +1,6 @@
 #include "SystemDialogs.h"
 
+#include <commdlg.h>
 #include <shlobj.h>
 
 #include <cstdlib>
@@ -9,70 +10,80 @@
 
 namespace {
 
-const int kPathSize = 260;
-const int kFileBufferSize = 259;
+const int kBufferLength = 260;
+// Room left for the terminator the dialogs write after a path of full length.
+const int kFileNameLength = 259;
 
-wchar_t* copyPath(const wchar_t* path)
+// A copy of the exact length of `path`, or null for an empty path; releases
+// `buffer` either way.
+wchar_t* takePath(wchar_t* buffer)
 {
-    size_t length = wcslen(path);
-    auto* copy = ALLOCATE_MEMORY((length + 1) * sizeof(wchar_t));
-    wmemcpy(copy, path, length + 1);
-    return copy;
+    size_t length = std::wcslen(buffer);
+    wchar_t* path = nullptr;
+    if (length > 0) {
+        path = ALLOCATE_MEMORY((length + 1) * sizeof(wchar_t));
+        std::wmemcpy(path, buffer, length + 1);
+    }
+    std::free(buffer);
+    return path;
 }
 
-wchar_t* runFileDialog(HWND owner, const wchar_t* filter, const wchar_t* defaultExtension, bool save)
+wchar_t* newBuffer()
 {
-    auto* buffer = ALLOCATE_MEMORY(kPathSize * sizeof(wchar_t));
-    buffer[0] = 0;
-    OPENFILENAMEW dialog = {};
+    wchar_t* buffer = ALLOCATE_MEMORY(kBufferLength * sizeof(wchar_t));
+    std::wmemset(buffer, L'\0', kBufferLength);
+    return buffer;
+}
+
+OPENFILENAMEW fileDialog(HWND owner, const wchar_t* filter, const wchar_t* defaultExtension,
+                         wchar_t* buffer, DWORD flags)
+{
+    OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = owner;
     dialog.lpstrFilter = filter;
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = buffer;
-    dialog.nMaxFile = kFileBufferSize;
+    dialog.nMaxFile = kFileNameLength;
     dialog.lpstrDefExt = defaultExtension;
-    BOOL chosen;
-    if (save) {
-        dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT;
-        chosen = GetSaveFileNameW(&dialog);
-    } else {
-        dialog.Flags = OFN_EXPLORER | OFN_READONLY;
-        chosen = GetOpenFileNameW(&dialog);
-    }
-    wchar_t* path = chosen && buffer[0] ? copyPath(buffer) : nullptr;
-    free(buffer);
-    return path;
+    dialog.Flags = OFN_EXPLORER | flags;
+    return dialog;
 }
 
 }  // namespace
 
 wchar_t* showSelectFolder(HWND owner, const wchar_t* title)
 {
-    auto* buffer = ALLOCATE_MEMORY(kPathSize * sizeof(wchar_t));
-    buffer[0] = 0;
-    BROWSEINFOW info = {};
-    info.hwndOwner = owner;
-    info.pszDisplayName = buffer;
-    info.lpszTitle = title;
-    info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_EDITBOX | BIF_RETURNONLYFSDIRS;
-    PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info);
-    wchar_t* path = nullptr;
+    wchar_t* buffer = newBuffer();
+    BROWSEINFOW browse{};
+    browse.hwndOwner = owner;
+    browse.pszDisplayName = buffer;
+    browse.lpszTitle = title;
+    browse.ulFlags = BIF_NEWDIALOGSTYLE | BIF_EDITBOX | BIF_RETURNONLYFSDIRS;
+    PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&browse);
+    buffer[0] = L'\0';
     if (item) {
-        if (SHGetPathFromIDListW(item, buffer) && buffer[0])
-            path = copyPath(buffer);
+        if (!SHGetPathFromIDListW(item, buffer))
+            buffer[0] = L'\0';
         CoTaskMemFree(item);
     }
-    free(buffer);
-    return path;
+    return takePath(buffer);
 }
 
 wchar_t* showOpenFile(HWND owner, const wchar_t* filter, const wchar_t* defaultExtension)
 {
-    return runFileDialog(owner, filter, defaultExtension, true);
+    wchar_t* buffer = newBuffer();
+    OPENFILENAMEW dialog = fileDialog(owner, filter, defaultExtension, buffer, OFN_OVERWRITEPROMPT);
+    if (!GetSaveFileNameW(&dialog))
+        buffer[0] = L'\0';
+    return takePath(buffer);
 }
 
 wchar_t* showSelectFile(HWND owner, const wchar_t* filter, const wchar_t* defaultExtension)
 {
-    return runFileDialog(owner, filter, defaultExtension, false);
+    wchar_t* buffer = newBuffer();
+    OPENFILENAMEW dialog = fileDialog(owner, filter, defaultExtension, buffer, OFN_READONLY);
+    if (!GetOpenFileNameW(&dialog))
+        buffer[0] = L'\0';
+    return takePath(buffer);
 }

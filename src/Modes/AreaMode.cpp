@@ -18,13 +18,8 @@ std::vector<int> modedata;
 
 POINT clampedMouse(MainWindow* window)
 {
-    RECT client;
-    GetClientRect(window->getMainCanvas()->getHandle(), &client);
     POINT p{window->mouseX, window->mouseY};
-    if (p.x < 0) p.x = 0;
-    if (p.y < 0) p.y = 0;
-    if (p.x > client.right - 1) p.x = client.right - 1;
-    if (p.y > client.bottom - 1) p.y = client.bottom - 1;
+    window->getMainCanvas()->clipPos(p);
     return p;
 }
 
@@ -67,6 +62,16 @@ bool MainWindow::canvas_Main_AreaSettingOnClick()
     DeleteObject(pen);
     immediatelyRedraw();
     areaDrawing = 1;
+    return true;
+}
+
+bool MainWindow::canvas_Main_AreaSettingUpdate()
+{
+    if (!result || result->getDataCount() == 0)
+        return false;
+    mainCanvas->drawPictureAll(1);
+    mainCanvas->drawHotspotArea(2);
+    mainCanvas->drawAreaSetting();
     return true;
 }
 

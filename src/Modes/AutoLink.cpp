@@ -86,14 +86,7 @@ void MainWindow::HotspotAutoLink()
     };
     ProgressBar::create(this, ProgressKind::DetectKeypoints, Job::run, nullptr, &shift);
     // The links name the new feature points: both files are written together.
-    std::vector<std::wstring> failed;
-    std::wstring hotspots = result->getHotspotFileName();
-    if (!result->saveHotspot(hotspots.c_str()))
-        failed.push_back(hotspots);
-    std::wstring links = result->getHotspotLinkFileName();
-    if (!hotspotLinker->saveTo(links.c_str()))
-        failed.push_back(links);
-    reportSaveFailures(failed);
+    saveHotspotsAndLinks(false);
     hotspotChanged = true;
     canvasUpdate();
 }

@@ -157,6 +157,23 @@ void MainWindow::getHotspotOverallPosition()
     ProgressBar::create(this, ProgressKind::HotspotPositions, Positions::proc, nullptr);
 }
 
+bool MainWindow::saveHotspotsAndLinks(bool withList)
+{
+    if (!result)
+        return false;
+    std::vector<std::wstring> failed;
+    std::wstring hotspots = result->getHotspotFileName();
+    if (!result->saveHotspot(hotspots.c_str()))
+        failed.push_back(hotspots);
+    std::wstring links = linkFile();
+    if (hotspotLinker && !hotspotLinker->saveTo(links.c_str()))
+        failed.push_back(links);
+    if (withList && !saveHotspotIdList())
+        failed.push_back(result->getFileHotspotIdList());
+    reportSaveFailures(failed);
+    return failed.empty();
+}
+
 void MainWindow::removeTypeHotspots(int type)
 {
     if (!result || !hotspotLinker)
@@ -171,16 +188,7 @@ void MainWindow::removeTypeHotspots(int type)
             }
     result->CheckHSClearData();
     hotspotLinker->CheckLinkClearData();
-    std::vector<std::wstring> failed;
-    std::wstring hotspots = result->getHotspotFileName();
-    if (!result->saveHotspot(hotspots.c_str()))
-        failed.push_back(hotspots);
-    std::wstring links = linkFile();
-    if (!hotspotLinker->saveTo(links.c_str()))
-        failed.push_back(links);
-    if (listChanged && !saveHotspotIdList())
-        failed.push_back(result->getFileHotspotIdList());
-    reportSaveFailures(failed);
+    saveHotspotsAndLinks(listChanged);
 }
 
 void MainWindow::removeAllHotspots()
@@ -227,14 +235,5 @@ void removeDisabledHotspots()
                 window->hotspotRemovedFromIdList(i, j);
                 listChanged = true;
             }
-    std::vector<std::wstring> failed;
-    std::wstring hotspots = result->getHotspotFileName();
-    if (!result->saveHotspot(hotspots.c_str()))
-        failed.push_back(hotspots);
-    std::wstring links = linkFile();
-    if (!hotspotLinker->saveTo(links.c_str()))
-        failed.push_back(links);
-    if (listChanged && !window->saveHotspotIdList())
-        failed.push_back(result->getFileHotspotIdList());
-    window->reportSaveFailures(failed);
+    window->saveHotspotsAndLinks(listChanged);
 }

@@ -107,7 +107,7 @@ double pictureDirection(int p)
     return result->getDirection(p) + result->getBaseDirection();
 }
 
-cv::Mat loadPicture(int p, int kind)
+cv::Mat loadCropPicture(int p, int kind)
 {
     wchar_t* path = nullptr;
     cv::Mat picture;
@@ -234,7 +234,7 @@ double MainWindow::saveHotspotPictureAlgorithm(int k, double v, int type, int po
             double F, G;
             turnedHotspot(a, point.x, point.y, w, h, &F, &G);
             BitmapPtr canvas = cropCanvas(size);
-            BitmapPtr picture = preparedBitmap(loadPicture(member.picture, 1), s, a);
+            BitmapPtr picture = preparedBitmap(loadCropPicture(member.picture, 1), s, a);
             drawAt(canvas.get(), picture.get(), static_cast<int>(size.width / 2 - F * r),
                    static_cast<int>(size.height / 2 - G * r));
             if (!saveJpeg(canvas.get(), scratch))
@@ -265,7 +265,7 @@ double MainWindow::saveHotspotPictureAlgorithm(int k, double v, int type, int po
             left = static_cast<int>(size.width / 2 - F);
             top = static_cast<int>(size.height / 2 - G);
         }
-        cv::Mat picture = loadPicture(best, kind);
+        cv::Mat picture = loadCropPicture(best, kind);
         if (kind == 0 && !picture.empty()) {
             try {
                 if (picture.cols != 1600 || picture.rows != 1200)

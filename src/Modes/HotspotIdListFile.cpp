@@ -58,11 +58,15 @@ void MainWindow::refreshHotspotIdList(int k)
             --entry.hotspotId;
 }
 
-void MainWindow::resaveHotspotIdList(int k, int p, int h)
+bool MainWindow::resaveHotspotIdList(int k, int p, int h)
 {
+    bool changed = false;
     for (HotspotIdList& entry : hotspotIdList)
-        if (entry.picnum == p && entry.hotnum == h)
+        if (entry.picnum == p && entry.hotnum == h && entry.hotspotId != k) {
             entry.hotspotId = k;
+            changed = true;
+        }
+    return changed;
 }
 
 void MainWindow::hotspotRemovedFromIdList(int p, int j)

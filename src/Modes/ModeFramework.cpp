@@ -229,11 +229,11 @@ void MainWindow::resultDataWrite()
     }
 }
 
-void MainWindow::canvasUpdatePrev()
+void MainWindow::stepPicture(void (MainWindow::*step)())
 {
     resultDataSave();
     if (result)
-        selectPrev();
+        (this->*step)();
     resultDataWrite();
     canvas_MiniMapUpdate();
     miniMapCanvas->refresh();
@@ -242,17 +242,14 @@ void MainWindow::canvasUpdatePrev()
     PictureWindow::Windowupdate2();
 }
 
+void MainWindow::canvasUpdatePrev()
+{
+    stepPicture(&MainWindow::selectPrev);
+}
+
 void MainWindow::canvasUpdateNext()
 {
-    resultDataSave();
-    if (result)
-        selectNext();
-    resultDataWrite();
-    canvas_MiniMapUpdate();
-    miniMapCanvas->refresh();
-    canvas_MainUpdate();
-    mainCanvas->refresh();
-    PictureWindow::Windowupdate2();
+    stepPicture(&MainWindow::selectNext);
 }
 
 void MainWindow::callModeProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lParam)

@@ -2,47 +2,9 @@
 // the event to the HOME handler of the same event.
 #include "MainWindow.h"
 
-void MainWindow::canvas_Main_DefaultProc(HWND, UINT, WPARAM, LPARAM)
-{
-}
-
-bool MainWindow::canvas_Main_DefaultOnClick()
-{
-    return true;
-}
-
 bool MainWindow::canvas_Main_DefaultOnDblClick()
 {
     return true;
-}
-
-bool MainWindow::canvas_Main_DefaultUpdate()
-{
-    return true;
-}
-
-void MainWindow::canvas_Main_CameraAdjustmentProc(HWND, UINT, WPARAM, LPARAM)
-{
-}
-
-bool MainWindow::canvas_Main_CameraAdjustmentOnClick()
-{
-    return false;
-}
-
-bool MainWindow::canvas_Main_CameraAdjustmentOnDblClick()
-{
-    return false;
-}
-
-bool MainWindow::canvas_Main_CameraAdjustmentUpdate()
-{
-    return false;
-}
-
-bool MainWindow::canvas_Main_AreaSettingUpdate()
-{
-    return false;
 }
 
 void MainWindow::canvas_Main_HotspotAdjustmentProc(HWND, UINT, WPARAM, LPARAM)

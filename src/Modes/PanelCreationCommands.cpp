@@ -15,14 +15,10 @@
 namespace {
 
 // The plane point under main-canvas pixel (px, py) at the current view.
-Vector2D planePointOf(const MainWindow& window, int px, int py)
+Vector2D planePointOf(MainWindow& window, int px, int py)
 {
-    const int w = window.mainCanvas->clientWidth();
-    const int h = window.mainCanvas->clientHeight();
     Vector2D p;
-    result->pixelToGPSPos(px - w / 2, py - h / 2, &p.x, &p.y, window.viewRatio);
-    p.x += window.centerX;
-    p.y += window.centerY;
+    window.pixelToGPSPos(px, py, &p.x, &p.y);
     return p;
 }
 

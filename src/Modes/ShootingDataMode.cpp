@@ -85,6 +85,7 @@ bool MainWindow::canvas_Main_ShootingDataAdjustmentUpdate()
     mainCanvas->selectGdiObject(previousBrush);
     mainCanvas->selectGdiObject(previousPen);
     DeleteObject(pen);
+    mainCanvas->drawId(selectedId, result->getDataCount());
     return true;
 }
 

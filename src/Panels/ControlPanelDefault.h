@@ -1,38 +1,69 @@
-// The HOME side panel. Until its controls exist it keeps the display type
-// and the information texts that the main window gives it.
+// The HOME side panel: the folder button, the summary of the open folder,
+// the picture kind shown on the main canvas, the picture-position reset and
+// the infrared display type (grey scale or colour).
 #pragma once
-#include <string>
-
 #include "ControlPanelBase.h"
+#include "Controls.h"
 
 class ControlPanelDefault : public ControlPanelBase {
 public:
     explicit ControlPanelDefault(GroupBox* parent);
+    ~ControlPanelDefault() override;
+    ControlPanelDefault(const ControlPanelDefault&) = delete;
+    ControlPanelDefault& operator=(const ControlPanelDefault&) = delete;
 
-    void init() override {}
-    void setFont(HFONT) override {}
-    void allShow() override {}
-    void allHide() override {}
+    void init() override;
+    void setFont(HFONT font) override;
+    void allShow() override;
+    void allHide() override;
     void enableButton() override {}
     void disableButton() override {}
-    int onCommand(UINT, WPARAM, HWND) override { return 0; }
+    int onCommand(UINT message, WPARAM wParam, HWND control) override;
+    int onKey(UINT message, WPARAM key) override;
 
-    void updateMode() {}
-    // 0 visible, 1 infrared, 2 panel picture.
-    int getPictureType() const { return 1; }
+    // Enables the picture-type radios the open folder has pictures for.
+    void updateMode();
+    // 0 visible, 1 infrared, 2 panel picture (1 when the first picture has
+    // no panel picture to show).
+    int getPictureType();
     // 0 grey scale, 1 colour.
-    int getInfraredType() const { return infraredType; }
-    void setInfraredType(int type) { infraredType = type != 0 ? 1 : 0; }
+    int getInfraredType() const;
+    void setInfraredType(int type);
 
-    void setInfoFirstDate(const wchar_t* text) { firstDate = text ? text : L""; }
-    void setInfoThresholdTemp(const wchar_t* text) { thresholdTemp = text ? text : L""; }
-    void setInfoDataCount(const wchar_t* text) { dataCount = text ? text : L""; }
-    void setInfoHotspotMaxCount(const wchar_t* text) { hotspotCount = text ? text : L""; }
-    void setInfoTempMax(const wchar_t* text) { tempMax = text ? text : L""; }
-    void setInfoTempAve(const wchar_t* text) { tempAve = text ? text : L""; }
+    void setInfoFirstDate(const wchar_t* text) { firstDateValue->setText(text); }
+    void setInfoThresholdTemp(const wchar_t* text) { thresholdValue->setText(text); }
+    void setInfoDataCount(const wchar_t* text) { dataCountValue->setText(text); }
+    void setInfoHotspotMaxCount(const wchar_t* text) { hotspotCountValue->setText(text); }
+    void setInfoTempMax(const wchar_t* text) { tempMaxValue->setText(text); }
+    void setInfoTempAve(const wchar_t* text) { tempAveValue->setText(text); }
 
-    std::wstring firstDate, thresholdTemp, dataCount, hotspotCount, tempMax, tempAve;
+    PushButton* folderButton;
+    GroupBox* summaryGroup;
+    Label* firstDateLabel;
+    Label* firstDateValue;
+    Label* dataCountLabel;
+    Label* dataCountValue;
+    Label* hotspotCountLabel;
+    Label* hotspotCountValue;
+    Label* tempMaxLabel;
+    Label* tempMaxValue;
+    Label* tempAveLabel;
+    Label* tempAveValue;
+    Label* thresholdValue;
+    Label* thresholdLabel;
+    GroupBox* pictureTypeGroup;
+    RadioButton* visibleRadio;
+    RadioButton* infraredRadio;
+    RadioButton* contourRadio;
+    PushButton* resetButton;
+    GroupBox* displayGroup;
+    RadioButton* greyRadio;
+    RadioButton* colourRadio;
 
 private:
-    int infraredType = 0;
+    // 110/111 with panel pictures, 149/150 without.
+    void setTemperatureLabels(bool panelPictures);
+    void forEachControl(void (*action)(Window*, HFONT), HFONT font);
+
+    int pictureType = 1;
 };

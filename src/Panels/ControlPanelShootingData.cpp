@@ -6,19 +6,13 @@
 #include "Controls.h"
 #include "MainWindow.h"
 #include "Resource.h"
+#include "ValueSteps.h"
 
 namespace {
 
 PushButton* flatButton(int textId, int x, int y, int width, int height, GroupBox* parent)
 {
     return new PushButton(Resource::getString(textId), WS_VISIBLE | BS_FLAT, x, y, width, height, parent);
-}
-
-// One step of 0.01 or 0.25 in hundredths, so that repeated steps stay on
-// the two-decimal grid the fields show.
-double stepped(double value, double step)
-{
-    return std::round((value + step) * 100) / 100;
 }
 
 }  // namespace
@@ -136,13 +130,7 @@ void ControlPanelShootingData::setTurn(double value)
 
 void ControlPanelShootingData::stepZoom(double step)
 {
-    double next = stepped(zoom, step);
-    if (next < kZoomMin - 1e-9 || next > kZoomMax + 1e-9) {
-        MainWindow::getInstance()->showMessageBox(818, 819, MB_ICONERROR);
-        zoomBox->setFocus();
-        return;
-    }
-    setZoom(next);
+    stepZoomField(&zoom, step, zoomBox);
 }
 
 void ControlPanelShootingData::zoomIn() { stepZoom(0.01); }
@@ -150,12 +138,7 @@ void ControlPanelShootingData::zoomOut() { stepZoom(-0.01); }
 
 void ControlPanelShootingData::stepTurn(double step)
 {
-    double next = stepped(turn, step);
-    if (next < -kTurnLimit || next > kTurnLimit) {
-        MainWindow::getInstance()->showOutOfRangeError(402, -kTurnLimit, kTurnLimit, 2);
-        return;
-    }
-    setTurn(next);
+    stepTurnField(&turn, step, turnBox);
 }
 
 void ControlPanelShootingData::turnLeft() { stepTurn(-0.25); }
@@ -256,26 +239,12 @@ void ControlPanelShootingData::onClicked(HWND control)
 
 void ControlPanelShootingData::onZoomEdited()
 {
-    double value = zoomBox->getTextAsFloat();
-    if (value >= kZoomMin && value <= kZoomMax) {
-        setZoom(value);
-    } else {
-        MainWindow::getInstance()->showMessageBox(818, 819, MB_ICONERROR);
-        setZoom(zoom);
-        zoomBox->setFocus();
-    }
+    takeZoomField(&zoom, zoomBox);
     redraw();
 }
 
 void ControlPanelShootingData::onTurnEdited()
 {
-    double value = turnBox->getTextAsFloat();
-    if (value >= -kTurnLimit && value <= kTurnLimit) {
-        setTurn(value);
-    } else {
-        MainWindow::getInstance()->showOutOfRangeError(402, -kTurnLimit, kTurnLimit, 2);
-        setTurn(turn);
-        turnBox->setFocus();
-    }
+    takeTurnField(&turn, turnBox);
     redraw();
 }

@@ -30,10 +30,6 @@ public:
     void turnLeft();
     void turnRight();
 
-    static constexpr double kZoomMin = 0.01;
-    static constexpr double kZoomMax = 5;
-    static constexpr double kTurnLimit = 99999.99;
-
 private:
     void stepZoom(double step);
     void stepTurn(double step);

@@ -115,6 +115,8 @@ TEST_F(AreaModeTest, ClicksCloseIntoARegionAndClearEmptiesIt)
     ASSERT_EQ(window->areaPoints.size(), 3u);
     EXPECT_EQ(window->areaDrawing, 1);
     EXPECT_DOUBLE_EQ(window->areaPoints[1].y, planeAt(100, 100).y) << "the second segment is horizontal";
+    // The first click of a double click adds its vertex, then the double click closes.
+    clickAt(100, 305);
     window->canvas_MainOnDblClicked();
     EXPECT_EQ(window->areaClosed, 1);
     EXPECT_EQ(window->areaDrawing, 0);

@@ -137,9 +137,11 @@ TEST_F(ProgramTest, InformationFieldsShowThresholdAndUnits)
     window->thresholdTemp = -1;
     window->updateInfo();
     ControlPanelDefault* home = window->getControlPanel()->getPanelDefault();
-    EXPECT_EQ(home->thresholdTemp, L"---");
+    EXPECT_EQ(windowText(home->thresholdValue->getHandle()), L"---");
     window->thresholdTemp = 2.26;
     window->updateInfo();
-    EXPECT_EQ(home->thresholdTemp, L"2.3");
-    EXPECT_EQ(home->tempMax.substr(home->tempMax.size() - 3), L"[℃]");
+    EXPECT_EQ(windowText(home->thresholdValue->getHandle()), L"2.3");
+    std::wstring tempMax = windowText(home->tempMaxValue->getHandle());
+    ASSERT_GE(tempMax.size(), 3u);
+    EXPECT_EQ(tempMax.substr(tempMax.size() - 3), L"[℃]");
 }

@@ -38,14 +38,14 @@ TEST_F(ShootingDataTest, HeightAndDirectionAreShownAndStored)
 
 TEST_F(ShootingDataTest, StepsStayInsideTheirLimits)
 {
-    panel->setZoom(0.02);
+    panel->setZoom(0.03);
     panel->zoomOut();
-    EXPECT_NEAR(panel->getZoom(), 0.01, 1e-12);
+    EXPECT_NEAR(panel->getZoom(), 0.02, 1e-12);
     {
         BoxAnswerer boxes({IDOK});
         panel->zoomOut();
         pump(50);
-        EXPECT_EQ(boxes.texts().size(), 1u);
+        EXPECT_EQ(boxes.texts().size(), 1u) << "0.01 is the end, as in camera adjustment";
     }
     EXPECT_NEAR(panel->getZoom(), 0.01, 1e-12);
     panel->setTurn(1);
