@@ -1,20 +1,9 @@
 // Saving the open folder, and the one box that reports what could not be saved.
-#include "AreaSettingData.h"
 #include "Globals.h"
-#include "HotspotLinker.h"
 #include "MainWindow.h"
-#include "PanelData.h"
+#include "OpenFolderFiles.h"
 #include "Resource.h"
 #include "ResultData.h"
-
-namespace {
-
-std::wstring fileName(const wchar_t* path, const wchar_t* fallback)
-{
-    return path && path[0] ? path : fallback;
-}
-
-}  // namespace
 
 void MainWindow::reportSaveFailures(const std::vector<std::wstring>& files)
 {
@@ -31,25 +20,8 @@ void MainWindow::reportSaveFailures(const std::vector<std::wstring>& files)
 bool MainWindow::saveAll()
 {
     std::vector<std::wstring> failed;
-    if (result) {
-        if (panelData && !panelData->savePanelInfo())
-            failed.push_back(fileName(result->getPanelInfoPath(), L"Result_PanelInfo_Data.txt"));
-        std::wstring camera = fileName(result->getCameraInfoFileName(), L"Result_Camera_Info.txt");
-        if (!result->saveCameraInfo(camera.c_str()))
-            failed.push_back(camera);
-        if (!result->savePositionInfo())
-            failed.push_back(std::wstring(result->getCachePath()) + L"\\Result_Position_Data.txt");
-        if (hotspotLinker) {
-            std::wstring links = fileName(result->getHotspotLinkFileName(), L"Result_Hotspot_Link.txt");
-            if (!hotspotLinker->saveTo(links.c_str()))
-                failed.push_back(links);
-        }
-        std::wstring hotspots = fileName(result->getHotspotFileName(), L"Tavrelo_Hotspot.txt");
-        if (!result->saveHotspot(hotspots.c_str()))
-            failed.push_back(hotspots);
-    }
-    if (areaSettingData && !areaSettingData->saveAreaSetting(&areaPoints))
-        failed.push_back(fileName(areaSettingData->getFilePath(), L"Result_AreaSetting.txt"));
+    if (result)
+        failed = saveOpenFolder(*result, hotspotLinker, panelData, areaSettingData, &areaPoints);
     reportSaveFailures(failed);
     return failed.empty();
 }

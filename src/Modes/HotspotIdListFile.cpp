@@ -1,9 +1,11 @@
 // The report hotspot list and its file "Hotspot_Id_List.txt".
 #include <cstdio>
 
+#include "CacheFile.h"
 #include "Globals.h"
 #include "MainWindow.h"
 #include "ResultData.h"
+#include "TextLines.h"
 
 namespace {
 
@@ -112,21 +114,35 @@ bool MainWindow::readHotspotIdList()
 bool MainWindow::readHotspotIdListFile(const wchar_t* path)
 {
     std::vector<HotspotIdList>().swap(hotspotIdList);
-    FILE* file = path ? _wfopen(path, L"r") : nullptr;
-    if (!file)
+    std::vector<uint8_t> bytes;
+    if (readTextFileBytes(path, &bytes) != FileBytes::Read)
         return false;
+    // Read as bytes (CR LF, LF and CR end a line; a byte-order mark is
+    // skipped); reading stops at the first damaged line.
     bool whole = true;
-    for (;;) {
-        int c = fgetc(file);
-        if (c == EOF)
-            break;
-        ungetc(c, file);
+    TextLineReader lines(bytes.data(), bytes.size());
+    TextLine line;
+    while (whole && lines.next(&line)) {
+        if (line.empty())
+            continue;
         HotspotIdList entry{};
-        if (fscanf(file, kEntryFormat, &entry.hotspotId, &entry.viewRatio, &entry.picnum, &entry.hotnum,
-                   &entry.bestpicnum) < 5) {
+        LineFields f(line);
+        f.literal("hotspotId : ");
+        f.integer(&entry.hotspotId);
+        f.literal(", viewRatio : ");
+        f.number(&entry.viewRatio);
+        f.literal(", picnum : ");
+        f.integer(&entry.picnum);
+        f.literal(", hotnum : ");
+        f.integer(&entry.hotnum);
+        f.literal(", bestpicnum : ");
+        f.integer(&entry.bestpicnum);
+        // The crops are drawn at 10 x viewRatio pixels per metre.
+        if (!f.atEnd() || !(entry.viewRatio > 0)) {
             whole = false;
             break;
         }
+        whole = line.terminated;
         // An entry naming a picture, hotspot or unique number outside the
         // data (a damaged file, or hotspots since rebuilt) leaves the list.
         bool known = result && entry.picnum >= 0 && entry.picnum < result->getDataCount() && entry.hotnum >= 0
@@ -135,6 +151,5 @@ bool MainWindow::readHotspotIdListFile(const wchar_t* path)
         if (known)
             hotspotIdList.push_back(entry);
     }
-    fclose(file);
     return whole && !hotspotIdList.empty();
 }

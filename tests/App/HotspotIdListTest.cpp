@@ -93,6 +93,26 @@ TEST_F(HotspotIdListTest, FileRoundTripsAndStopsAtADamagedLine)
     EXPECT_EQ(window->getHotspotIdListSize(), 0);
 }
 
+// Read in text mode, a 0x1A byte ended the file and CR-only line ends were
+// not line ends; a byte-order mark failed the first entry.
+TEST_F(HotspotIdListTest, AnyLineEndAndAByteOrderMarkReadAndNotANumberStops)
+{
+    const std::string entry = "hotspotId : 0, viewRatio : 1.0, picnum : 0, hotnum : 0, bestpicnum : 0";
+    const std::string second = "hotspotId : 0, viewRatio : 2.0, picnum : 0, hotnum : 0, bestpicnum : 0";
+    ASSERT_TRUE(writeFileBytes(result->getFileHotspotIdList(), "\xEF\xBB\xBF" + entry + "\r" + second + "\r"));
+    EXPECT_TRUE(window->readHotspotIdList());
+    ASSERT_EQ(window->getHotspotIdListSize(), 2);
+    EXPECT_DOUBLE_EQ(window->hotspotIdList[1].viewRatio, 2.0);
+
+    for (const char* ratio : {"nan", "inf", "0", "-1"}) {
+        std::string bad = entry;
+        bad.replace(bad.find("1.0"), 3, ratio);
+        ASSERT_TRUE(writeFileBytes(result->getFileHotspotIdList(), entry + "\n" + bad + "\n" + entry + "\n"));
+        EXPECT_FALSE(window->readHotspotIdList()) << ratio;
+        EXPECT_EQ(window->getHotspotIdListSize(), 1) << ratio;
+    }
+}
+
 TEST_F(HotspotIdListTest, EntriesOutsideTheDataLeaveTheList)
 {
     ASSERT_TRUE(writeFileBytes(result->getFileHotspotIdList(),

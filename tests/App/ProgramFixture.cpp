@@ -116,8 +116,10 @@ void ProgramTest::openFolder(int pictures)
     ASSERT_TRUE(writeConvertedFolder(folder->path(), surveySpec(pictures)));
     result = new ResultData(folder->path().c_str());
     ASSERT_TRUE(result->isAvailable());
-    for (int i = 0; i < result->getDataCount(); ++i)
-        result->setDefaultInternalPositionInfo(i);
+    // As the opening does: the position file first (none yet), then GPS.
+    if (!result->loadPositionInfo())
+        for (int i = 0; i < result->getDataCount(); ++i)
+            result->setDefaultInternalPositionInfo(i);
     hotspotLinker = new HotspotLinker(result);
     panelData = new PanelData();
     std::wstring cache = result->getCachePath();

@@ -67,36 +67,37 @@ TEST_F(HotspotListTest, listsRoundTripThroughTheHotspotFile)
 }
 
 // An entry index read from the file sized the list unchecked: one damaged
-// line could make the program allocate gigabytes.
-TEST_F(HotspotListTest, linesOutsideTheDataArePassedOverAndGapsAreFilled)
+// line could make the program allocate gigabytes, and a gap ("5-9") padded
+// the list with deletion candidates at (0, 0). An index beyond the next one
+// of its picture is a damaged line.
+TEST_F(HotspotListTest, linesOutsideTheDataOrBeyondTheNextIndexArePassedOver)
 {
     ASSERT_TRUE(writeFileBytes(file(), "0-3,x:5,y:6,enable:2\n"
                                        "8-0,x:1,y:1,enable:1\n"
                                        "-1-0,x:1,y:1,enable:1\n"
                                        "1--2,x:1,y:1,enable:1\n"
                                        "1-2000000000,x:1,y:1,enable:1\n"
+                                       "0-65535,x:1,y:1,enable:2\n"
                                        "1-0,x:1,y:1\n"
+                                       "1-0,x:1,y:1,enable:4\n"
                                        "garbage\n"
-                                       "1-0,x:7,y:8,enable:1\n"));
+                                       "1-0,x:7,y:8,enable:1\n"
+                                       "1-1,x:9,y:9,enable:3\n"
+                                       "1-3,x:9,y:9,enable:3\n"));
     ASSERT_TRUE(data->loadHotspot());
-    ASSERT_EQ(data->getHotspotCount(0), 4);
-    for (int j = 0; j < 3; ++j) {
-        POINT p;
-        data->getHotspot(0, j, &p);
-        EXPECT_EQ(p.x, 0);
-        EXPECT_EQ(data->getHotspotType(0, j), Disabled);
-        EXPECT_EQ(data->getHotspotId(0, j), -1);
-    }
-    EXPECT_EQ(data->getHotspotType(0, 3), Enabled);
-    ASSERT_EQ(data->getHotspotCount(1), 1);
+    EXPECT_EQ(data->getHotspotCount(0), 0);
+    ASSERT_EQ(data->getHotspotCount(1), 2);
     POINT p;
     data->getHotspot(1, 0, &p);
     EXPECT_EQ(p.x, 7);
+    EXPECT_EQ(data->getHotspotType(1, 1), Keypoint);
     for (int i = 2; i < 8; ++i)
         EXPECT_EQ(data->getHotspotCount(i), 0);
+    EXPECT_EQ(data->getHotspotFileState().read(), CacheRead::Damaged);
     removeTree(dir.file(L"cache"));
     EXPECT_FALSE(data->loadHotspot());
-    EXPECT_EQ(data->getHotspotCount(0), 4);
+    EXPECT_EQ(data->getHotspotCount(1), 2);
+    EXPECT_EQ(data->getHotspotFileState().read(), CacheRead::Missing);
 }
 
 TEST_F(HotspotListTest, aLinkGroupCountsOnceAtItsFirstMemberFromTheLastPicture)
