@@ -71,19 +71,42 @@ std::vector<LinePolar> getHoughLine(const std::vector<PointI>& points, int n) {
   LineScratch& scratch = tScratch ? *tScratch : ownScratch;
   std::vector<int>& acc = scratch.accumulator;
   acc.assign(static_cast<size_t>(w) * h, 0);
-  // Columns outside the voted range hold no votes and cannot be peaks.
-  int dFirst = w, dLast = -1;
   for (const PointI& p : points) {
     for (int t = 0; t < h; ++t) {
       int d = static_cast<int>(gCoses[t] * static_cast<float>(p.x) + gSins[t] * static_cast<float>(p.y) + 0.5f);
-      if (d >= 0 && d < w) {
-        ++acc[static_cast<size_t>(t) * w + d];
+      if (d >= 0 && d < w) ++acc[static_cast<size_t>(t) * w + d];
+    }
+  }
+
+  std::vector<LocalHoughPoint>& peaks = scratch.peaks;
+  getHoughPeaks(acc, w, h, n, peaks);
+  std::vector<LinePolar>& lines = scratch.lines;
+  lines.clear();
+  for (const LocalHoughPoint& peak : peaks) {
+    LinePolar line;
+    line.normalDistance = static_cast<float>(peak.index % w);
+    line.theta = static_cast<float>(peak.index / w + gAngleBegin);
+    lines.push_back(line);
+  }
+  return groupHoughLines(lines);
+}
+
+void getHoughPeaks(const std::vector<int>& acc, int w, int h, int n, std::vector<LocalHoughPoint>& peaks) {
+  peaks.clear();
+  if (w < 1 || h < 1 || acc.size() < static_cast<size_t>(w) * h) return;
+  LineScratch ownScratch;
+  LineScratch& scratch = tScratch ? *tScratch : ownScratch;
+  // Columns outside the voted range hold no votes and cannot be peaks.
+  int dFirst = w, dLast = -1;
+  for (int t = 0; t < h; ++t) {
+    const int* row = &acc[static_cast<size_t>(t) * w];
+    for (int d = 0; d < w; ++d) {
+      if (row[d] != 0) {
         dFirst = std::min(dFirst, d);
         dLast = std::max(dLast, d);
       }
     }
   }
-
   // The largest count of every cell's window (rows t-3..t+2, columns
   // d-3..d+2, clipped), by rows then columns: only a cell that equals it can
   // be a peak, so the full window is counted for those alone.
@@ -111,8 +134,6 @@ std::vector<LinePolar> getHoughLine(const std::vector<PointI>& points, int n) {
     }
   }
 
-  std::vector<LocalHoughPoint>& peaks = scratch.peaks;
-  peaks.clear();
   for (int t = 0; t < h; ++t) {
     const int r0 = std::max(0, t - 3), r1 = std::min(h - 1, t + 2);
     for (int d = dFirst; d <= dLast; ++d) {
@@ -131,16 +152,13 @@ std::vector<LinePolar> getHoughLine(const std::vector<PointI>& points, int n) {
   }
   std::stable_sort(peaks.begin(), peaks.end(), accumCompare);
 
-  std::vector<LinePolar>& lines = scratch.lines;
-  lines.clear();
   const size_t count = std::min(static_cast<size_t>(std::max(n, 0)), peaks.size());
-  for (size_t i = 0; i < count; ++i) {
-    LinePolar line;
-    line.normalDistance = static_cast<float>(peaks[i].index % w);
-    line.theta = static_cast<float>(peaks[i].index / w + gAngleBegin);
-    lines.push_back(line);
-  }
+  peaks.resize(count);
+}
 
+std::vector<LinePolar> groupHoughLines(const std::vector<LinePolar>& lines) {
+  LineScratch ownScratch;
+  LineScratch& scratch = tScratch ? *tScratch : ownScratch;
   // Groups of one normal distance; a group keeps what its result line needs:
   // the first line's distance and the sum and count of its thetas.
   using Group = LineScratch::Group;

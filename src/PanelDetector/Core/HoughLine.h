@@ -85,6 +85,16 @@ void ensureSinCosTable();
 
 // At most n lines through the points (x, y >= 0), strongest peaks first.
 std::vector<LinePolar> getHoughLine(const std::vector<PointI>& points, int n);
+// The first n peaks of an accumulator of h angle rows of w distance cells
+// (index t * w + d), most votes first and equal votes in index order. A
+// peak has votes, no cell of its window (rows t-3..t+2, columns d-3..d+2,
+// clipped) has more, and more than half of the window's cells have fewer.
+void getHoughPeaks(const std::vector<int>& accumulator, int w, int h, int n, std::vector<LocalHoughPoint>& peaks);
+// One line per group of lines with one normal distance and thetas at most
+// 2 degrees from the group's range, in the order of the distances' first
+// lines and of the groups' making: the first line's distance and the mean
+// of the group's thetas.
+std::vector<LinePolar> groupHoughLines(const std::vector<LinePolar>& lines);
 // Does nothing; kept for the callers of the older interface.
 bool getHoughLine(const std::vector<PointI>& points, float maxDist, float& error, float& slope,
                   float& intercept);

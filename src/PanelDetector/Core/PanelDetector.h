@@ -39,6 +39,8 @@ void sortRects(std::vector<RectF> rects, std::vector<RectF>& out);
 // Removes quadrilaterals without a corner near a corner of another one; out
 // must hold the same list as rects.
 void removeWrongRect(std::vector<RectF> rects, std::vector<RectF>& out);
+// One polygon per quadrilateral, its corners truncated toward zero.
+void rectsToPolygons(const std::vector<RectF>& rects, Polygons& out);
 bool RectsSort(const RectF& a, const RectF& b);
 bool RectsLinesSort(const std::vector<RectF>& a, const std::vector<RectF>& b);
 
