@@ -54,7 +54,97 @@ LineScratch* threadLineScratch() { return tScratch; }
 
 bool accumCompare(const LocalHoughPoint& a, const LocalHoughPoint& b) { return a.votes > b.votes; }
 
-std::vector<LinePolar> getHoughLine(const std::vector<PointI>& points, int n) {
+namespace {
+
+// Whether cell `at` (votes v > 0) is a peak: no cell of its window (rows
+// t-3..t+2, columns d-3..d+2, clipped) has more votes and more than half of
+// the window's cells have fewer.
+bool isPeak(const int* acc, int w, int h, int at, int v) {
+  const int t = at / w, d = at % w;
+  const int r0 = std::max(0, t - 3), r1 = std::min(h - 1, t + 2);
+  const int c0 = std::max(0, d - 3), c1 = std::min(w - 1, d + 2);
+  int fewer = 0;
+  for (int r = r0; r <= r1; ++r) {
+    const int* row = acc + static_cast<size_t>(r) * w;
+    for (int c = c0; c <= c1; ++c) {
+      if (row[c] > v) return false;
+      fewer += row[c] < v;
+    }
+  }
+  return fewer > (r1 - r0 + 1) * (c1 - c0 + 1) / 2;
+}
+
+// Visits the vote counts from `level` down among `cells` (which hold every
+// voted cell of those counts), each count's cells in index order, and
+// appends the peaks until there are n. True when there are n; otherwise
+// `level` ends at 0.
+bool visitLevels(const int* acc, int w, int h, int n, const std::vector<int>& cells, int& level,
+                 std::vector<int>& candidates, std::vector<LocalHoughPoint>& peaks) {
+  while (level > 0) {
+    candidates.clear();
+    int lower = 0;
+    for (int at : cells) {
+      const int v = acc[at];
+      if (v == level) {
+        candidates.push_back(at);
+      } else if (v < level) {
+        lower = std::max(lower, v);
+      }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    for (int at : candidates) {
+      if (!isPeak(acc, w, h, at, level)) continue;
+      peaks.push_back({at, level});
+      if (static_cast<int>(peaks.size()) == n) return true;
+    }
+    level = lower;
+  }
+  return false;
+}
+
+// The first n peaks among the voted cells (most votes `most`) in the order
+// of a sort of all peaks by votes (most first) and then by index: the cells
+// are visited in that order, one vote count at a time, until n peaks are
+// found. The peaks nearly always lie in the upper half of the counts, so
+// those cells are picked out first and the rest is looked at only when
+// they hold fewer than n peaks.
+void firstPeaks(const int* acc, int w, int h, int n, int most, LineScratch& scratch,
+                std::vector<LocalHoughPoint>& peaks) {
+  peaks.clear();
+  const std::vector<int>& voted = scratch.voted;
+  if (n <= 0 || most <= 0) return;
+  const int upper = std::max(1, most / 2);
+  std::vector<int>& high = scratch.high;
+  high.clear();
+  for (int at : voted)
+    if (acc[at] >= upper) high.push_back(at);
+  int level = most;
+  if (visitLevels(acc, w, h, n, high, level, scratch.byVotes, peaks)) return;
+  level = 0;
+  for (int at : voted)
+    if (acc[at] < upper) level = std::max(level, acc[at]);
+  visitLevels(acc, w, h, n, voted, level, scratch.byVotes, peaks);
+}
+
+// Clears the voted cells of the scratch accumulator when it goes out of
+// scope, so that the accumulator is all zero for the next call.
+class VotedCellsReset {
+public:
+  explicit VotedCellsReset(LineScratch& scratch) : scratch_(scratch) {}
+  ~VotedCellsReset() {
+    for (int at : scratch_.voted) scratch_.accumulator[static_cast<size_t>(at)] = 0;
+    scratch_.voted.clear();
+  }
+  VotedCellsReset(const VotedCellsReset&) = delete;
+  VotedCellsReset& operator=(const VotedCellsReset&) = delete;
+
+private:
+  LineScratch& scratch_;
+};
+
+}  // namespace
+
+void getHoughLines(const std::vector<PointI>& points, int n, std::vector<LinePolar>& out) {
   ensureSinCosTable();
   int maxX = 0, maxY = 0;
   for (const PointI& p : points) {
@@ -70,16 +160,40 @@ std::vector<LinePolar> getHoughLine(const std::vector<PointI>& points, int n) {
   LineScratch ownScratch;
   LineScratch& scratch = tScratch ? *tScratch : ownScratch;
   std::vector<int>& acc = scratch.accumulator;
-  acc.assign(static_cast<size_t>(w) * h, 0);
+  if (acc.size() < static_cast<size_t>(w) * h) acc.resize(static_cast<size_t>(w) * h, 0);
+  VotedCellsReset reset(scratch);
+  std::vector<int>& voted = scratch.voted;
+  voted.resize(points.size() * static_cast<size_t>(h));
+  std::vector<int>& distances = scratch.distances;
+  distances.resize(static_cast<size_t>(h));
+  const float* cosines = gCoses.data();
+  const float* sines = gSins.data();
+  int* cells = acc.data();
+  int* next = voted.data();
+  int* ds = distances.data();
+  int most = 0;
   for (const PointI& p : points) {
+    const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+    // The distances of all angles first (a loop the compiler vectorises),
+    // then the votes.
+    for (int t = 0; t < h; ++t) ds[t] = static_cast<int>(cosines[t] * x + sines[t] * y + 0.5f);
     for (int t = 0; t < h; ++t) {
-      int d = static_cast<int>(gCoses[t] * static_cast<float>(p.x) + gSins[t] * static_cast<float>(p.y) + 0.5f);
-      if (d >= 0 && d < w) ++acc[static_cast<size_t>(t) * w + d];
+      const int d = ds[t];
+      if (d >= 0 && d < w) {
+        // A cell's first vote lists it; written always, kept only then
+        // (whether a cell is new is as good as random).
+        const int at = t * w + d;
+        const int votes = ++cells[at];
+        *next = at;
+        next += votes == 1;
+        most = std::max(most, votes);
+      }
     }
   }
+  voted.resize(static_cast<size_t>(next - voted.data()));
 
   std::vector<LocalHoughPoint>& peaks = scratch.peaks;
-  getHoughPeaks(acc, w, h, n, peaks);
+  firstPeaks(acc.data(), w, h, n, most, scratch, peaks);
   std::vector<LinePolar>& lines = scratch.lines;
   lines.clear();
   for (const LocalHoughPoint& peak : peaks) {
@@ -88,82 +202,42 @@ std::vector<LinePolar> getHoughLine(const std::vector<PointI>& points, int n) {
     line.theta = static_cast<float>(peak.index / w + gAngleBegin);
     lines.push_back(line);
   }
-  return groupHoughLines(lines);
+  groupHoughLines(lines, out);
+}
+
+std::vector<LinePolar> getHoughLine(const std::vector<PointI>& points, int n) {
+  std::vector<LinePolar> lines;
+  getHoughLines(points, n, lines);
+  return lines;
 }
 
 void getHoughPeaks(const std::vector<int>& acc, int w, int h, int n, std::vector<LocalHoughPoint>& peaks) {
   peaks.clear();
   if (w < 1 || h < 1 || acc.size() < static_cast<size_t>(w) * h) return;
-  LineScratch ownScratch;
-  LineScratch& scratch = tScratch ? *tScratch : ownScratch;
-  // Columns outside the voted range hold no votes and cannot be peaks.
-  int dFirst = w, dLast = -1;
-  for (int t = 0; t < h; ++t) {
-    const int* row = &acc[static_cast<size_t>(t) * w];
-    for (int d = 0; d < w; ++d) {
-      if (row[d] != 0) {
-        dFirst = std::min(dFirst, d);
-        dLast = std::max(dLast, d);
-      }
-    }
+  LineScratch scratch;
+  int most = 0;
+  for (int at = 0; at < w * h; ++at) {
+    if (acc[static_cast<size_t>(at)] <= 0) continue;
+    scratch.voted.push_back(at);
+    most = std::max(most, acc[static_cast<size_t>(at)]);
   }
-  // The largest count of every cell's window (rows t-3..t+2, columns
-  // d-3..d+2, clipped), by rows then columns: only a cell that equals it can
-  // be a peak, so the full window is counted for those alone.
-  std::vector<int>& rowMax = scratch.rowMax;
-  std::vector<int>& windowMax = scratch.windowMax;
-  rowMax.resize(acc.size());
-  windowMax.resize(acc.size());
-  for (int t = 0; t < h; ++t) {
-    const int* row = &acc[static_cast<size_t>(t) * w];
-    int* out = &rowMax[static_cast<size_t>(t) * w];
-    for (int d = dFirst; d <= dLast; ++d) {
-      const int c1 = std::min(w - 1, d + 2);
-      int m = 0;
-      for (int c = std::max(0, d - 3); c <= c1; ++c) m = std::max(m, row[c]);
-      out[d] = m;
-    }
-  }
-  for (int t = 0; t < h; ++t) {
-    const int r0 = std::max(0, t - 3), r1 = std::min(h - 1, t + 2);
-    int* out = &windowMax[static_cast<size_t>(t) * w];
-    for (int d = dFirst; d <= dLast; ++d) out[d] = rowMax[static_cast<size_t>(r0) * w + d];
-    for (int r = r0 + 1; r <= r1; ++r) {
-      const int* in = &rowMax[static_cast<size_t>(r) * w];
-      for (int d = dFirst; d <= dLast; ++d) out[d] = std::max(out[d], in[d]);
-    }
-  }
-
-  for (int t = 0; t < h; ++t) {
-    const int r0 = std::max(0, t - 3), r1 = std::min(h - 1, t + 2);
-    for (int d = dFirst; d <= dLast; ++d) {
-      const size_t at = static_cast<size_t>(t) * w + d;
-      const int v = acc[at];
-      if (v == 0 || v < windowMax[at]) continue;
-      const int c0 = std::max(0, d - 3), c1 = std::min(w - 1, d + 2);
-      int fewer = 0;
-      for (int r = r0; r <= r1; ++r) {
-        const int* row = &acc[static_cast<size_t>(r) * w];
-        for (int c = c0; c <= c1; ++c) fewer += row[c] < v;
-      }
-      const int cells = (r1 - r0 + 1) * (c1 - c0 + 1);
-      if (fewer > cells / 2) peaks.push_back({t * w + d, v});
-    }
-  }
-  std::stable_sort(peaks.begin(), peaks.end(), accumCompare);
-
-  const size_t count = std::min(static_cast<size_t>(std::max(n, 0)), peaks.size());
-  peaks.resize(count);
+  firstPeaks(acc.data(), w, h, n, most, scratch, peaks);
 }
 
 std::vector<LinePolar> groupHoughLines(const std::vector<LinePolar>& lines) {
+  std::vector<LinePolar> result;
+  groupHoughLines(lines, result);
+  return result;
+}
+
+void groupHoughLines(const std::vector<LinePolar>& lines, std::vector<LinePolar>& result) {
   LineScratch ownScratch;
   LineScratch& scratch = tScratch ? *tScratch : ownScratch;
   // Groups of one normal distance; a group keeps what its result line needs:
   // the first line's distance and the sum and count of its thetas.
   using Group = LineScratch::Group;
   std::vector<Group>& groups = scratch.groups;
-  std::vector<LinePolar> result;
+  result.clear();
   std::vector<char>& taken = scratch.taken;
   taken.assign(lines.size(), 0);
   auto take = [](Group& g, const LinePolar& line) {
@@ -215,7 +289,6 @@ std::vector<LinePolar> groupHoughLines(const std::vector<LinePolar>& lines) {
       result.push_back(out);
     }
   }
-  return result;
 }
 
 bool getHoughLine(const std::vector<PointI>&, float, float&, float&, float&) { return false; }

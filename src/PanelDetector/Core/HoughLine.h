@@ -32,9 +32,13 @@ struct ThetaGroup {
 // accumulator and its peak lists, the point lists of the best-line search and
 // the chaining state of the valley marks.
 struct LineScratch {
+  // All zero between calls: a call clears the cells it voted for.
   std::vector<int> accumulator;
-  std::vector<int> rowMax;
-  std::vector<int> windowMax;
+  std::vector<int> voted;        // cells with votes, each once
+  std::vector<int> high;         // the voted cells of the upper vote counts
+  std::vector<int> byVotes;      // the voted cells of one vote count
+  std::vector<int> distances;    // a point's distance at every angle
+  std::vector<LinePolar> bestLines;
   std::vector<LocalHoughPoint> peaks;
   std::vector<LinePolar> lines;
   std::vector<char> taken;
@@ -85,6 +89,8 @@ void ensureSinCosTable();
 
 // At most n lines through the points (x, y >= 0), strongest peaks first.
 std::vector<LinePolar> getHoughLine(const std::vector<PointI>& points, int n);
+// The same into `lines`, without allocating once the buffers have grown.
+void getHoughLines(const std::vector<PointI>& points, int n, std::vector<LinePolar>& lines);
 // The first n peaks of an accumulator of h angle rows of w distance cells
 // (index t * w + d), most votes first and equal votes in index order. A
 // peak has votes, no cell of its window (rows t-3..t+2, columns d-3..d+2,
@@ -95,6 +101,7 @@ void getHoughPeaks(const std::vector<int>& accumulator, int w, int h, int n, std
 // lines and of the groups' making: the first line's distance and the mean
 // of the group's thetas.
 std::vector<LinePolar> groupHoughLines(const std::vector<LinePolar>& lines);
+void groupHoughLines(const std::vector<LinePolar>& lines, std::vector<LinePolar>& grouped);
 // Does nothing; kept for the callers of the older interface.
 bool getHoughLine(const std::vector<PointI>& points, float maxDist, float& error, float& slope,
                   float& intercept);

@@ -26,11 +26,12 @@ void getError(const std::vector<PointI>& points, float a, float b, float maxDist
 
 bool getBestLine(const std::vector<PointI>& points, float maxDist, float& error, float& slope,
                  float& intercept) {
-  const std::vector<LinePolar> lines = getHoughLine(points, 3);
-  if (lines.empty()) return false;
-  float bestRatio = 0.0f;
   LineScratch own;
   LineScratch& scratch = threadLineScratch() ? *threadLineScratch() : own;
+  std::vector<LinePolar>& lines = scratch.bestLines;
+  getHoughLines(points, 3, lines);
+  if (lines.empty()) return false;
+  float bestRatio = 0.0f;
   std::vector<PointI>& bestInliers = scratch.bestInliers;
   std::vector<PointI>& inliers = scratch.inliers;
   bestInliers.clear();
