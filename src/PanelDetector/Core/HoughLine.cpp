@@ -56,16 +56,25 @@ bool accumCompare(const LocalHoughPoint& a, const LocalHoughPoint& b) { return a
 
 namespace {
 
+// An accumulator as the peak search sees it: cells t * stride + d for the
+// angle rows t < h, of which the columns d < w exist; `voted` lists every
+// cell with votes (columns from w up may be listed and are passed over).
+struct VoteView {
+  const int* cells;
+  int stride, w, h;
+  const std::vector<int>& voted;
+};
+
 // Whether cell `at` (votes v > 0) is a peak: no cell of its window (rows
 // t-3..t+2, columns d-3..d+2, clipped) has more votes and more than half of
 // the window's cells have fewer.
-bool isPeak(const int* acc, int w, int h, int at, int v) {
-  const int t = at / w, d = at % w;
-  const int r0 = std::max(0, t - 3), r1 = std::min(h - 1, t + 2);
-  const int c0 = std::max(0, d - 3), c1 = std::min(w - 1, d + 2);
+bool isPeak(const VoteView& acc, int at, int v) {
+  const int t = at / acc.stride, d = at % acc.stride;
+  const int r0 = std::max(0, t - 3), r1 = std::min(acc.h - 1, t + 2);
+  const int c0 = std::max(0, d - 3), c1 = std::min(acc.w - 1, d + 2);
   int fewer = 0;
   for (int r = r0; r <= r1; ++r) {
-    const int* row = acc + static_cast<size_t>(r) * w;
+    const int* row = acc.cells + static_cast<size_t>(r) * acc.stride;
     for (int c = c0; c <= c1; ++c) {
       if (row[c] > v) return false;
       fewer += row[c] < v;
@@ -75,25 +84,25 @@ bool isPeak(const int* acc, int w, int h, int at, int v) {
 }
 
 // Visits the vote counts from `level` down among `cells` (which hold every
-// voted cell of those counts), each count's cells in index order, and
-// appends the peaks until there are n. True when there are n; otherwise
+// voted cell of those counts), each count's existing cells in index order,
+// and appends the peaks until there are n. True when there are n; otherwise
 // `level` ends at 0.
-bool visitLevels(const int* acc, int w, int h, int n, const std::vector<int>& cells, int& level,
-                 std::vector<int>& candidates, std::vector<LocalHoughPoint>& peaks) {
+bool visitLevels(const VoteView& acc, int n, const std::vector<int>& cells, int& level, std::vector<int>& candidates,
+                 std::vector<LocalHoughPoint>& peaks) {
   while (level > 0) {
     candidates.clear();
     int lower = 0;
     for (int at : cells) {
-      const int v = acc[at];
+      const int v = acc.cells[at];
       if (v == level) {
-        candidates.push_back(at);
+        if (at % acc.stride < acc.w) candidates.push_back(at);
       } else if (v < level) {
         lower = std::max(lower, v);
       }
     }
     std::sort(candidates.begin(), candidates.end());
     for (int at : candidates) {
-      if (!isPeak(acc, w, h, at, level)) continue;
+      if (!isPeak(acc, at, level)) continue;
       peaks.push_back({at, level});
       if (static_cast<int>(peaks.size()) == n) return true;
     }
@@ -102,107 +111,140 @@ bool visitLevels(const int* acc, int w, int h, int n, const std::vector<int>& ce
   return false;
 }
 
-// The first n peaks among the voted cells (most votes `most`) in the order
-// of a sort of all peaks by votes (most first) and then by index: the cells
-// are visited in that order, one vote count at a time, until n peaks are
-// found. The peaks nearly always lie in the upper half of the counts, so
-// those cells are picked out first and the rest is looked at only when
-// they hold fewer than n peaks.
-void firstPeaks(const int* acc, int w, int h, int n, int most, LineScratch& scratch,
-                std::vector<LocalHoughPoint>& peaks) {
+// The first n peaks (most votes at most `most`) in the order of a sort of
+// all peaks by votes (most first) and then by index: the cells are visited
+// in that order, one vote count at a time, until n peaks are found. The
+// peaks nearly always lie in the upper half of the counts, so those cells
+// are picked out first and the rest is looked at only when they hold fewer
+// than n peaks.
+void firstPeaks(const VoteView& acc, int n, int most, LineScratch& scratch, std::vector<LocalHoughPoint>& peaks) {
   peaks.clear();
-  const std::vector<int>& voted = scratch.voted;
   if (n <= 0 || most <= 0) return;
   const int upper = std::max(1, most / 2);
   std::vector<int>& high = scratch.high;
   high.clear();
-  for (int at : voted)
-    if (acc[at] >= upper) high.push_back(at);
+  for (int at : acc.voted)
+    if (acc.cells[at] >= upper) high.push_back(at);
   int level = most;
-  if (visitLevels(acc, w, h, n, high, level, scratch.byVotes, peaks)) return;
+  if (visitLevels(acc, n, high, level, scratch.byVotes, peaks)) return;
   level = 0;
-  for (int at : voted)
-    if (acc[at] < upper) level = std::max(level, acc[at]);
-  visitLevels(acc, w, h, n, voted, level, scratch.byVotes, peaks);
+  for (int at : acc.voted)
+    if (acc.cells[at] < upper) level = std::max(level, acc.cells[at]);
+  visitLevels(acc, n, acc.voted, level, scratch.byVotes, peaks);
 }
-
-// Clears the voted cells of the scratch accumulator when it goes out of
-// scope, so that the accumulator is all zero for the next call.
-class VotedCellsReset {
-public:
-  explicit VotedCellsReset(LineScratch& scratch) : scratch_(scratch) {}
-  ~VotedCellsReset() {
-    for (int at : scratch_.voted) scratch_.accumulator[static_cast<size_t>(at)] = 0;
-    scratch_.voted.clear();
-  }
-  VotedCellsReset(const VotedCellsReset&) = delete;
-  VotedCellsReset& operator=(const VotedCellsReset&) = delete;
-
-private:
-  LineScratch& scratch_;
-};
 
 }  // namespace
 
-void getHoughLines(const std::vector<PointI>& points, int n, std::vector<LinePolar>& out) {
-  ensureSinCosTable();
-  int maxX = 0, maxY = 0;
-  for (const PointI& p : points) {
-    maxX = std::max(maxX, p.x);
-    maxY = std::max(maxY, p.y);
-  }
-  const int w = static_cast<int>(std::sqrt(static_cast<double>(maxX) * maxX + static_cast<double>(maxY) * maxY));
+void HoughVotes::start(int stride) {
+  for (int at : voted_) cells_[static_cast<size_t>(at)] = 0;
+  voted_.clear();
   const int h = gAngleEnd - gAngleBegin;
-  CV_Assert(w > 0);
-  CV_Assert(h > 0);
-  CV_Assert(static_cast<int>(gSins.size()) >= h);
+  stride_ = std::max(stride, 1);
+  if (cells_.size() < static_cast<size_t>(stride_) * h) cells_.resize(static_cast<size_t>(stride_) * h, 0);
+  most_ = keptMost_ = 0;
+  keptVoted_ = 0;
+  maxX_ = maxY_ = keptMaxX_ = keptMaxY_ = 0;
+}
 
-  LineScratch ownScratch;
-  LineScratch& scratch = tScratch ? *tScratch : ownScratch;
-  std::vector<int>& acc = scratch.accumulator;
-  if (acc.size() < static_cast<size_t>(w) * h) acc.resize(static_cast<size_t>(w) * h, 0);
-  VotedCellsReset reset(scratch);
-  std::vector<int>& voted = scratch.voted;
-  voted.resize(points.size() * static_cast<size_t>(h));
-  std::vector<int>& distances = scratch.distances;
-  distances.resize(static_cast<size_t>(h));
+void HoughVotes::vote(const std::vector<PointI>& points, bool add) {
+  ensureSinCosTable();
+  const int h = gAngleEnd - gAngleBegin;
+  CV_Assert(static_cast<int>(gSins.size()) >= h);
   const float* cosines = gCoses.data();
   const float* sines = gSins.data();
-  int* cells = acc.data();
-  int* next = voted.data();
-  int* ds = distances.data();
-  int most = 0;
+  int* cells = cells_.data();
+  distances_.resize(static_cast<size_t>(h));
+  int* ds = distances_.data();
+  const int stride = stride_;
   for (const PointI& p : points) {
     const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
     // The distances of all angles first (a loop the compiler vectorises),
     // then the votes.
     for (int t = 0; t < h; ++t) ds[t] = static_cast<int>(cosines[t] * x + sines[t] * y + 0.5f);
+    if (!add) {
+      for (int t = 0; t < h; ++t) {
+        const int d = ds[t];
+        if (d >= 0 && d < stride) --cells[t * stride + d];
+      }
+      continue;
+    }
+    maxX_ = std::max(maxX_, p.x);
+    maxY_ = std::max(maxY_, p.y);
+    // A cell's first vote lists it: written always, kept only then (whether
+    // a cell is new is as good as random).
+    const size_t listed = voted_.size();
+    voted_.resize(listed + static_cast<size_t>(h));
+    int* next = voted_.data() + listed;
+    int most = most_;
     for (int t = 0; t < h; ++t) {
       const int d = ds[t];
-      if (d >= 0 && d < w) {
-        // A cell's first vote lists it; written always, kept only then
-        // (whether a cell is new is as good as random).
-        const int at = t * w + d;
+      if (d >= 0 && d < stride) {
+        const int at = t * stride + d;
         const int votes = ++cells[at];
         *next = at;
         next += votes == 1;
         most = std::max(most, votes);
       }
     }
+    most_ = most;
+    voted_.resize(static_cast<size_t>(next - voted_.data()));
   }
-  voted.resize(static_cast<size_t>(next - voted.data()));
+}
 
+void HoughVotes::add(const std::vector<PointI>& points) { vote(points, true); }
+
+void HoughVotes::takeBack(const std::vector<PointI>& points) {
+  vote(points, false);
+  // The cells first voted since keep() are the listed ones from there on;
+  // they are empty again.
+  voted_.resize(keptVoted_);
+  most_ = keptMost_;
+  maxX_ = keptMaxX_;
+  maxY_ = keptMaxY_;
+}
+
+void HoughVotes::keep() {
+  keptVoted_ = voted_.size();
+  keptMost_ = most_;
+  keptMaxX_ = maxX_;
+  keptMaxY_ = maxY_;
+}
+
+void HoughVotes::lines(int n, std::vector<LinePolar>& out) const {
+  const int w = static_cast<int>(std::sqrt(static_cast<double>(maxX_) * maxX_ + static_cast<double>(maxY_) * maxY_));
+  const int h = gAngleEnd - gAngleBegin;
+  CV_Assert(w > 0);
+  CV_Assert(h > 0);
+  CV_Assert(w <= stride_);
+  LineScratch ownScratch;
+  LineScratch& scratch = tScratch ? *tScratch : ownScratch;
   std::vector<LocalHoughPoint>& peaks = scratch.peaks;
-  firstPeaks(acc.data(), w, h, n, most, scratch, peaks);
+  firstPeaks(VoteView{cells_.data(), stride_, w, h, voted_}, n, most_, scratch, peaks);
   std::vector<LinePolar>& lines = scratch.lines;
   lines.clear();
   for (const LocalHoughPoint& peak : peaks) {
     LinePolar line;
-    line.normalDistance = static_cast<float>(peak.index % w);
-    line.theta = static_cast<float>(peak.index / w + gAngleBegin);
+    line.normalDistance = static_cast<float>(peak.index % stride_);
+    line.theta = static_cast<float>(peak.index / stride_ + gAngleBegin);
     lines.push_back(line);
   }
   groupHoughLines(lines, out);
+}
+
+void getHoughLines(const std::vector<PointI>& points, int n, std::vector<LinePolar>& out) {
+  int maxX = 0, maxY = 0;
+  for (const PointI& p : points) {
+    maxX = std::max(maxX, p.x);
+    maxY = std::max(maxY, p.y);
+  }
+  const int w = static_cast<int>(std::sqrt(static_cast<double>(maxX) * maxX + static_cast<double>(maxY) * maxY));
+  CV_Assert(w > 0);
+  LineScratch ownScratch;
+  LineScratch& scratch = tScratch ? *tScratch : ownScratch;
+  HoughVotes& votes = scratch.votes;
+  votes.start(w);
+  votes.add(points);
+  votes.lines(n, out);
 }
 
 std::vector<LinePolar> getHoughLine(const std::vector<PointI>& points, int n) {
@@ -215,13 +257,14 @@ void getHoughPeaks(const std::vector<int>& acc, int w, int h, int n, std::vector
   peaks.clear();
   if (w < 1 || h < 1 || acc.size() < static_cast<size_t>(w) * h) return;
   LineScratch scratch;
+  std::vector<int> voted;
   int most = 0;
   for (int at = 0; at < w * h; ++at) {
     if (acc[static_cast<size_t>(at)] <= 0) continue;
-    scratch.voted.push_back(at);
+    voted.push_back(at);
     most = std::max(most, acc[static_cast<size_t>(at)]);
   }
-  firstPeaks(acc.data(), w, h, n, most, scratch, peaks);
+  firstPeaks(VoteView{acc.data(), w, w, h, voted}, n, most, scratch, peaks);
 }
 
 std::vector<LinePolar> groupHoughLines(const std::vector<LinePolar>& lines) {

@@ -28,16 +28,46 @@ struct ThetaGroup {
   std::vector<LinePolar> lines;
 };
 
-// Buffers that the line machinery reuses between calls: the Hough
-// accumulator and its peak lists, the point lists of the best-line search and
-// the chaining state of the valley marks.
+// Hough votes of a point set that can grow: the votes of one segment, to
+// which another segment's are added for a trial join and taken back when it
+// fails. The accumulator holds the distances below the stride given at the
+// start; the lines are those of getHoughLine for all points added.
+class HoughVotes {
+public:
+  HoughVotes() = default;
+  HoughVotes(const HoughVotes&) = delete;
+  HoughVotes& operator=(const HoughVotes&) = delete;
+
+  // Empties the votes; the points to come have distances below stride.
+  void start(int stride);
+  void add(const std::vector<PointI>& points);
+  // Takes back points added since the last keep() (or start).
+  void takeBack(const std::vector<PointI>& points);
+  // The points added so far stay.
+  void keep();
+  // At most n lines, strongest peaks first, as getHoughLine.
+  void lines(int n, std::vector<LinePolar>& out) const;
+
+private:
+  void vote(const std::vector<PointI>& points, bool add);
+
+  std::vector<int> cells_;   // all zero but the listed cells
+  std::vector<int> voted_;   // cells with votes, each once, in order of first vote
+  std::vector<int> distances_;
+  int stride_ = 0;
+  int most_ = 0, maxX_ = 0, maxY_ = 0;
+  size_t keptVoted_ = 0;
+  int keptMost_ = 0, keptMaxX_ = 0, keptMaxY_ = 0;
+};
+
+// Buffers that the line machinery reuses between calls: the Hough votes and
+// peak lists, the point lists of the best-line search and the chaining state
+// of the valley marks.
 struct LineScratch {
-  // All zero between calls: a call clears the cells it voted for.
-  std::vector<int> accumulator;
-  std::vector<int> voted;        // cells with votes, each once
+  HoughVotes votes;
+  HoughVotes joinVotes;          // the votes of the segment taking others in
   std::vector<int> high;         // the voted cells of the upper vote counts
   std::vector<int> byVotes;      // the voted cells of one vote count
-  std::vector<int> distances;    // a point's distance at every angle
   std::vector<LinePolar> bestLines;
   std::vector<LocalHoughPoint> peaks;
   std::vector<LinePolar> lines;

@@ -310,11 +310,20 @@ std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height)
   for (size_t k = 0; k < n0; ++k) id[k] = k;
   std::vector<std::pair<int, int>>& failedAt = scratch.failedAt;
   failedAt.assign(n0 * n0, {-1, -1});
+  // The Hough votes of segment i, kept while it takes others in: a trial
+  // adds the other's votes and takes them back when it fails. Every
+  // distance of a point of the window lies below the stride.
+  HoughVotes& votes = scratch.joinVotes;
+  const int stride =
+      static_cast<int>(std::sqrt(static_cast<double>(width - 1) * (width - 1) +
+                                 static_cast<double>(height - 1) * (height - 1))) + 2;
+  std::vector<PointI>& both = scratch.joined;
   for (bool joined = true; joined;) {
     joined = false;
     for (size_t i = 0; i < segments.size(); ++i) {
       const float minX = segments[i].minX, maxX = segments[i].maxX;
       const float minY = segments[i].minY, maxY = segments[i].maxY;
+      bool voted = false;
       for (size_t j = i + 1; j < segments.size();) {
         const LineSeg& s = segments[j];
         if (minX - xTol > s.maxX || s.minX > maxX + xTol || minY - yTol > s.maxY || s.minY > maxY + yTol) {
@@ -328,15 +337,27 @@ std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height)
         }
         float error, slope, intercept;
         if (isPotentialParallel(segments[i], s, static_cast<float>(yTol))) {
-          estimateConnection3(segments[i], s, error, slope, intercept);
+          // As estimateConnection3, with segment i's votes cast once.
+          if (!voted) {
+            votes.start(stride);
+            votes.add(segments[i].points);
+            votes.keep();
+            voted = true;
+          }
+          votes.add(s.points);
+          both.assign(segments[i].points.begin(), segments[i].points.end());
+          both.insert(both.end(), s.points.begin(), s.points.end());
+          if (!getBestLine(both, votes, g_disFromLineRomove, error, slope, intercept)) error = FLT_MAX;
           if (error < g_disFromLine) {
             connect2Line(segments[i], s, slope, intercept, error);
+            votes.keep();
             ++version[id[i]];
             segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(j));
             id.erase(id.begin() + static_cast<std::ptrdiff_t>(j));
             joined = true;
             continue;
           }
+          votes.takeBack(s.points);
         }
         failed = {version[id[i]], version[id[j]]};
         ++j;
