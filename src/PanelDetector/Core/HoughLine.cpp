@@ -90,19 +90,20 @@ bool isPeak(const VoteView& acc, int at, int v) {
 bool visitLevels(const VoteView& acc, int n, const std::vector<int>& cells, int& level, std::vector<int>& candidates,
                  std::vector<LocalHoughPoint>& peaks) {
   while (level > 0) {
-    candidates.clear();
+    // Without branches, as in firstPeaks.
+    candidates.resize(cells.size());
+    int* next = candidates.data();
     int lower = 0;
     for (int at : cells) {
       const int v = acc.cells[at];
-      if (v == level) {
-        if (at % acc.stride < acc.w) candidates.push_back(at);
-      } else if (v < level) {
-        lower = std::max(lower, v);
-      }
+      *next = at;
+      next += v == level;
+      lower = std::max(lower, v < level ? v : 0);
     }
+    candidates.resize(static_cast<size_t>(next - candidates.data()));
     std::sort(candidates.begin(), candidates.end());
     for (int at : candidates) {
-      if (!isPeak(acc, at, level)) continue;
+      if (at % acc.stride >= acc.w || !isPeak(acc, at, level)) continue;
       peaks.push_back({at, level});
       if (static_cast<int>(peaks.size()) == n) return true;
     }
@@ -121,10 +122,16 @@ void firstPeaks(const VoteView& acc, int n, int most, LineScratch& scratch, std:
   peaks.clear();
   if (n <= 0 || most <= 0) return;
   const int upper = std::max(1, most / 2);
+  // Written always, kept when strong enough: a branch here would be
+  // mispredicted for every few cells.
   std::vector<int>& high = scratch.high;
-  high.clear();
-  for (int at : acc.voted)
-    if (acc.cells[at] >= upper) high.push_back(at);
+  high.resize(acc.voted.size());
+  int* next = high.data();
+  for (int at : acc.voted) {
+    *next = at;
+    next += acc.cells[at] >= upper;
+  }
+  high.resize(static_cast<size_t>(next - high.data()));
   int level = most;
   if (visitLevels(acc, n, high, level, scratch.byVotes, peaks)) return;
   level = 0;
