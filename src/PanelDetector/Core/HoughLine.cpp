@@ -62,7 +62,7 @@ namespace {
 struct VoteView {
   const int* cells;
   int stride, w, h;
-  const std::vector<int>& voted;
+  const CellList& voted;
 };
 
 // Whether cell `at` (votes v > 0) is a peak: no cell of its window (rows
@@ -87,12 +87,11 @@ bool isPeak(const VoteView& acc, int at, int v) {
 // voted cell of those counts), each count's existing cells in index order,
 // and appends the peaks until there are n. True when there are n; otherwise
 // `level` ends at 0.
-bool visitLevels(const VoteView& acc, int n, const std::vector<int>& cells, int& level, std::vector<int>& candidates,
+bool visitLevels(const VoteView& acc, int n, const CellList& cells, int& level, CellList& candidates,
                  std::vector<LocalHoughPoint>& peaks) {
   while (level > 0) {
-    // Without branches, as in firstPeaks.
-    candidates.resize(cells.size());
-    int* next = candidates.data();
+    candidates.clear();
+    int* next = candidates.tail(cells.size);
     int lower = 0;
     for (int at : cells) {
       const int v = acc.cells[at];
@@ -100,8 +99,8 @@ bool visitLevels(const VoteView& acc, int n, const std::vector<int>& cells, int&
       next += v == level;
       lower = std::max(lower, v < level ? v : 0);
     }
-    candidates.resize(static_cast<size_t>(next - candidates.data()));
-    std::sort(candidates.begin(), candidates.end());
+    candidates.finish(next);
+    std::sort(candidates.buffer.data(), next);
     for (int at : candidates) {
       if (at % acc.stride >= acc.w || !isPeak(acc, at, level)) continue;
       peaks.push_back({at, level});
@@ -122,16 +121,15 @@ void firstPeaks(const VoteView& acc, int n, int most, LineScratch& scratch, std:
   peaks.clear();
   if (n <= 0 || most <= 0) return;
   const int upper = std::max(1, most / 2);
-  // Written always, kept when strong enough: a branch here would be
-  // mispredicted for every few cells.
-  std::vector<int>& high = scratch.high;
-  high.resize(acc.voted.size());
-  int* next = high.data();
+  // Without branches: one here would be mispredicted for every few cells.
+  CellList& high = scratch.high;
+  high.clear();
+  int* next = high.tail(acc.voted.size);
   for (int at : acc.voted) {
     *next = at;
     next += acc.cells[at] >= upper;
   }
-  high.resize(static_cast<size_t>(next - high.data()));
+  high.finish(next);
   int level = most;
   if (visitLevels(acc, n, high, level, scratch.byVotes, peaks)) return;
   level = 0;
@@ -157,11 +155,13 @@ void HoughVotes::vote(const std::vector<PointI>& points, bool add) {
   ensureSinCosTable();
   const int h = gAngleEnd - gAngleBegin;
   CV_Assert(static_cast<int>(gSins.size()) >= h);
-  const float* cosines = gCoses.data();
-  const float* sines = gSins.data();
-  int* cells = cells_.data();
+  // No buffer here overlaps another: said, so that the compiler vectorises
+  // the distances and keeps the votes in registers.
+  const float* __restrict cosines = gCoses.data();
+  const float* __restrict sines = gSins.data();
+  int* __restrict cells = cells_.data();
   distances_.resize(static_cast<size_t>(h));
-  int* ds = distances_.data();
+  int* __restrict ds = distances_.data();
   const int stride = stride_;
   for (const PointI& p : points) {
     const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
@@ -179,9 +179,7 @@ void HoughVotes::vote(const std::vector<PointI>& points, bool add) {
     maxY_ = std::max(maxY_, p.y);
     // A cell's first vote lists it: written always, kept only then (whether
     // a cell is new is as good as random).
-    const size_t listed = voted_.size();
-    voted_.resize(listed + static_cast<size_t>(h));
-    int* next = voted_.data() + listed;
+    int* __restrict next = voted_.tail(static_cast<size_t>(h));
     int most = most_;
     for (int t = 0; t < h; ++t) {
       const int d = ds[t];
@@ -194,7 +192,7 @@ void HoughVotes::vote(const std::vector<PointI>& points, bool add) {
       }
     }
     most_ = most;
-    voted_.resize(static_cast<size_t>(next - voted_.data()));
+    voted_.finish(next);
   }
 }
 
@@ -204,14 +202,14 @@ void HoughVotes::takeBack(const std::vector<PointI>& points) {
   vote(points, false);
   // The cells first voted since keep() are the listed ones from there on;
   // they are empty again.
-  voted_.resize(keptVoted_);
+  voted_.size = keptVoted_;
   most_ = keptMost_;
   maxX_ = keptMaxX_;
   maxY_ = keptMaxY_;
 }
 
 void HoughVotes::keep() {
-  keptVoted_ = voted_.size();
+  keptVoted_ = voted_.size;
   keptMost_ = most_;
   keptMaxX_ = maxX_;
   keptMaxY_ = maxY_;
@@ -264,11 +262,12 @@ void getHoughPeaks(const std::vector<int>& acc, int w, int h, int n, std::vector
   peaks.clear();
   if (w < 1 || h < 1 || acc.size() < static_cast<size_t>(w) * h) return;
   LineScratch scratch;
-  std::vector<int> voted;
+  CellList voted;
   int most = 0;
   for (int at = 0; at < w * h; ++at) {
     if (acc[static_cast<size_t>(at)] <= 0) continue;
-    voted.push_back(at);
+    *voted.tail(1) = at;
+    ++voted.size;
     most = std::max(most, acc[static_cast<size_t>(at)]);
   }
   firstPeaks(VoteView{acc.data(), w, w, h, voted}, n, most, scratch, peaks);

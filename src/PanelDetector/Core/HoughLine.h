@@ -28,6 +28,24 @@ struct ThetaGroup {
   std::vector<LinePolar> lines;
 };
 
+// Cells (accumulator indices) in a buffer that only grows: lists are
+// appended to without branches, writing every cell and moving on only past
+// those kept, and such a list must cost no clearing of its buffer.
+struct CellList {
+  std::vector<int> buffer;
+  size_t size = 0;
+  // Room for `room` more cells after the list; returns where they go.
+  int* tail(size_t room) {
+    if (buffer.size() < size + room) buffer.resize(size + room);
+    return buffer.data() + size;
+  }
+  // The list ends before `last`, a pointer into the buffer.
+  void finish(const int* last) { size = static_cast<size_t>(last - buffer.data()); }
+  const int* begin() const { return buffer.data(); }
+  const int* end() const { return buffer.data() + size; }
+  void clear() { size = 0; }
+};
+
 // Hough votes of a point set that can grow: the votes of one segment, to
 // which another segment's are added for a trial join and taken back when it
 // fails. The accumulator holds the distances below the stride given at the
@@ -52,7 +70,7 @@ private:
   void vote(const std::vector<PointI>& points, bool add);
 
   std::vector<int> cells_;   // all zero but the listed cells
-  std::vector<int> voted_;   // cells with votes, each once, in order of first vote
+  CellList voted_;           // cells with votes, each once, in order of first vote
   std::vector<int> distances_;
   int stride_ = 0;
   int most_ = 0, maxX_ = 0, maxY_ = 0;
@@ -66,8 +84,8 @@ private:
 struct LineScratch {
   HoughVotes votes;
   HoughVotes joinVotes;          // the votes of the segment taking others in
-  std::vector<int> high;         // the voted cells of the upper vote counts
-  std::vector<int> byVotes;      // the voted cells of one vote count
+  CellList high;                 // the voted cells of the upper vote counts
+  CellList byVotes;              // the voted cells of one vote count
   std::vector<LinePolar> bestLines;
   std::vector<LocalHoughPoint> peaks;
   std::vector<LinePolar> lines;
@@ -79,8 +97,16 @@ struct LineScratch {
   };
   std::vector<Group> groups;
   std::vector<PointI> joined;
+  struct KeyedPoint {
+    float key;
+    int place;
+    PointI point;
+  };
+  std::vector<KeyedPoint> keyed;  // points of two segments along a direction
+  std::vector<PointI> sorted;
   std::vector<PointI> inliers;
   std::vector<PointI> bestInliers;
+  std::vector<std::vector<PointI>> pointPool;  // buffers of segments gone
   std::vector<PointI> chain;
   std::vector<PointI> trial;
   std::vector<std::uint8_t> used;

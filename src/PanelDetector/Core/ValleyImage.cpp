@@ -274,9 +274,30 @@ void getMydImage4(const std::uint8_t* data, int step, int width, int height, std
 
 std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height) {
   std::vector<LineSeg> segments;
-  if (!marks || width < 1 || height < 1) return segments;
+  getLines3(marks, width, height, segments);
+  return segments;
+}
+
+namespace {
+
+// Point buffers of segments that are gone, for the segments to come: a
+// noisy frame makes and joins some hundred thousand segments.
+void recycle(LineSeg& segment, std::vector<std::vector<PointI>>& pool) {
+  if (segment.points.capacity() == 0) return;
+  segment.points.clear();
+  pool.push_back(std::move(segment.points));
+  segment.points = std::vector<PointI>();
+}
+
+}  // namespace
+
+void getLines3(const std::uint8_t* marks, int width, int height, std::vector<LineSeg>& segments) {
   LineScratch own;
   LineScratch& scratch = threadLineScratch() ? *threadLineScratch() : own;
+  std::vector<std::vector<PointI>>& pool = scratch.pointPool;
+  for (LineSeg& s : segments) recycle(s, pool);
+  segments.clear();
+  if (!marks || width < 1 || height < 1) return;
   std::vector<std::uint8_t>& used = scratch.used;
   used.assign(static_cast<size_t>(width) * height, 0);
   static const int kColumnOrder[5] = {0, -1, 1, -2, 2};
@@ -294,7 +315,13 @@ std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height)
                        },
                        slope, intercept, error)) {
       }
-      if (chain.size() >= 2) segments.push_back(createLine(chain, slope, intercept, error));
+      if (chain.size() < 2) continue;
+      segments.emplace_back();
+      if (!pool.empty()) {
+        segments.back().points.swap(pool.back());
+        pool.pop_back();
+      }
+      createLine(segments.back(), chain, slope, intercept, error);
     }
   }
 
@@ -352,6 +379,7 @@ std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height)
             connect2Line(segments[i], s, slope, intercept, error);
             votes.keep();
             ++version[id[i]];
+            recycle(segments[j], pool);
             segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(j));
             id.erase(id.begin() + static_cast<std::ptrdiff_t>(j));
             joined = true;
@@ -365,10 +393,15 @@ std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height)
     }
   }
 
-  segments.erase(std::remove_if(segments.begin(), segments.end(),
-                                [](const LineSeg& s) { return !(s.length >= 4.0f && s.density >= 0.3f); }),
-                 segments.end());
-  return segments;
+  size_t kept = 0;
+  for (size_t k = 0; k < segments.size(); ++k) {
+    if (segments[k].length >= 4.0f && segments[k].density >= 0.3f) {
+      if (kept != k) std::swap(segments[kept], segments[k]);
+      ++kept;
+    }
+  }
+  for (size_t k = kept; k < segments.size(); ++k) recycle(segments[k], pool);
+  segments.resize(kept);
 }
 
 }  // namespace PanelDetector
