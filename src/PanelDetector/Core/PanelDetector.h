@@ -58,7 +58,8 @@ void findSquares(const cv::Mat* picture, Polygons* squares);
 // Clears the given lists and fills them with the squares of the typical area
 // (panels) and the others.
 void findPanels(const cv::Mat* picture, Polygons* others, Polygons* panels);
-// Mean angle (radians) of the near-horizontal first sides of the polygons.
+// Mean angle (radians) of the near-horizontal first two sides of the
+// polygons, a side pointing left taken from its end to its start.
 double getAngle(const Polygons* polygons);
 
 }  // namespace PanelDetector
