@@ -15,6 +15,7 @@
 #include <cwchar>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -177,31 +178,125 @@ int runFiles(const std::vector<std::wstring>& files, int threads, bool print, bo
   return frames == static_cast<int>(files.size()) ? 0 : 1;
 }
 
-int runSynthetic(int count, int threads, int type) {
-  const float angles[] = {0.0f, 3.0f, 8.0f, 45.0f, 87.0f, 90.0f};
+// FNV-1a over the polygon count and every corner: equal hashes mean equal
+// polygon lists, bit for bit.
+std::uint64_t polygonHash(const PanelDetector::Polygons& polygons) {
+  std::uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](std::int64_t v) {
+    for (int b = 0; b < 8; ++b) {
+      h ^= static_cast<std::uint64_t>(v >> (8 * b)) & 0xff;
+      h *= 1099511628211ull;
+    }
+  };
+  mix(static_cast<std::int64_t>(polygons.size()));
+  for (const PanelDetector::Polygon& p : polygons) {
+    mix(static_cast<std::int64_t>(p.size()));
+    for (const cv::Point& c : p) {
+      mix(c.x);
+      mix(c.y);
+    }
+  }
+  return h;
+}
+
+// Which generated frames: the project's own (noise 0.2, six angles) when no
+// noise is given, else flight-like frames with the noise given or spread
+// evenly over a range.
+struct SyntheticSet {
+  int count = 0;
+  float noiseLow = -1.0f;
+  float noiseHigh = -1.0f;
+  bool flight() const { return noiseLow >= 0.0f; }
+  float noise(int i) const {
+    if (noiseHigh < 0.0f || count < 2) return noiseLow;
+    return noiseLow + (noiseHigh - noiseLow) * static_cast<float>(i) / static_cast<float>(count - 1);
+  }
+  PanelFrameSpec spec(int i) const {
+    if (flight()) return flightPanelFrameSpec(900u + 7919u * static_cast<unsigned>(i), noise(i));
+    const float angles[] = {0.0f, 3.0f, 8.0f, 45.0f, 87.0f, 90.0f};
+    return randomPanelFrameSpec(500u + 7919u * static_cast<unsigned>(i), angles[i % 6], 0.2f);
+  }
+};
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Reads "frame hash" lines (other fields ignored) of an earlier --hashes run.
+bool readHashTable(const std::wstring& path, std::vector<std::pair<int, std::uint64_t>>& table) {
+  FILE* f = _wfopen(path.c_str(), L"r");
+  if (!f) return false;
+  char line[512];
+  while (std::fgets(line, sizeof line, f)) {
+    int frame = 0;
+    unsigned long long hash = 0;
+    const char* at = std::strstr(line, "hash=");
+    if (std::sscanf(line, "frame=%d", &frame) == 1 && at && std::sscanf(at, "hash=%llx", &hash) == 1)
+      table.emplace_back(frame, hash);
+  }
+  std::fclose(f);
+  return true;
+}
+
+int runSynthetic(const SyntheticSet& set, int threads, int type, bool hashes, const std::wstring& check) {
+  const int count = set.count;
   std::vector<PanelFrame> frames(count);
   std::vector<cv::Mat> greys(count);
+  std::vector<PanelFrameSpec> specs(count);
   for (int i = 0; i < count; ++i) {
-    const PanelFrameSpec spec = randomPanelFrameSpec(500u + 7919u * static_cast<unsigned>(i), angles[i % 6], 0.2f);
-    frames[i] = makePanelFrame(spec);
+    specs[i] = set.spec(i);
+    frames[i] = makePanelFrame(specs[i]);
     greys[i] = temperatureToGrey(frames[i].temperature);
   }
   std::vector<PanelDetector::Polygons> found(count);
+  std::vector<double> ms(count);
   const Clock::time_point start = Clock::now();
-  runOnThreads(count, threads, [&](int i) { PanelDetector::findSolarPanels(greys[i], found[i], type); });
+  runOnThreads(count, threads, [&](int i) {
+    const Clock::time_point t0 = Clock::now();
+    PanelDetector::findSolarPanels(greys[i], found[i], type);
+    ms[i] = msSince(t0);
+  });
   const double total = msSince(start);
   DetectionScore score;
   for (int i = 0; i < count; ++i) addScore(score, scoreDetection(found[i], frames[i]));
-  std::printf("type=%d frames=%d size=%dx%d threads=%d precision=%.3f recall=%.3f corner=%.2fpx over-merged=%d ms/frame=%.1f\n",
+  if (hashes) {
+    for (int i = 0; i < count; ++i)
+      std::printf("frame=%d seed=%u noise=%.3f angle=%.2f tilt=%.2f type=%d cells=%zu hash=%016llx ms=%.0f\n", i,
+                  specs[i].seed, specs[i].noiseSigma, specs[i].angleDeg, specs[i].tiltDeg, type, found[i].size(),
+                  static_cast<unsigned long long>(polygonHash(found[i])), ms[i]);
+  }
+  std::printf("type=%d frames=%d size=%dx%d threads=%d precision=%.3f recall=%.3f corner=%.2fpx over-merged=%d "
+              "ms/frame=%.1f median=%.1f\n",
               type, count, count > 0 ? frames[0].temperature.cols : 0, count > 0 ? frames[0].temperature.rows : 0, threads,
-              score.precision, score.recall, score.cornerError, score.overMerged, count > 0 ? total / count : 0.0);
-  return 0;
+              score.precision, score.recall, score.cornerError, score.overMerged, count > 0 ? total / count : 0.0,
+              median(ms));
+  if (check.empty()) return 0;
+  std::vector<std::pair<int, std::uint64_t>> table;
+  if (!readHashTable(check, table)) {
+    std::fprintf(stderr, "panels: cannot read %ls\n", check.c_str());
+    return 1;
+  }
+  int compared = 0, differ = 0;
+  for (const auto& [frame, hash] : table) {
+    if (frame < 0 || frame >= count) continue;
+    ++compared;
+    if (polygonHash(found[frame]) != hash) {
+      ++differ;
+      std::printf("frame=%d differs from the table\n", frame);
+    }
+  }
+  std::printf("checked=%d differing=%d\n", compared, differ);
+  return differ == 0 && compared > 0 ? 0 : 1;
 }
 
 int usage() {
   std::fprintf(stderr,
                "usage: panels [--threads N] [--type 1|2] [--print] [--direction-only] FILE...\n"
-               "       panels --synthetic N [--threads N] [--type 1|2]\n"
+               "       panels --synthetic N [--noise K | --noise-range LO HI] [--hashes] [--check TABLE]\n"
+               "              [--threads N] [--type 1|2]\n"
                "       panels --write-frame FILE.dat W H DEGREES\n"
                "       panels --write-picture FILE.png|.jpg W H DEGREES\n");
   return 2;
@@ -216,7 +311,10 @@ int wmain(int argc, wchar_t** argv) {
   int threads = 1;
   bool print = false;
   bool directionOnly = false;
-  int synthetic = -1;
+  SyntheticSet synthetic;
+  synthetic.count = -1;
+  bool hashes = false;
+  std::wstring check;
   int type = 2;
   std::vector<std::wstring> files;
   int rc = 0;
@@ -231,7 +329,17 @@ int wmain(int argc, wchar_t** argv) {
     } else if (a == L"--direction-only") {
       directionOnly = true;
     } else if (a == L"--synthetic" && i + 1 < argc) {
-      synthetic = std::max(0, _wtoi(argv[++i]));
+      synthetic.count = std::max(0, _wtoi(argv[++i]));
+    } else if (a == L"--noise" && i + 1 < argc) {
+      synthetic.noiseLow = std::max(0.0f, static_cast<float>(_wtof(argv[++i])));
+      synthetic.noiseHigh = -1.0f;
+    } else if (a == L"--noise-range" && i + 2 < argc) {
+      synthetic.noiseLow = std::max(0.0f, static_cast<float>(_wtof(argv[++i])));
+      synthetic.noiseHigh = std::max(synthetic.noiseLow, static_cast<float>(_wtof(argv[++i])));
+    } else if (a == L"--hashes") {
+      hashes = true;
+    } else if (a == L"--check" && i + 1 < argc) {
+      check = argv[++i];
     } else if ((a == L"--write-frame" || a == L"--write-picture") && i + 4 < argc) {
       const std::wstring path = argv[i + 1];
       const int w = _wtoi(argv[i + 2]), h = _wtoi(argv[i + 3]);
@@ -259,7 +367,7 @@ int wmain(int argc, wchar_t** argv) {
       files.push_back(a);
     }
   }
-  if (rc == 0 && synthetic >= 0) rc = runSynthetic(synthetic, threads, type);
+  if (rc == 0 && synthetic.count >= 0) rc = runSynthetic(synthetic, threads, type, hashes, check);
   if (rc == 0 && !files.empty()) rc = runFiles(files, threads, print, directionOnly, type);
   Gdiplus::GdiplusShutdown(token);
   return rc;

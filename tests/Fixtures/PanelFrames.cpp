@@ -13,7 +13,15 @@ const double kPi = 3.14159265358979323846;
 struct Placement {
   cv::Point2f centre;
   float c, s;
-  cv::Point2f map(float x, float y) const { return {centre.x + c * x - s * y, centre.y + s * x + c * y}; }
+  // Perspective of a tilted camera: a point at offset d from the centre
+  // moves to d / (1 + tilt . d).
+  cv::Point2f tilt{0.0f, 0.0f};
+  cv::Point2f map(float x, float y) const {
+    const float dx = c * x - s * y, dy = s * x + c * y;
+    if (tilt.x == 0.0f && tilt.y == 0.0f) return {centre.x + dx, centre.y + dy};
+    const float k = 1.0f / (1.0f + tilt.x * dx + tilt.y * dy);
+    return {centre.x + dx * k, centre.y + dy * k};
+  }
 };
 
 Quad mapRect(const Placement& pl, float x0, float y0, float x1, float y1) {
@@ -116,6 +124,47 @@ PanelFrameSpec randomPanelFrameSpec(std::uint32_t seed, float angleDeg, float no
   return spec;
 }
 
+PanelFrameSpec flightPanelFrameSpec(std::uint32_t seed, float noiseSigma) {
+  std::mt19937 rng(seed * 3266489917u + 5u);
+  auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+  const float angle = ((rng() & 1) != 0 ? 90.0f : 0.0f) + uni(-4.0f, 4.0f);
+  PanelFrameSpec spec = randomPanelFrameSpec(seed, angle, noiseSigma);
+  spec.hotObjects = 2 + static_cast<int>(rng() % 6);
+  spec.tiltDeg = uni(0.0f, 6.0f);
+  return spec;
+}
+
+namespace {
+
+// A camera of about 45 degrees across 640 pixels.
+const float kFocalPixels = 770.0f;
+
+// Hot rectangles and discs on the ground: each is drawn only where its box
+// lies wholly on bare ground, so that no cell of the truth is covered.
+void drawHotObjects(cv::Mat& canvas, const PanelFrameSpec& spec, float groundTemp, float cellTemp) {
+  std::mt19937 rng(spec.seed * 1103515245u + 12345u);
+  auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+  const int S = std::max(1, spec.supersample);
+  for (int i = 0, tries = 0; i < spec.hotObjects && tries < 200; ++tries) {
+    const float w = uni(4.0f, 28.0f), h = uni(4.0f, 28.0f);
+    const float x = uni(0.0f, spec.width - w), y = uni(0.0f, spec.height - h);
+    const cv::Rect box(static_cast<int>(x * S), static_cast<int>(y * S), static_cast<int>(w * S), static_cast<int>(h * S));
+    if ((box & cv::Rect(0, 0, canvas.cols, canvas.rows)) != box) continue;
+    cv::Mat ground = canvas(box) == groundTemp;
+    if (cv::countNonZero(ground) != box.area()) continue;
+    const float temp = cellTemp + uni(5.0f, 25.0f);
+    if ((rng() & 1) != 0) {
+      cv::rectangle(canvas, box, cv::Scalar(temp), cv::FILLED);
+    } else {
+      cv::ellipse(canvas, cv::Point(box.x + box.width / 2, box.y + box.height / 2),
+                  cv::Size(box.width / 2, box.height / 2), 0, 0, 360, cv::Scalar(temp), cv::FILLED);
+    }
+    ++i;
+  }
+}
+
+}  // namespace
+
 PanelFrame makePanelFrame(const PanelFrameSpec& spec) {
   std::mt19937 rng(spec.seed * 2654435761u + 17u);
   auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
@@ -126,6 +175,12 @@ PanelFrame makePanelFrame(const PanelFrameSpec& spec) {
 
   const float a = static_cast<float>(spec.angleDeg * kPi / 180.0);
   Placement pl{{(W - 1) * 0.5f + uni(-10.0f, 10.0f), (H - 1) * 0.5f + uni(-10.0f, 10.0f)}, std::cos(a), std::sin(a)};
+  if (spec.tiltDeg != 0.0f) {
+    std::mt19937 tiltRng(spec.seed * 2891336453u + 7u);
+    const float towards = std::uniform_real_distribution<float>(0.0f, static_cast<float>(2 * kPi))(tiltRng);
+    const float k = static_cast<float>(std::tan(spec.tiltDeg * kPi / 180.0)) / kFocalPixels;
+    pl.tilt = {k * std::cos(towards), k * std::sin(towards)};
+  }
   const float cw = spec.cellLongAlongRow ? spec.cellLong : spec.cellShort;
   const float ch = spec.cellLongAlongRow ? spec.cellShort : spec.cellLong;
   const float g = spec.inRowGap;
@@ -169,6 +224,7 @@ PanelFrame makePanelFrame(const PanelFrameSpec& spec) {
     cv::circle(canvas, cv::Point(static_cast<int>((p.x + 0.5f) * S), static_cast<int>((p.y + 0.5f) * S)),
                static_cast<int>(radius * S), cv::Scalar(cellTemp + uni(6.0f, 15.0f)), cv::FILLED);
   }
+  if (spec.hotObjects > 0) drawHotObjects(canvas, spec, groundTemp, cellTemp);
 
   cv::resize(canvas, frame.temperature, cv::Size(W, H), 0, 0, cv::INTER_AREA);
   // A generator of its own, so that a frame depends on its seed alone.

@@ -27,6 +27,11 @@ struct PanelFrameSpec {
   float blurSigma = 0.7f;     // pixels
   int hotspots = 3;
   int supersample = 4;
+  // Hot things on the ground beside the tables (roofs, vehicles, boxes).
+  int hotObjects = 0;
+  // Camera tilt away from straight down, degrees: the far side of the frame
+  // shows the tables smaller. Its direction is drawn from the seed.
+  float tiltDeg = 0.0f;
 };
 
 // Corners in pixel-centre coordinates (pixel i spans i - 0.5 to i + 0.5),
@@ -42,6 +47,10 @@ struct PanelFrame {
 PanelFrame makePanelFrame(const PanelFrameSpec& spec);
 // A frame description drawn from the seed over the ranges above, at the given angle.
 PanelFrameSpec randomPanelFrameSpec(std::uint32_t seed, float angleDeg, float noiseSigma);
+// A frame as a flight shows it: randomPanelFrameSpec at a small angle drawn
+// from the seed (within 4 degrees of the frame's axes), with 2 to 7 hot
+// ground objects and a camera tilt of up to 6 degrees.
+PanelFrameSpec flightPanelFrameSpec(std::uint32_t seed, float noiseSigma);
 
 // Grey rendering over the frame's own temperature range, as three equal
 // 8-bit channels (blue, green, red).

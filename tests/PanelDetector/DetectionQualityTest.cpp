@@ -3,6 +3,7 @@
 // baseline measured when the detector was built. Away from 0 and 90 degrees
 // the cell detector relies on the copy turned by 45 degrees, whose
 // interpolation softens the narrow gaps, so those cases have lower baselines.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -23,7 +24,21 @@ struct QualityCase {
   int frames;
   double baselineRecall;
   double baselinePrecision;
+  bool tallTables = false;  // frames for the line-model finder (below)
 };
+
+// The line-model finder takes its cell model from segments of at least
+// 80 px and matches rectangles with their long side horizontal: tables at
+// least 80 px high and wide, cells lying along the rows.
+void makeTablesTall(PanelFrameSpec& spec) {
+  const float kMinSide = 80.0f;
+  spec.cellLongAlongRow = true;
+  const float g = spec.inRowGap;
+  const int rows = static_cast<int>(std::ceil((kMinSide - g) / (spec.cellShort + g)));
+  const int columns = static_cast<int>(std::ceil((kMinSide - g) / (spec.cellLong + g)));
+  spec.cellRowsPerTable = std::max(spec.cellRowsPerTable, rows);
+  spec.cellsPerTableRow = std::max(spec.cellsPerTableRow, columns);
+}
 
 const double kMargin = 0.05;
 
@@ -70,6 +85,7 @@ TEST_P(DetectionQuality, StaysAtBaseline) {
     PanelFrameSpec spec = randomPanelFrameSpec(100u + 7919u * static_cast<unsigned>(i), q.angleDeg, q.noiseSigma);
     spec.width = q.width;
     spec.height = q.height;
+    if (q.tallTables) makeTablesTall(spec);
     const PanelFrame frame = makePanelFrame(spec);
     PanelDetector::Polygons found;
     PanelDetector::findSolarPanels(temperatureToGrey(frame.temperature), found, q.type);
@@ -78,22 +94,18 @@ TEST_P(DetectionQuality, StaysAtBaseline) {
   std::printf("type %d %s: truth %d found %d recall %.3f precision %.3f corner error %.2f px over-merged %d\n",
               q.type, q.name, total.truthCells, total.foundCells, total.recall, total.precision, total.cornerError,
               total.overMerged);
+  ASSERT_GT(total.truthCells, 0);
   EXPECT_GE(total.recall, q.baselineRecall - kMargin);
   EXPECT_GE(total.precision, q.baselinePrecision - kMargin);
-  // The line-model finder's cell model becomes a whole table where tables
-  // are lower than its 80 px minimum segment, so only the cell detector is
-  // held to no over-merged cells.
-  if (q.type == 2) {
-    EXPECT_EQ(total.overMerged, 0);
-  }
+  EXPECT_EQ(total.overMerged, 0);
   if (total.matchedFound > 0) {
     EXPECT_LT(total.cornerError, 3.0);
   }
 }
 
-// Cell detector (type 2), then the line-model finder (type 1). Type 1 works
-// only in the picture's own orientation and needs segments of at least
-// 80 px, so it finds little on these frames.
+// Cell detector (type 2), then the line-model finder (type 1) on frames
+// made for it: in the picture's own orientation or turned slightly (at 3
+// degrees its near-horizontal segments already break up).
 const QualityCase kQualityCases[] = {
     {"upright", 2, 0.0f, 0.2f, 640, 512, 2, 1.000, 0.970},
     {"upright_quiet", 2, 0.0f, 0.05f, 640, 512, 2, 1.000, 0.955},
@@ -104,15 +116,12 @@ const QualityCase kQualityCases[] = {
     {"turned45", 2, 45.0f, 0.2f, 640, 512, 2, 0.156, 1.000},
     {"turned87", 2, 87.0f, 0.2f, 640, 512, 2, 1.000, 0.944},
     {"turned90", 2, 90.0f, 0.2f, 640, 512, 2, 1.000, 0.934},
-    {"lineModel_upright", 1, 0.0f, 0.2f, 640, 512, 2, 0.000, 0.000},
-    {"lineModel_upright_quiet", 1, 0.0f, 0.05f, 640, 512, 2, 0.000, 0.000},
-    {"lineModel_upright_noisy", 1, 0.0f, 0.4f, 640, 512, 2, 0.974, 0.825},
-    {"lineModel_upright_small_frame", 1, 0.0f, 0.2f, 320, 256, 3, 0.308, 0.889},
-    {"lineModel_turned3", 1, 3.0f, 0.2f, 640, 512, 2, 0.000, 0.000},
-    {"lineModel_turned8", 1, 8.0f, 0.2f, 640, 512, 2, 0.370, 1.000},
-    {"lineModel_turned45", 1, 45.0f, 0.2f, 640, 512, 2, 0.000, 0.000},
-    {"lineModel_turned87", 1, 87.0f, 0.2f, 640, 512, 2, 0.000, 0.000},
-    {"lineModel_turned90", 1, 90.0f, 0.2f, 640, 512, 2, 0.000, 0.000},
+    {"lineModel_upright", 1, 0.0f, 0.2f, 640, 512, 3, 0.997, 0.851, true},
+    {"lineModel_upright_quiet", 1, 0.0f, 0.05f, 640, 512, 3, 0.823, 0.830, true},
+    {"lineModel_upright_noisy", 1, 0.0f, 0.4f, 640, 512, 3, 0.985, 0.832, true},
+    {"lineModel_upright_small_frame", 1, 0.0f, 0.2f, 320, 256, 3, 0.967, 0.935, true},
+    {"lineModel_turned1", 1, 1.0f, 0.2f, 640, 512, 3, 0.991, 0.844, true},
+    {"lineModel_turned3", 1, 3.0f, 0.2f, 640, 512, 3, 0.456, 0.899, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, DetectionQuality, ::testing::ValuesIn(kQualityCases),

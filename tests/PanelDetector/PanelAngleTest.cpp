@@ -54,7 +54,11 @@ const AngleCase kAngleCases[] = {
     {"none", {}, 0.0},
     {"axisAligned", {{{0, 0}, {10, 0}, {10, 5}, {0, 5}}}, 0.0},
     {"slightlyUpIsNegative", {{{0, 10}, {10, 9}, {10, 20}, {0, 20}}}, std::atan2(-1.0, 10.0)},
-    {"leftwardSideDoesNotCount", {{{10, 0}, {0, 1}, {0, 10}, {10, 10}}}, 0.0},
+    {"leftwardSideCountsFromItsEnd", {{{10, 0}, {0, 1}, {0, 10}, {10, 10}}}, std::atan2(-1.0, 10.0)},
+    {"leftwardSteepSideDoesNotCount", {{{10, 0}, {0, 12}, {0, 30}, {10, 30}}}, 0.0},
+    // Turned counter-clockwise, traced from the top-right corner: the first
+    // side points left and counts as its reverse, the second is steep.
+    {"counterClockwiseOutline", {{{70, 0}, {0, 12}, {6, 47}, {76, 35}}}, std::atan2(-12.0, 70.0)},
     {"onlyThirdSideQualifies", {{{0, 0}, {0, 10}, {5, 20}, {20, 21}}}, 0.0},
     {"onlyClosingSideQualifies", {{{0, 10}, {0, 0}, {2, 30}, {-10, 10}}}, 0.0},
     {"twoPointsIgnored", {{{0, 0}, {10, 3}}}, 0.0},
@@ -96,11 +100,12 @@ TEST(PanelAngle, EqualRectangles) {
   EXPECT_NEAR(getPanelAngle(rectanglesPicture(10 * kDegree)), 0.1745, 0.05);
 }
 
-// Only the first two sides count and only when they point to the right: the
-// outlines of rows turned counter-clockwise start at their top-right corner,
-// so neither side counts and the estimate stays near 0.
-TEST(PanelAngle, CounterClockwiseRowsComeOutNearZero) {
-  EXPECT_NEAR(getPanelAngle(rectanglesPicture(-20 * kDegree)), 0.0, 0.05);
+// The outlines of rectangles turned counter-clockwise start at a corner
+// from which neither of the first two sides points right; such rows read as
+// 0 while only sides pointing right counted.
+TEST(PanelAngle, CounterClockwiseRows) {
+  EXPECT_NEAR(getPanelAngle(rectanglesPicture(-20 * kDegree)), -20 * kDegree, 0.05);
+  EXPECT_NEAR(getPanelAngle(rectanglesPicture(-10 * kDegree)), -10 * kDegree, 0.05);
 }
 
 TEST(PanelAngle, PathGoesThroughTheLoader) {
@@ -129,6 +134,7 @@ TEST_P(GeneratedRows, DirectionWithinTwoDegrees) {
   EXPECT_NEAR(found / kDegree, GetParam(), 2.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(PanelAngle, GeneratedRows, ::testing::Values(0.0, 4.0, 10.0, 17.0, 25.0, 35.0));
+INSTANTIATE_TEST_SUITE_P(PanelAngle, GeneratedRows,
+                         ::testing::Values(-30.0, -10.0, -5.0, 0.0, 4.0, 5.0, 10.0, 17.0, 25.0, 30.0, 35.0));
 
 }  // namespace

@@ -82,6 +82,13 @@ TEST(PanelOrder, LonelyQuadrilateralsRemoved) {
   EXPECT_TRUE(out.empty());
 }
 
+TEST(PanelOrder, CornersTruncatedTowardZero) {
+  Polygons out = {{cv::Point(9, 9)}};
+  rectsToPolygons({quad({{-0.5f, 12.9f}, {12.9f, -0.5f}, {-1.7f, 40.99f}, {3.0f, -7.2f}}), box(1, 2)}, out);
+  const Polygons expected = {{{0, 12}, {12, 0}, {-1, 40}, {3, -7}}, {{1, 2}, {41, 2}, {41, 22}, {1, 22}}};
+  EXPECT_EQ(out, expected);
+}
+
 TEST(PanelTurn, MapsCellsBack) {
   cv::Mat picture(100, 160, CV_8U, cv::Scalar(0));
   const cv::Point2f centre((picture.cols - 1) * 0.5f, (picture.rows - 1) * 0.5f);
@@ -167,6 +174,7 @@ struct RobustCase {
   const char* name;
   cv::Mat picture;
   Finds finds;
+  bool noDirection = false;  // no panel side to measure: direction 0
 };
 
 cv::Mat noisePicture() {
@@ -198,20 +206,25 @@ TEST_P(Robustness, NeverThrows) {
   if (GetParam().finds != Finds::anything) {
     EXPECT_EQ(!found.empty(), GetParam().finds == Finds::cells);
   }
-  EXPECT_NO_THROW(getPanelAngle(GetParam().picture));
+  double angle = -1.0;
+  EXPECT_NO_THROW(angle = getPanelAngle(GetParam().picture));
+  if (GetParam().noDirection) {
+    EXPECT_EQ(angle, 0.0);
+  }
 }
 
 const RobustCase kRobustCases[] = {
-    {"empty", cv::Mat(), Finds::nothing},
-    {"onePixel", cv::Mat(1, 1, CV_8UC3, cv::Scalar::all(9)), Finds::nothing},
-    {"tiny", cv::Mat(7, 5, CV_8UC3, cv::Scalar::all(200)), Finds::nothing},
-    {"uniform", cv::Mat(256, 320, CV_8UC3, cv::Scalar::all(128)), Finds::nothing},
+    {"empty", cv::Mat(), Finds::nothing, true},
+    {"onePixel", cv::Mat(1, 1, CV_8UC3, cv::Scalar::all(9)), Finds::nothing, true},
+    {"tiny", cv::Mat(7, 5, CV_8UC3, cv::Scalar::all(200)), Finds::nothing, true},
+    {"uniform", cv::Mat(256, 320, CV_8UC3, cv::Scalar::all(128)), Finds::nothing, true},
     {"noise", noisePicture(), Finds::anything},
     {"oneChannel", withChannels(1), Finds::nothing},
     {"threeChannels", withChannels(3), Finds::cells},
     {"fourChannels", withChannels(4), Finds::cells},
     {"floatPicture", asFloat(), Finds::nothing},
-    {"oneRow", cv::Mat(1, 400, CV_8UC3, cv::Scalar::all(50)), Finds::nothing},
+    {"oneRow", cv::Mat(1, 400, CV_8UC3, cv::Scalar::all(50)), Finds::nothing, true},
+    {"uniformWide", cv::Mat(512, 640, CV_8UC3, cv::Scalar(40, 160, 90)), Finds::nothing, true},
 };
 INSTANTIATE_TEST_SUITE_P(PanelFinder, Robustness, ::testing::ValuesIn(kRobustCases),
                          [](const auto& i) { return std::string(i.param.name); });

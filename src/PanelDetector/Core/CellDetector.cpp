@@ -23,6 +23,7 @@ struct WindowBuffers {
   std::vector<std::uint8_t> window;
   std::vector<std::uint8_t> transposed;
   std::vector<std::uint8_t> marks;
+  std::vector<LineSeg> vertical, horizontal;
   LineScratch hough;
 };
 
@@ -57,11 +58,11 @@ float cellRatio(const Rect3& c) {
   return c.longSide > c.shortSide ? c.longSide / c.shortSide : c.shortSide / c.longSide;
 }
 
-std::vector<LineSeg> bordersOf(WindowBuffers& buffers, const std::uint8_t* window, int n, int h) {
+void bordersOf(WindowBuffers& buffers, const std::uint8_t* window, int n, int h, std::vector<LineSeg>& borders) {
   std::vector<std::uint8_t>& marks = buffers.marks;
   marks.assign(static_cast<size_t>(n) * h, 0);
   getMydImage4(window, n, n, h, marks.data(), 10.0f);
-  return getLines3(marks.data(), n, h);
+  getLines3(marks.data(), n, h, borders);
 }
 
 bool stopRequested() { return gStopDetect.load(std::memory_order_relaxed) == 1; }
@@ -95,9 +96,11 @@ bool testWindow(WindowBuffers& buffers, const std::uint8_t* window, int n, int h
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < n; ++c) transposed[static_cast<size_t>(c) * h + r] = window[static_cast<size_t>(r) * n + c];
 
-  std::vector<LineSeg> A = bordersOf(buffers, window, n, h);
+  std::vector<LineSeg>& A = buffers.vertical;
+  bordersOf(buffers, window, n, h, A);
   if (A.size() < 2) return false;
-  std::vector<LineSeg> B = bordersOf(buffers, transposed.data(), h, n);
+  std::vector<LineSeg>& B = buffers.horizontal;
+  bordersOf(buffers, transposed.data(), h, n, B);
   if (A.size() > 2) keepBest2(A, h);
   if (B.size() > 2) keepBest2(B, n);
   if (A.size() != 2 || B.size() != 2) return false;

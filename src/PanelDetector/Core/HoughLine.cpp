@@ -54,98 +54,239 @@ LineScratch* threadLineScratch() { return tScratch; }
 
 bool accumCompare(const LocalHoughPoint& a, const LocalHoughPoint& b) { return a.votes > b.votes; }
 
-std::vector<LinePolar> getHoughLine(const std::vector<PointI>& points, int n) {
+namespace {
+
+// An accumulator as the peak search sees it: cells t * stride + d for the
+// angle rows t < h, of which the columns d < w exist; `voted` lists every
+// cell with votes (columns from w up may be listed and are passed over).
+struct VoteView {
+  const int* cells;
+  int stride, w, h;
+  const CellList& voted;
+};
+
+// Whether cell `at` (votes v > 0) is a peak: no cell of its window (rows
+// t-3..t+2, columns d-3..d+2, clipped) has more votes and more than half of
+// the window's cells have fewer.
+bool isPeak(const VoteView& acc, int at, int v) {
+  const int t = at / acc.stride, d = at % acc.stride;
+  const int r0 = std::max(0, t - 3), r1 = std::min(acc.h - 1, t + 2);
+  const int c0 = std::max(0, d - 3), c1 = std::min(acc.w - 1, d + 2);
+  int fewer = 0;
+  for (int r = r0; r <= r1; ++r) {
+    const int* row = acc.cells + static_cast<size_t>(r) * acc.stride;
+    for (int c = c0; c <= c1; ++c) {
+      if (row[c] > v) return false;
+      fewer += row[c] < v;
+    }
+  }
+  return fewer > (r1 - r0 + 1) * (c1 - c0 + 1) / 2;
+}
+
+// Visits the vote counts from `level` down among `cells` (which hold every
+// voted cell of those counts), each count's existing cells in index order,
+// and appends the peaks until there are n. True when there are n; otherwise
+// `level` ends at 0.
+bool visitLevels(const VoteView& acc, int n, const CellList& cells, int& level, CellList& candidates,
+                 std::vector<LocalHoughPoint>& peaks) {
+  while (level > 0) {
+    candidates.clear();
+    int* next = candidates.tail(cells.size);
+    int lower = 0;
+    for (int at : cells) {
+      const int v = acc.cells[at];
+      *next = at;
+      next += v == level;
+      lower = std::max(lower, v < level ? v : 0);
+    }
+    candidates.finish(next);
+    std::sort(candidates.buffer.data(), next);
+    for (int at : candidates) {
+      if (at % acc.stride >= acc.w || !isPeak(acc, at, level)) continue;
+      peaks.push_back({at, level});
+      if (static_cast<int>(peaks.size()) == n) return true;
+    }
+    level = lower;
+  }
+  return false;
+}
+
+// The first n peaks (most votes at most `most`) in the order of a sort of
+// all peaks by votes (most first) and then by index: the cells are visited
+// in that order, one vote count at a time, until n peaks are found. The
+// peaks nearly always lie in the upper half of the counts, so those cells
+// are picked out first and the rest is looked at only when they hold fewer
+// than n peaks.
+void firstPeaks(const VoteView& acc, int n, int most, LineScratch& scratch, std::vector<LocalHoughPoint>& peaks) {
+  peaks.clear();
+  if (n <= 0 || most <= 0) return;
+  const int upper = std::max(1, most / 2);
+  // Without branches: one here would be mispredicted for every few cells.
+  CellList& high = scratch.high;
+  high.clear();
+  int* next = high.tail(acc.voted.size);
+  for (int at : acc.voted) {
+    *next = at;
+    next += acc.cells[at] >= upper;
+  }
+  high.finish(next);
+  int level = most;
+  if (visitLevels(acc, n, high, level, scratch.byVotes, peaks)) return;
+  level = 0;
+  for (int at : acc.voted)
+    if (acc.cells[at] < upper) level = std::max(level, acc.cells[at]);
+  visitLevels(acc, n, acc.voted, level, scratch.byVotes, peaks);
+}
+
+}  // namespace
+
+void HoughVotes::start(int stride) {
+  for (int at : voted_) cells_[static_cast<size_t>(at)] = 0;
+  voted_.clear();
+  const int h = gAngleEnd - gAngleBegin;
+  stride_ = std::max(stride, 1);
+  if (cells_.size() < static_cast<size_t>(stride_) * h) cells_.resize(static_cast<size_t>(stride_) * h, 0);
+  most_ = keptMost_ = 0;
+  keptVoted_ = 0;
+  maxX_ = maxY_ = keptMaxX_ = keptMaxY_ = 0;
+}
+
+void HoughVotes::vote(const std::vector<PointI>& points, bool add) {
   ensureSinCosTable();
+  const int h = gAngleEnd - gAngleBegin;
+  CV_Assert(static_cast<int>(gSins.size()) >= h);
+  // No buffer here overlaps another: said, so that the compiler vectorises
+  // the distances and keeps the votes in registers.
+  const float* __restrict cosines = gCoses.data();
+  const float* __restrict sines = gSins.data();
+  int* __restrict cells = cells_.data();
+  distances_.resize(static_cast<size_t>(h));
+  int* __restrict ds = distances_.data();
+  const int stride = stride_;
+  for (const PointI& p : points) {
+    const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+    // The distances of all angles first (a loop the compiler vectorises),
+    // then the votes.
+    for (int t = 0; t < h; ++t) ds[t] = static_cast<int>(cosines[t] * x + sines[t] * y + 0.5f);
+    if (!add) {
+      for (int t = 0; t < h; ++t) {
+        const int d = ds[t];
+        if (d >= 0 && d < stride) --cells[t * stride + d];
+      }
+      continue;
+    }
+    maxX_ = std::max(maxX_, p.x);
+    maxY_ = std::max(maxY_, p.y);
+    // A cell's first vote lists it: written always, kept only then (whether
+    // a cell is new is as good as random).
+    int* __restrict next = voted_.tail(static_cast<size_t>(h));
+    int most = most_;
+    for (int t = 0; t < h; ++t) {
+      const int d = ds[t];
+      if (d >= 0 && d < stride) {
+        const int at = t * stride + d;
+        const int votes = ++cells[at];
+        *next = at;
+        next += votes == 1;
+        most = std::max(most, votes);
+      }
+    }
+    most_ = most;
+    voted_.finish(next);
+  }
+}
+
+void HoughVotes::add(const std::vector<PointI>& points) { vote(points, true); }
+
+void HoughVotes::takeBack(const std::vector<PointI>& points) {
+  vote(points, false);
+  // The cells first voted since keep() are the listed ones from there on;
+  // they are empty again.
+  voted_.size = keptVoted_;
+  most_ = keptMost_;
+  maxX_ = keptMaxX_;
+  maxY_ = keptMaxY_;
+}
+
+void HoughVotes::keep() {
+  keptVoted_ = voted_.size;
+  keptMost_ = most_;
+  keptMaxX_ = maxX_;
+  keptMaxY_ = maxY_;
+}
+
+void HoughVotes::lines(int n, std::vector<LinePolar>& out) const {
+  const int w = static_cast<int>(std::sqrt(static_cast<double>(maxX_) * maxX_ + static_cast<double>(maxY_) * maxY_));
+  const int h = gAngleEnd - gAngleBegin;
+  CV_Assert(w > 0);
+  CV_Assert(h > 0);
+  CV_Assert(w <= stride_);
+  LineScratch ownScratch;
+  LineScratch& scratch = tScratch ? *tScratch : ownScratch;
+  std::vector<LocalHoughPoint>& peaks = scratch.peaks;
+  firstPeaks(VoteView{cells_.data(), stride_, w, h, voted_}, n, most_, scratch, peaks);
+  std::vector<LinePolar>& lines = scratch.lines;
+  lines.clear();
+  for (const LocalHoughPoint& peak : peaks) {
+    LinePolar line;
+    line.normalDistance = static_cast<float>(peak.index % stride_);
+    line.theta = static_cast<float>(peak.index / stride_ + gAngleBegin);
+    lines.push_back(line);
+  }
+  groupHoughLines(lines, out);
+}
+
+void getHoughLines(const std::vector<PointI>& points, int n, std::vector<LinePolar>& out) {
   int maxX = 0, maxY = 0;
   for (const PointI& p : points) {
     maxX = std::max(maxX, p.x);
     maxY = std::max(maxY, p.y);
   }
   const int w = static_cast<int>(std::sqrt(static_cast<double>(maxX) * maxX + static_cast<double>(maxY) * maxY));
-  const int h = gAngleEnd - gAngleBegin;
   CV_Assert(w > 0);
-  CV_Assert(h > 0);
-  CV_Assert(static_cast<int>(gSins.size()) >= h);
-
   LineScratch ownScratch;
   LineScratch& scratch = tScratch ? *tScratch : ownScratch;
-  std::vector<int>& acc = scratch.accumulator;
-  acc.assign(static_cast<size_t>(w) * h, 0);
-  // Columns outside the voted range hold no votes and cannot be peaks.
-  int dFirst = w, dLast = -1;
-  for (const PointI& p : points) {
-    for (int t = 0; t < h; ++t) {
-      int d = static_cast<int>(gCoses[t] * static_cast<float>(p.x) + gSins[t] * static_cast<float>(p.y) + 0.5f);
-      if (d >= 0 && d < w) {
-        ++acc[static_cast<size_t>(t) * w + d];
-        dFirst = std::min(dFirst, d);
-        dLast = std::max(dLast, d);
-      }
-    }
-  }
+  HoughVotes& votes = scratch.votes;
+  votes.start(w);
+  votes.add(points);
+  votes.lines(n, out);
+}
 
-  // The largest count of every cell's window (rows t-3..t+2, columns
-  // d-3..d+2, clipped), by rows then columns: only a cell that equals it can
-  // be a peak, so the full window is counted for those alone.
-  std::vector<int>& rowMax = scratch.rowMax;
-  std::vector<int>& windowMax = scratch.windowMax;
-  rowMax.resize(acc.size());
-  windowMax.resize(acc.size());
-  for (int t = 0; t < h; ++t) {
-    const int* row = &acc[static_cast<size_t>(t) * w];
-    int* out = &rowMax[static_cast<size_t>(t) * w];
-    for (int d = dFirst; d <= dLast; ++d) {
-      const int c1 = std::min(w - 1, d + 2);
-      int m = 0;
-      for (int c = std::max(0, d - 3); c <= c1; ++c) m = std::max(m, row[c]);
-      out[d] = m;
-    }
-  }
-  for (int t = 0; t < h; ++t) {
-    const int r0 = std::max(0, t - 3), r1 = std::min(h - 1, t + 2);
-    int* out = &windowMax[static_cast<size_t>(t) * w];
-    for (int d = dFirst; d <= dLast; ++d) out[d] = rowMax[static_cast<size_t>(r0) * w + d];
-    for (int r = r0 + 1; r <= r1; ++r) {
-      const int* in = &rowMax[static_cast<size_t>(r) * w];
-      for (int d = dFirst; d <= dLast; ++d) out[d] = std::max(out[d], in[d]);
-    }
-  }
+std::vector<LinePolar> getHoughLine(const std::vector<PointI>& points, int n) {
+  std::vector<LinePolar> lines;
+  getHoughLines(points, n, lines);
+  return lines;
+}
 
-  std::vector<LocalHoughPoint>& peaks = scratch.peaks;
+void getHoughPeaks(const std::vector<int>& acc, int w, int h, int n, std::vector<LocalHoughPoint>& peaks) {
   peaks.clear();
-  for (int t = 0; t < h; ++t) {
-    const int r0 = std::max(0, t - 3), r1 = std::min(h - 1, t + 2);
-    for (int d = dFirst; d <= dLast; ++d) {
-      const size_t at = static_cast<size_t>(t) * w + d;
-      const int v = acc[at];
-      if (v == 0 || v < windowMax[at]) continue;
-      const int c0 = std::max(0, d - 3), c1 = std::min(w - 1, d + 2);
-      int fewer = 0;
-      for (int r = r0; r <= r1; ++r) {
-        const int* row = &acc[static_cast<size_t>(r) * w];
-        for (int c = c0; c <= c1; ++c) fewer += row[c] < v;
-      }
-      const int cells = (r1 - r0 + 1) * (c1 - c0 + 1);
-      if (fewer > cells / 2) peaks.push_back({t * w + d, v});
-    }
+  if (w < 1 || h < 1 || acc.size() < static_cast<size_t>(w) * h) return;
+  LineScratch scratch;
+  CellList voted;
+  int most = 0;
+  for (int at = 0; at < w * h; ++at) {
+    if (acc[static_cast<size_t>(at)] <= 0) continue;
+    *voted.tail(1) = at;
+    ++voted.size;
+    most = std::max(most, acc[static_cast<size_t>(at)]);
   }
-  std::stable_sort(peaks.begin(), peaks.end(), accumCompare);
+  firstPeaks(VoteView{acc.data(), w, w, h, voted}, n, most, scratch, peaks);
+}
 
-  std::vector<LinePolar>& lines = scratch.lines;
-  lines.clear();
-  const size_t count = std::min(static_cast<size_t>(std::max(n, 0)), peaks.size());
-  for (size_t i = 0; i < count; ++i) {
-    LinePolar line;
-    line.normalDistance = static_cast<float>(peaks[i].index % w);
-    line.theta = static_cast<float>(peaks[i].index / w + gAngleBegin);
-    lines.push_back(line);
-  }
+std::vector<LinePolar> groupHoughLines(const std::vector<LinePolar>& lines) {
+  std::vector<LinePolar> result;
+  groupHoughLines(lines, result);
+  return result;
+}
 
+void groupHoughLines(const std::vector<LinePolar>& lines, std::vector<LinePolar>& result) {
+  LineScratch ownScratch;
+  LineScratch& scratch = tScratch ? *tScratch : ownScratch;
   // Groups of one normal distance; a group keeps what its result line needs:
   // the first line's distance and the sum and count of its thetas.
   using Group = LineScratch::Group;
   std::vector<Group>& groups = scratch.groups;
-  std::vector<LinePolar> result;
+  result.clear();
   std::vector<char>& taken = scratch.taken;
   taken.assign(lines.size(), 0);
   auto take = [](Group& g, const LinePolar& line) {
@@ -197,7 +338,6 @@ std::vector<LinePolar> getHoughLine(const std::vector<PointI>& points, int n) {
       result.push_back(out);
     }
   }
-  return result;
 }
 
 bool getHoughLine(const std::vector<PointI>&, float, float&, float&, float&) { return false; }

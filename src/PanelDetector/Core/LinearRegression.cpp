@@ -24,13 +24,14 @@ void getError(const std::vector<PointI>& points, float a, float b, float maxDist
   error = sum / static_cast<float>(points.size());
 }
 
-bool getBestLine(const std::vector<PointI>& points, float maxDist, float& error, float& slope,
-                 float& intercept) {
-  const std::vector<LinePolar> lines = getHoughLine(points, 3);
+namespace {
+
+// The best of the lines through the points (their inlier ratio) refined
+// over its inliers.
+bool bestOfLines(const std::vector<PointI>& points, const std::vector<LinePolar>& lines, float maxDist,
+                 float& error, float& slope, float& intercept, LineScratch& scratch) {
   if (lines.empty()) return false;
   float bestRatio = 0.0f;
-  LineScratch own;
-  LineScratch& scratch = threadLineScratch() ? *threadLineScratch() : own;
   std::vector<PointI>& bestInliers = scratch.bestInliers;
   std::vector<PointI>& inliers = scratch.inliers;
   bestInliers.clear();
@@ -47,6 +48,26 @@ bool getBestLine(const std::vector<PointI>& points, float maxDist, float& error,
   if (bestRatio <= 0.0f) return false;
   const bool ok = getLineT(bestInliers, 2.0f * maxDist, error, slope, intercept);
   return ok && bestInliers.size() >= 3;
+}
+
+}  // namespace
+
+bool getBestLine(const std::vector<PointI>& points, float maxDist, float& error, float& slope,
+                 float& intercept) {
+  LineScratch own;
+  LineScratch& scratch = threadLineScratch() ? *threadLineScratch() : own;
+  std::vector<LinePolar>& lines = scratch.bestLines;
+  getHoughLines(points, 3, lines);
+  return bestOfLines(points, lines, maxDist, error, slope, intercept, scratch);
+}
+
+bool getBestLine(const std::vector<PointI>& points, const HoughVotes& votes, float maxDist, float& error,
+                 float& slope, float& intercept) {
+  LineScratch own;
+  LineScratch& scratch = threadLineScratch() ? *threadLineScratch() : own;
+  std::vector<LinePolar>& lines = scratch.bestLines;
+  votes.lines(3, lines);
+  return bestOfLines(points, lines, maxDist, error, slope, intercept, scratch);
 }
 
 namespace {

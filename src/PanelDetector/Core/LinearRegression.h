@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DetectTypes.h"
+#include "HoughLine.h"
 
 namespace PanelDetector {
 
@@ -21,6 +22,9 @@ void getError(const std::vector<PointI>& points, float a, float b, float maxDist
 // true when that fit succeeds with at least three inliers.
 bool getBestLine(const std::vector<PointI>& points, float maxDist, float& error, float& slope,
                  float& intercept);
+// The same with the Hough votes of exactly these points already cast.
+bool getBestLine(const std::vector<PointI>& points, const HoughVotes& votes, float maxDist, float& error,
+                 float& slope, float& intercept);
 // Least squares of y on x; needs at least two points; always true.
 bool getLine(const std::vector<PointI>& points, float& slope, float& intercept);
 // Least squares of x on y (steep lines fit well), returned as y on x; false

@@ -169,7 +169,12 @@ double getAngle(const Polygons* polygons) {
   for (const Polygon& p : *polygons) {
     if (p.size() <= 2) continue;
     for (size_t k = 0; k + 2 < p.size(); ++k) {
-      const double a = sideAngle(p[k], p[k + 1]);
+      // A side that points left is the same line as the side from its end
+      // back to its start: the polygon approximation starts the outlines of
+      // rows turned counter-clockwise at a corner from which the first two
+      // sides point left or steeply, so without this those rows read as 0.
+      double a = sideAngle(p[k], p[k + 1]);
+      if (!(std::fabs(a) < CV_PI / 4)) a = sideAngle(p[k + 1], p[k]);
       if (std::fabs(a) < CV_PI / 4) {
         sum += a;
         ++count;

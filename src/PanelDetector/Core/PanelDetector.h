@@ -39,6 +39,8 @@ void sortRects(std::vector<RectF> rects, std::vector<RectF>& out);
 // Removes quadrilaterals without a corner near a corner of another one; out
 // must hold the same list as rects.
 void removeWrongRect(std::vector<RectF> rects, std::vector<RectF>& out);
+// One polygon per quadrilateral, its corners truncated toward zero.
+void rectsToPolygons(const std::vector<RectF>& rects, Polygons& out);
 bool RectsSort(const RectF& a, const RectF& b);
 bool RectsLinesSort(const std::vector<RectF>& a, const std::vector<RectF>& b);
 
@@ -56,7 +58,8 @@ void findSquares(const cv::Mat* picture, Polygons* squares);
 // Clears the given lists and fills them with the squares of the typical area
 // (panels) and the others.
 void findPanels(const cv::Mat* picture, Polygons* others, Polygons* panels);
-// Mean angle (radians) of the near-horizontal first sides of the polygons.
+// Mean angle (radians) of the near-horizontal first two sides of the
+// polygons, a side pointing left taken from its end to its start.
 double getAngle(const Polygons* polygons);
 
 }  // namespace PanelDetector

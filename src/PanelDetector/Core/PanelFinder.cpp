@@ -69,14 +69,19 @@ void findCells(const cv::Mat& src, Polygons& out, int type) {
   sortRects(rects, ordered);
   std::vector<RectF> kept = ordered;
   removeWrongRect(ordered, kept);
-  for (const RectF& r : kept) {
+  rectsToPolygons(kept, out);
+}
+
+}  // namespace
+
+void rectsToPolygons(const std::vector<RectF>& rects, Polygons& out) {
+  out.clear();
+  for (const RectF& r : rects) {
     Polygon p;
     for (const Vector2F& c : r.corners) p.emplace_back(truncatedCoordinate(c.x), truncatedCoordinate(c.y));
     out.push_back(p);
   }
 }
-
-}  // namespace
 
 void findSolarPanels(const cv::Mat& src, Polygons& out) { findSolarPanels(src, out, 2); }
 

@@ -274,9 +274,30 @@ void getMydImage4(const std::uint8_t* data, int step, int width, int height, std
 
 std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height) {
   std::vector<LineSeg> segments;
-  if (!marks || width < 1 || height < 1) return segments;
+  getLines3(marks, width, height, segments);
+  return segments;
+}
+
+namespace {
+
+// Point buffers of segments that are gone, for the segments to come: a
+// noisy frame makes and joins some hundred thousand segments.
+void recycle(LineSeg& segment, std::vector<std::vector<PointI>>& pool) {
+  if (segment.points.capacity() == 0) return;
+  segment.points.clear();
+  pool.push_back(std::move(segment.points));
+  segment.points = std::vector<PointI>();
+}
+
+}  // namespace
+
+void getLines3(const std::uint8_t* marks, int width, int height, std::vector<LineSeg>& segments) {
   LineScratch own;
   LineScratch& scratch = threadLineScratch() ? *threadLineScratch() : own;
+  std::vector<std::vector<PointI>>& pool = scratch.pointPool;
+  for (LineSeg& s : segments) recycle(s, pool);
+  segments.clear();
+  if (!marks || width < 1 || height < 1) return;
   std::vector<std::uint8_t>& used = scratch.used;
   used.assign(static_cast<size_t>(width) * height, 0);
   static const int kColumnOrder[5] = {0, -1, 1, -2, 2};
@@ -294,7 +315,13 @@ std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height)
                        },
                        slope, intercept, error)) {
       }
-      if (chain.size() >= 2) segments.push_back(createLine(chain, slope, intercept, error));
+      if (chain.size() < 2) continue;
+      segments.emplace_back();
+      if (!pool.empty()) {
+        segments.back().points.swap(pool.back());
+        pool.pop_back();
+      }
+      createLine(segments.back(), chain, slope, intercept, error);
     }
   }
 
@@ -310,11 +337,20 @@ std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height)
   for (size_t k = 0; k < n0; ++k) id[k] = k;
   std::vector<std::pair<int, int>>& failedAt = scratch.failedAt;
   failedAt.assign(n0 * n0, {-1, -1});
+  // The Hough votes of segment i, kept while it takes others in: a trial
+  // adds the other's votes and takes them back when it fails. Every
+  // distance of a point of the window lies below the stride.
+  HoughVotes& votes = scratch.joinVotes;
+  const int stride =
+      static_cast<int>(std::sqrt(static_cast<double>(width - 1) * (width - 1) +
+                                 static_cast<double>(height - 1) * (height - 1))) + 2;
+  std::vector<PointI>& both = scratch.joined;
   for (bool joined = true; joined;) {
     joined = false;
     for (size_t i = 0; i < segments.size(); ++i) {
       const float minX = segments[i].minX, maxX = segments[i].maxX;
       const float minY = segments[i].minY, maxY = segments[i].maxY;
+      bool voted = false;
       for (size_t j = i + 1; j < segments.size();) {
         const LineSeg& s = segments[j];
         if (minX - xTol > s.maxX || s.minX > maxX + xTol || minY - yTol > s.maxY || s.minY > maxY + yTol) {
@@ -328,15 +364,28 @@ std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height)
         }
         float error, slope, intercept;
         if (isPotentialParallel(segments[i], s, static_cast<float>(yTol))) {
-          estimateConnection3(segments[i], s, error, slope, intercept);
+          // As estimateConnection3, with segment i's votes cast once.
+          if (!voted) {
+            votes.start(stride);
+            votes.add(segments[i].points);
+            votes.keep();
+            voted = true;
+          }
+          votes.add(s.points);
+          both.assign(segments[i].points.begin(), segments[i].points.end());
+          both.insert(both.end(), s.points.begin(), s.points.end());
+          if (!getBestLine(both, votes, g_disFromLineRomove, error, slope, intercept)) error = FLT_MAX;
           if (error < g_disFromLine) {
             connect2Line(segments[i], s, slope, intercept, error);
+            votes.keep();
             ++version[id[i]];
+            recycle(segments[j], pool);
             segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(j));
             id.erase(id.begin() + static_cast<std::ptrdiff_t>(j));
             joined = true;
             continue;
           }
+          votes.takeBack(s.points);
         }
         failed = {version[id[i]], version[id[j]]};
         ++j;
@@ -344,10 +393,15 @@ std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height)
     }
   }
 
-  segments.erase(std::remove_if(segments.begin(), segments.end(),
-                                [](const LineSeg& s) { return !(s.length >= 4.0f && s.density >= 0.3f); }),
-                 segments.end());
-  return segments;
+  size_t kept = 0;
+  for (size_t k = 0; k < segments.size(); ++k) {
+    if (segments[k].length >= 4.0f && segments[k].density >= 0.3f) {
+      if (kept != k) std::swap(segments[kept], segments[k]);
+      ++kept;
+    }
+  }
+  for (size_t k = kept; k < segments.size(); ++k) recycle(segments[k], pool);
+  segments.resize(kept);
 }
 
 }  // namespace PanelDetector

@@ -19,6 +19,9 @@ void getMydImage4(const std::uint8_t* data, int step, int width, int height, std
 // Chains the marks down the rows into straight segments, joins segments on one
 // line and drops short or sparse ones.
 std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height);
+// The same into `segments`, whose point buffers are kept for reuse by the
+// line machinery of this thread.
+void getLines3(const std::uint8_t* marks, int width, int height, std::vector<LineSeg>& segments);
 
 
 // One growth step of a chain of marked pixels (row-major `marks` and `used`,

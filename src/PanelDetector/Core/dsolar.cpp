@@ -56,14 +56,22 @@ LineSeg createLine(const std::vector<PointI>& points, float slope, float interce
 
 void connect2Line(LineSeg& a, const LineSeg& b, float slope, float intercept, float fitError) {
   const Vector2F d = b.points.size() >= a.points.size() ? b.dir : a.dir;
-  std::vector<std::pair<float, PointI>> keyed;
-  keyed.reserve(a.points.size() + b.points.size());
-  for (const PointI& p : a.points) keyed.push_back({p.x * d.x + p.y * d.y, p});
-  for (const PointI& p : b.points) keyed.push_back({p.x * d.x + p.y * d.y, p});
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& l, const auto& r) { return l.first < r.first; });
-  std::vector<PointI> sorted(keyed.size());
-  for (size_t i = 0; i < keyed.size(); ++i) sorted[i] = keyed[i].second;
+  LineScratch own;
+  LineScratch& scratch = threadLineScratch() ? *threadLineScratch() : own;
+  // Points of equal key keep their order (a's before b's): sorted by key
+  // and then by place, which needs no buffer of its own as a stable sort
+  // does.
+  std::vector<LineScratch::KeyedPoint>& keyed = scratch.keyed;
+  keyed.clear();
+  int place = 0;
+  for (const PointI& p : a.points) keyed.push_back({p.x * d.x + p.y * d.y, place++, p});
+  for (const PointI& p : b.points) keyed.push_back({p.x * d.x + p.y * d.y, place++, p});
+  std::sort(keyed.begin(), keyed.end(), [](const LineScratch::KeyedPoint& l, const LineScratch::KeyedPoint& r) {
+    return l.key < r.key || (l.key == r.key && l.place < r.place);
+  });
+  std::vector<PointI>& sorted = scratch.sorted;
+  sorted.resize(keyed.size());
+  for (size_t i = 0; i < keyed.size(); ++i) sorted[i] = keyed[i].point;
   createLine(a, sorted, slope, intercept, fitError);
 }
 
@@ -145,10 +153,11 @@ void keepBest2(std::vector<LineSeg>& segments, int len) {
     }
   }
   if (!found) return;
-  std::vector<LineSeg> pair;
-  pair.push_back(std::move(segments[bi]));
-  pair.push_back(std::move(segments[bj]));
-  segments.swap(pair);
+  // bi < bj: the pair moves to the front in place, so that the segments'
+  // buffers stay with the list.
+  std::swap(segments[0], segments[bi]);
+  std::swap(segments[1], segments[bj]);
+  segments.resize(2);
 }
 
 }  // namespace PanelDetector
