@@ -6,7 +6,9 @@
 // otherwise. --make-plant N first writes a generated plant of about N
 // pictures (and its cells as stored polygons) into FOLDER.
 //
-// Prints the pictures per second of the detection run, then the time of
+// Prints the pictures per second of the detection run (ending with the
+// writing of the polygons still waiting for "ResultData.json") with the
+// number of rewrites of that file seen during it, then the time of
 // each step measured in a second pass over the first N pictures (--sample,
 // default 50) that calls the same steps one by one on the same threads
 // (reading frames, rendering and reloading the grey picture, panel
@@ -26,6 +28,7 @@
 #include <cwchar>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Graphics.h"
@@ -65,9 +68,8 @@ bool makePlantFolder(const std::wstring& folder, int pictures)
         return false;
     ResultData data(folder.c_str());
     for (int i = 0; i < data.getDataCount(); ++i)
-        if (!setPanels(data, i, plant.frames[i].cells))
-            return false;
-    return true;
+        queuePanels(data, i, plant.frames[i].cells);
+    return writePendingPanels(data);
 }
 
 }  // namespace
@@ -132,11 +134,40 @@ int wmain(int argc, wchar_t** argv)
     if (rendered > 0)
         printf("infrared pictures rendered first: %d in %.2f s\n", rendered, seconds(rendering));
 
+    // Rewrites of "ResultData.json" during the run, seen as changes of the
+    // file's write time and size (a directory search opens no handle that
+    // could stand in the way of a rewrite's replacing of the file).
+    std::atomic<bool> running{true};
+    std::atomic<int> rewrites{0};
+    std::thread watcher([&] {
+        const std::wstring json = resultJsonPath(data);
+        WIN32_FIND_DATAW last{};
+        bool seen = false;
+        while (running) {
+            WIN32_FIND_DATAW now;
+            HANDLE find = FindFirstFileW(json.c_str(), &now);
+            if (find != INVALID_HANDLE_VALUE) {
+                FindClose(find);
+                if (seen && (now.ftLastWriteTime.dwLowDateTime != last.ftLastWriteTime.dwLowDateTime ||
+                             now.ftLastWriteTime.dwHighDateTime != last.ftLastWriteTime.dwHighDateTime ||
+                             now.nFileSizeLow != last.nFileSizeLow))
+                    ++rewrites;
+                last = now;
+                seen = true;
+            }
+            Sleep(2);
+        }
+    });
     const auto run = Clock::now();
 #pragma omp parallel for schedule(static)
     for (int i = 0; i < count; ++i)
         data.detectHotspot(i, 20);
+    // As the detection run does before it ends.
+    const bool flushed = writePendingPanels(data);
     const double runSeconds = seconds(run);
+    Sleep(20);
+    running = false;
+    watcher.join();
     int hotspots = 0;
     for (int i = 0; i < count; ++i)
         hotspots += data.getHotspotCount(i);
@@ -184,14 +215,17 @@ int wmain(int argc, wchar_t** argv)
         PanelDetector::findSolarPanels(reloaded, found);
         detect.add(t);
         t = Clock::now();
-        setPanels(data, i, found);
+        queuePanels(data, i, found);
         json.add(t);
         t = Clock::now();
-        data.savePanelPicture(i);
+        savePanelPicture(data, i, found);
         picture.add(t);
     }
+    writePendingPanels(data);
 
-    printf("detection: %.2f s for %d pictures\n", runSeconds, count);
+    printf("detection: %.2f s for %d pictures, %.1f ms a picture; ResultData.json rewritten about %d times%s\n",
+           runSeconds, count, runSeconds * 1000 / std::max(1, count), rewrites.load(),
+           flushed ? "" : " (a rewrite failed)");
     printf("steps over %d pictures (thread seconds): read frames %.2f, render %.2f, panel detection %.2f, "
            "ResultData.json %.2f, panel pictures %.2f\n",
            steps, reading.total(), render.total(), detect.total(), json.total(), picture.total());

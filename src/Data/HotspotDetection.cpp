@@ -110,7 +110,8 @@ void fillMask(cv::Mat& mask, const PanelPolygons& polygons)
 
 // Renders the frame in grey over the data's range, stores and reloads it as
 // the panel picture (panel detection works on the JPEG as saved), finds the
-// panels, stores them and redraws the panel picture. When the rendering
+// panels, queues them for "ResultData.json" and redraws the panel picture
+// with them (they may not be in the file yet). When the rendering
 // cannot be saved or read back the mask stays empty and nothing is stored,
 // so that a passing file error does not record "no panels" for the picture.
 static void detectPanels(const ResultData& data, int i, const Frame& f, cv::Mat& mask)
@@ -129,9 +130,9 @@ static void detectPanels(const ResultData& data, int i, const Frame& f, cv::Mat&
         return;
     PanelPolygons polygons;
     PanelDetector::findSolarPanels(reloaded, polygons);
-    setPanels(data, i, polygons);
+    queuePanels(data, i, polygons);
     fillMask(mask, polygons);
-    data.savePanelPicture(i);
+    savePanelPicture(data, i, polygons);
 }
 
 int ResultData::detectHotspotImpl(int i, POINT** points, float x)

@@ -14,6 +14,7 @@
 #include "FileUtil.h"
 #include "HotspotLinker.h"
 #include "Resource.h"
+#include "ResultJson.h"
 #include "TempFrame.h"
 #include "TextFormat.h"
 
@@ -266,6 +267,8 @@ bool ResultData::readResultFile(const wchar_t* folder)
 
 ResultData::~ResultData()
 {
+    // Panel polygons still waiting for their rewrite of "ResultData.json".
+    writePendingPanels(*this);
     for (std::vector<Hotspot>& list : hotspots)
         list.clear();
     delete[] stringBuffer;

@@ -4,10 +4,15 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include <opencv2/imgproc.hpp>
 
@@ -50,6 +55,18 @@ Value* findImage(Array& images, int i)
             return &image;
     }
     return nullptr;
+}
+
+// Key of an image object in the sort order of the file (compareById): its "id", or the largest double for an entry without a numeric one.
+double imageKey(const picojson::value& v)
+{
+    if (v.is<picojson::object>()) {
+        const picojson::object& o = v.get<picojson::object>();
+        auto id = o.find("id");
+        if (id != o.end() && id->second.is<double>())
+            return id->second.get<double>();
+    }
+    return std::numeric_limits<double>::max();
 }
 
 // Identity of one version of the file: index, size and last write time.
@@ -282,16 +299,7 @@ PanelPolygons getPanels(int i, const picojson::value& root)
 
 bool compareById(const picojson::value& a, const picojson::value& b)
 {
-    auto key = [](const picojson::value& v) {
-        if (v.is<picojson::object>()) {
-            const picojson::object& o = v.get<picojson::object>();
-            auto id = o.find("id");
-            if (id != o.end() && id->second.is<double>())
-                return id->second.get<double>();
-        }
-        return std::numeric_limits<double>::max();
-    };
-    return key(a) < key(b);
+    return imageKey(a) < imageKey(b);
 }
 
 std::wstring resultJsonPath(const ResultData& data)
@@ -321,14 +329,40 @@ bool getPanels(const ResultData& data, int i, PanelPolygons& polygons)
     }
 }
 
-bool setPanels(const ResultData& data, int i, const PanelPolygons& polygons)
+namespace {
+
+typedef std::vector<std::pair<int, PanelPolygons>> PanelEntries;
+
+// Sets picture i's polygons in a sorted images array as a rewrite of the
+// file with the one picture would leave it: its object changed in place, or
+// a new object where the stable sort would put it (after the equal keys).
+void applyToSorted(picojson::array& list, int i, const PanelPolygons& polygons)
 {
-    if (!data.getDataPath())
-        return false;
-    const std::wstring path = resultJsonPath(data);
-    Mutex lock(kResultDataLockName);
-    if (!lock.wait())
-        return false;
+    picojson::value* image = findImage<picojson::array, picojson::value>(list, i);
+    if (image) {
+        image->get<picojson::object>()["panels"] = toJson(polygons);
+        return;
+    }
+    picojson::object entry;
+    entry["id"] = picojson::value(double(i));
+    entry["panels"] = toJson(polygons);
+    const double key = double(i);
+    auto at = std::upper_bound(list.begin(), list.end(), key,
+                               [](double k, const picojson::value& v) { return k < imageKey(v); });
+    list.insert(at, picojson::value(entry));
+}
+
+// One read-modify-write of the file with every entry, in order, the
+// caller holding the named lock: the document that rewrites of the file for
+// the entries one by one would leave (each sorts the images, so the first
+// entry meets the file's order and the later ones a sorted array). A root
+// that is not an object or an "images" that is not an array is replaced; a
+// file that is not valid JSON is left alone. False when the file is invalid
+// or the write fails.
+bool writeEntries(const std::wstring& path, const PanelEntries& entries)
+{
+    if (entries.empty())
+        return true;
     picojson::value local;
     picojson::value* document = nullptr;
     try {
@@ -342,16 +376,19 @@ bool setPanels(const ResultData& data, int i, const PanelPolygons& polygons)
         if (!images.is<picojson::array>())
             images = picojson::value(picojson::array());
         picojson::array& list = images.get<picojson::array>();
-        picojson::value* image = findImage<picojson::array, picojson::value>(list, i);
+        const PanelPolygons& firstPolygons = entries.front().second;
+        picojson::value* image = findImage<picojson::array, picojson::value>(list, entries.front().first);
         if (image) {
-            image->get<picojson::object>()["panels"] = toJson(polygons);
+            image->get<picojson::object>()["panels"] = toJson(firstPolygons);
         } else {
             picojson::object entry;
-            entry["id"] = picojson::value(double(i));
-            entry["panels"] = toJson(polygons);
+            entry["id"] = picojson::value(double(entries.front().first));
+            entry["panels"] = toJson(firstPolygons);
             list.emplace_back(entry);
         }
         std::stable_sort(list.begin(), list.end(), compareById);
+        for (size_t k = 1; k < entries.size(); ++k)
+            applyToSorted(list, entries[k].first, entries[k].second);
         std::string text = root.serialize();
         const bool written = replaceFile(path, text);
         CachedDocument& cache = cachedDocument();
@@ -371,12 +408,155 @@ bool setPanels(const ResultData& data, int i, const PanelPolygons& polygons)
     }
 }
 
-bool ResultData::savePanelPicture(int i) const
+// Polygons waiting for their rewrite of one folder's file, and whether a
+// thread of this process is rewriting it now.
+struct PendingPanels {
+    PanelEntries entries;
+    bool writing = false;
+    bool retried = false;  // the entries waiting failed to be written once
+    bool failed = false;   // polygons were lost since the last flush
+    std::chrono::steady_clock::time_point lastEnd;
+    std::chrono::steady_clock::duration lastTook{0};
+};
+
+// A rewrite is due when the time since the last one ended is at least this
+// many times the time it took: rewrites then take at most a tenth of a
+// detection run's time, and the file's growth with the pictures is paid
+// for by fewer rewrites, not by a run that grows with the square of them.
+const int kRewriteSpacing = 9;
+
+// Never destroyed: a ResultData that outlives the statics of this file
+// still writes what is waiting.
+std::mutex& pendingMutex()
+{
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+
+std::condition_variable& pendingDone()
+{
+    static std::condition_variable* c = new std::condition_variable;
+    return *c;
+}
+
+// Called with the mutex held.
+PendingPanels& pendingFor(const std::wstring& path)
+{
+    static std::map<std::wstring, PendingPanels>* pending = new std::map<std::wstring, PendingPanels>;
+    return (*pending)[path];
+}
+
+void addEntry(PanelEntries& entries, int i, const PanelPolygons& polygons)
+{
+    for (auto& entry : entries) {
+        if (entry.first == i) {
+            entry.second = polygons;
+            return;
+        }
+    }
+    entries.emplace_back(i, polygons);
+}
+
+// Takes the named lock and writes what is pending for the path by then
+// (polygons queued while the lock is held elsewhere go with this rewrite),
+// the caller having set `writing` under the mutex; clears `writing` and
+// wakes those waiting.
+bool writePending(const std::wstring& path, std::unique_lock<std::mutex>& held, int own = -1)
+{
+    PendingPanels& pending = pendingFor(path);
+    held.unlock();
+    Mutex lock(kResultDataLockName);
+    const bool locked = lock.wait();
+    held.lock();
+    PanelEntries entries;
+    entries.swap(pending.entries);
+    held.unlock();
+    const auto start = std::chrono::steady_clock::now();
+    const bool written = locked && writeEntries(path, entries);
+    const auto end = std::chrono::steady_clock::now();
+    lock.unlock();
+    held.lock();
+    pending.writing = false;
+    pending.lastEnd = end;
+    pending.lastTook = end - start;
+    if (!written) {
+        // The queued ones are tried once more with the next rewrite, before
+        // what was queued since (a later entry for the same picture wins); a
+        // second failure loses them. setPanels reports its own entry.
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [own](const std::pair<int, PanelPolygons>& e) { return e.first == own; }),
+                      entries.end());
+        if (pending.retried) {
+            pending.failed = pending.failed || !entries.empty();
+        } else if (!entries.empty()) {
+            for (const auto& entry : pending.entries)
+                addEntry(entries, entry.first, entry.second);
+            entries.swap(pending.entries);
+            pending.retried = true;
+        }
+    } else {
+        pending.retried = false;
+    }
+    pendingDone().notify_all();
+    return written;
+}
+
+}  // namespace
+
+bool setPanels(const ResultData& data, int i, const PanelPolygons& polygons)
+{
+    if (!data.getDataPath())
+        return false;
+    const std::wstring path = resultJsonPath(data);
+    std::unique_lock<std::mutex> held(pendingMutex());
+    PendingPanels& pending = pendingFor(path);
+    pendingDone().wait(held, [&] { return !pending.writing; });
+    addEntry(pending.entries, i, polygons);
+    pending.writing = true;
+    return writePending(path, held, i);
+}
+
+void queuePanels(const ResultData& data, int i, const PanelPolygons& polygons)
+{
+    if (!data.getDataPath())
+        return;
+    const std::wstring path = resultJsonPath(data);
+    std::unique_lock<std::mutex> held(pendingMutex());
+    PendingPanels& pending = pendingFor(path);
+    addEntry(pending.entries, i, polygons);
+    if (pending.writing || std::chrono::steady_clock::now() < pending.lastEnd + kRewriteSpacing * pending.lastTook)
+        return;
+    pending.writing = true;
+    writePending(path, held);
+}
+
+bool writePendingPanels(const ResultData& data)
+{
+    if (!data.getDataPath())
+        return true;
+    const std::wstring path = resultJsonPath(data);
+    std::unique_lock<std::mutex> held(pendingMutex());
+    PendingPanels& pending = pendingFor(path);
+    // Up to two rewrites: the entries of a rewrite that failed are tried
+    // once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        pendingDone().wait(held, [&] { return !pending.writing; });
+        if (pending.entries.empty())
+            break;
+        pending.writing = true;
+        writePending(path, held);
+    }
+    const bool ok = !pending.failed;
+    pending.failed = false;
+    return ok;
+}
+
+bool savePanelPicture(const ResultData& data, int i, const PanelPolygons& polygons)
 {
     wchar_t* infraredPath = nullptr;
     wchar_t* panelPath = nullptr;
-    getFilePath(i, 1, &infraredPath);
-    getFilePath(i, 2, &panelPath);
+    data.getFilePath(i, 1, &infraredPath);
+    data.getFilePath(i, 2, &panelPath);
     std::unique_ptr<wchar_t[]> infrared(infraredPath), panel(panelPath);
     if (!infrared || !panel)
         return false;
@@ -384,8 +564,7 @@ bool ResultData::savePanelPicture(int i) const
         cv::Mat picture = Graphics::loadCVImage(infrared.get());
         if (picture.empty())
             return false;
-        PanelPolygons polygons;
-        if (getPanels(*this, i, polygons) && !polygons.empty())
+        if (!polygons.empty())
             cv::fillPoly(picture, polygons, cv::Scalar(0, 0, 255), cv::LINE_8);
         std::unique_ptr<Gdiplus::Bitmap> bitmap(Graphics::toBitmap(&picture));
         CLSID jpeg;
@@ -395,4 +574,12 @@ bool ResultData::savePanelPicture(int i) const
     } catch (...) {
         return false;
     }
+}
+
+bool ResultData::savePanelPicture(int i) const
+{
+    PanelPolygons polygons;
+    if (!getPanels(*this, i, polygons))
+        polygons.clear();
+    return ::savePanelPicture(*this, i, polygons);
 }

@@ -50,8 +50,29 @@ std::wstring resultJsonPath(const ResultData& data);
 // entry for i or a fault in it, or the lock cannot be taken. Any thread.
 bool getPanels(const ResultData& data, int i, PanelPolygons& polygons);
 // Replaces picture i's polygons in the file under the lock (adding its
-// entry, sorting the images by id). A root that is not an object or an
-// "images" that is not an array is replaced; a file that is not valid JSON
-// is left alone. False when the file is invalid, the lock cannot be taken or
-// the write fails. Any thread.
+// entry, sorting the images by id), together with any polygons queued for
+// the file and not written yet. A root that is not an object or an "images"
+// that is not an array is replaced; a file that is not valid JSON is left
+// alone. False when the file is invalid, the lock cannot be taken or the
+// write fails. Any thread.
 bool setPanels(const ResultData& data, int i, const PanelPolygons& polygons);
+
+// Picture i's polygons for the file, as setPanels would store them, from
+// the threads of a detection run. They are written at once when no other
+// thread of this process is rewriting the file and a rewrite is due (the
+// time since the last one at least nine times what it took), and otherwise
+// wait, to go with the next rewrite that any picture's call makes: one
+// read-modify-write then stores everything waiting, so that the number of
+// rewrites of a run does not grow with its pictures. The document is the
+// one that setPanels in the order of the calls leaves. The run must call
+// writePendingPanels before it ends.
+void queuePanels(const ResultData& data, int i, const PanelPolygons& polygons);
+// Waits for a rewrite in progress and writes everything still waiting for
+// the folder's file in one read-modify-write. False when this or an earlier
+// rewrite since the last call failed (those polygons are not stored, as
+// with setPanels). Any thread.
+bool writePendingPanels(const ResultData& data);
+// Picture i's panel picture: its rendered infrared picture with the
+// polygons filled in red, saved as JPEG. False when the rendered picture
+// cannot be read or the picture not saved.
+bool savePanelPicture(const ResultData& data, int i, const PanelPolygons& polygons);

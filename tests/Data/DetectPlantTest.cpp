@@ -135,6 +135,8 @@ TEST_F(DetectPlantTest, panelDetectionFindsPanelHotspotsOnly)
             EXPECT_TRUE(onPlanted) << "picture " << i << " (" << p.x << "," << p.y << ")";
             ++found;
         }
+        // As the detection run does before it ends.
+        ASSERT_TRUE(writePendingPanels(*data));
         PanelPolygons stored;
         EXPECT_TRUE(getPanels(*data, i, stored));
         EXPECT_FALSE(stored.empty());

@@ -1,12 +1,18 @@
 // lock_peer FOLDER rewrite FIRST COUNT: setPanels for pictures FIRST ...
 // FIRST + COUNT - 1 of the converted folder, each with peerPolygon(i).
+// lock_peer FOLDER queue FIRST COUNT THREADS: the same through queuePanels
+// from THREADS threads at once, then writePendingPanels.
 // lock_peer FOLDER die: takes the lock "veltarion::ResultData" and ends
 // without releasing it. Exit code 0 on success.
 #include <windows.h>
 #include <gdiplus.h>
 
-#include <cwchar>
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <cwchar>
+#include <thread>
+#include <vector>
 
 #include "Mutex.h"
 #include "ResultData.h"
@@ -29,7 +35,8 @@ int wmain(int argc, wchar_t** argv)
             return 2;
         ExitProcess(0);
     }
-    if (argc < 5 || wcscmp(argv[2], L"rewrite") != 0)
+    const bool queue = argc >= 6 && wcscmp(argv[2], L"queue") == 0;
+    if (argc < 5 || (wcscmp(argv[2], L"rewrite") != 0 && !queue))
         return 1;
     Gdiplus::GdiplusStartupInput input;
     ULONG_PTR token = 0;
@@ -38,6 +45,19 @@ int wmain(int argc, wchar_t** argv)
     if (!data.getDataPath())
         return 3;
     const int first = _wtoi(argv[3]), count = _wtoi(argv[4]);
+    if (queue) {
+        const int threads = std::max(1, _wtoi(argv[5]));
+        std::atomic<int> next{first};
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back([&] {
+                for (int i = next++; i < first + count; i = next++)
+                    queuePanels(data, i, peerPolygon(i));
+            });
+        for (std::thread& t : pool)
+            t.join();
+        return writePendingPanels(data) ? 0 : 4;
+    }
     for (int i = first; i < first + count; ++i)
         if (!setPanels(data, i, peerPolygon(i)))
             return 4;
