@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <random>
+#include <thread>
 
 #include "FileUtil.h"
 #include "Globals.h"
@@ -12,6 +13,8 @@
 #include "MainWindow.h"
 #include "ProgramFixture.h"
 #include "ResultData.h"
+#include "WindowTestSupport.h"
+#include "window_ids.h"
 
 namespace {
 
@@ -131,4 +134,55 @@ TEST_F(TexturedPairTest, TheButtonRunsTheJobAndSavesPointsWithLinks)
     std::string links = readFileBytes(result->getHotspotLinkFileName());
     EXPECT_NE(hotspots.find("enable:3"), std::string::npos) << hotspots;
     EXPECT_FALSE(links.empty());
+}
+
+TEST_F(ProgramTest, AStoppedRunKeepsItsLinksAndPointsSaved)
+{
+    const int n = 12;
+    openFolder(n);
+    // Every neighbouring pair is the textured scene and its shifted copy.
+    for (int p = 0; p < n; ++p) {
+        cv::Mat picture = texture(320, 256, 12 * (p % 2), 7 * (p % 2));
+        wchar_t* path = nullptr;
+        ASSERT_GE(result->getFilePath(p, 1, &path), 0);
+        ASSERT_TRUE(Graphics::saveCVImage(path, picture));
+        delete[] path;
+    }
+    bool stopped = false;
+    std::thread driver([&, ui = GetCurrentThreadId(), owner = window->getHandle()] {
+        HWND question = waitForOwnedDialog(ui, owner);
+        if (!question)
+            return;
+        SendMessageW(question, WM_COMMAND, IDYES, 0);
+        HWND progress = waitForDialog(ui, L"特徴点を検出しています");
+        if (!progress)
+            return;
+        HWND bar = GetDlgItem(progress, IDC_PROGRESS_BAR);
+        for (int i = 0; i < 2000 && SendMessageW(bar, PBM_GETPOS, 0, 0) < 1; ++i)
+            Sleep(5);
+        PostMessageW(progress, WM_CLOSE, 0, 0);
+        HWND confirm = waitForOwnedDialog(ui, progress);
+        if (!confirm)
+            return;
+        SendMessageW(confirm, WM_COMMAND, IDYES, 0);
+        stopped = true;
+    });
+    window->HotspotAutoLink();
+    driver.join();
+    ASSERT_TRUE(stopped);
+    const int links = hotspotLinker->linkCount();
+    EXPECT_GE(links, 1) << "the pairs done before the stop are linked";
+    EXPECT_EQ(result->getHotspotCount(n - 1), 0) << "the run ended before the last pair";
+    EXPECT_TRUE(window->hotspotChanged);
+
+    ResultData saved(folder->path().c_str());
+    ASSERT_TRUE(saved.loadHotspot(result->getHotspotFileName()));
+    HotspotLinker savedLinks(&saved);
+    ASSERT_TRUE(savedLinks.loadFrom(result->getHotspotLinkFileName()));
+    EXPECT_EQ(savedLinks.linkCount(), links) << "every link names saved hotspots";
+    for (int p = 0; p < n; ++p) {
+        ASSERT_EQ(saved.getHotspotCount(p), result->getHotspotCount(p)) << p;
+        for (int j = 0; j < saved.getHotspotCount(p); ++j)
+            EXPECT_EQ(saved.getHotspotId(p, j), result->getHotspotId(p, j)) << p << "," << j;
+    }
 }
