@@ -1,58 +1,21 @@
 // Automatic feature-point linking between neighbouring pictures.
-#include <string>
-#include <vector>
-
 #include "Globals.h"
-#include "Graphics.h"
 #include "HotspotLinker.h"
 #include "KeypointMatching.h"
 #include "MainWindow.h"
 #include "ProgressBar.h"
 #include "ResultData.h"
 
-namespace {
-
-PreparedPicture preparedInfrared(int p)
-{
-    PreparedPicture prepared;
-    wchar_t* path = nullptr;
-    if (result->getFilePath(p, 1, &path) >= 0 && path)
-        preparePicture(Graphics::loadCVImage(path), &prepared);
-    delete[] path;
-    return prepared;
-}
-
-void linkBestMatch(int a, const PreparedPicture& preparedA, int b)
-{
-    PreparedPicture preparedB = preparedInfrared(b);
-    cv::Point2f pointA, pointB;
-    if (!bestKeypointMatch(preparedA, preparedB, &pointA, &pointB))
-        return;
-    int ja = keypointHotspot(result, a, pointA);
-    int jb = keypointHotspot(result, b, pointB);
-    hotspotLinker->add(a, ja, b, jb);
-}
-
-}  // namespace
-
 void MainWindow::KeyPointAutoDetect(int i)
 {
-    if (!result || !hotspotLinker || i < 0 || i + 1 >= result->getDataCount())
-        return;
-    linkBestMatch(i, preparedInfrared(i), i + 1);
+    FreshKeypoints source(result);
+    linkNextPictureKeypoints(result, hotspotLinker, source, i);
 }
 
 void MainWindow::KeyPointAutoDetect2(int i)
 {
-    if (!result || !hotspotLinker || i < 0 || i >= result->getDataCount())
-        return;
-    PreparedPicture prepared = preparedInfrared(i);
-    for (int d = 0; d < 4; ++d) {
-        int b = result->getAroundPictureId(i, d);
-        if (b == -1 || b == i)
-            continue;
-        linkBestMatch(i, prepared, b);
-    }
+    FreshKeypoints source(result);
+    linkAroundPictureKeypoints(result, hotspotLinker, source, i);
 }
 
 void MainWindow::HotspotAutoLink()
