@@ -31,6 +31,8 @@ std::shared_ptr<const PreparedPicture> CachedKeypoints::prepared(int p)
     if (data->getFilePath(p, 1, &path) >= 0 && path)
         preparePicture(Graphics::loadCVImage(path), picture.get(), *brisk);
     delete[] path;
+    if (budget == 0)
+        return picture;
     const size_t size = sizeOf(*picture);
     while (!uses.empty() && bytes + size > budget) {
         auto last = entries.find(uses.back());

@@ -14,7 +14,8 @@
 class CachedKeypoints : public KeypointSource {
 public:
     // `budget` bytes of keypoints and descriptors at most (the one just
-    // described is kept even when it alone is larger).
+    // described is kept even when it alone is larger); 0 keeps nothing, so
+    // that every use describes the picture again with the one detector.
     CachedKeypoints(const ResultData* data, size_t budget);
     std::shared_ptr<const PreparedPicture> prepared(int p) override;
 

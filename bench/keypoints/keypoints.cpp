@@ -10,6 +10,8 @@
 // about N pictures into FOLDER. The infrared pictures missing in the folder
 // are rendered first (grey scale over the data's temperature range).
 //
+// A third run describes every picture again for each use but with one
+// detector, to tell the cost of making detectors from that of describing.
 // Prints the setting and the cache's figures, then checks that both runs
 // left the same hotspot lists and links. Last line:
 // pairs=... links=... uncached-s=... cached-s=... speedup=... same=yes|no
@@ -179,7 +181,8 @@ int wmain(int argc, wchar_t** argv)
     }
     std::unique_ptr<ResultData> fresh = openData(folder);
     std::unique_ptr<ResultData> cached = openData(folder);
-    if (!fresh || !cached) {
+    std::unique_ptr<ResultData> shared = openData(folder);
+    if (!fresh || !cached || !shared) {
         fwprintf(stderr, L"keypoints: no converted data in %ls\n", folder.c_str());
         return 1;
     }
@@ -203,10 +206,17 @@ int wmain(int argc, wchar_t** argv)
     runJob(cached.get(), &cachedLinks, cachedSource, around);
     const double cachedSeconds = seconds(start);
 
+    HotspotLinker sharedLinks(shared.get());
+    CachedKeypoints sharedSource(shared.get(), 0);
+    start = Clock::now();
+    runJob(shared.get(), &sharedLinks, sharedSource, around);
+    printf("one detector, nothing cached: %.2f s (%ld descriptions)\n", seconds(start), sharedSource.missCount());
+
     printf("cache: %ld descriptions, %ld reused, peak %.1f MB\n", cachedSource.missCount(), cachedSource.hitCount(),
            cachedSource.peakBytes() / (1024.0 * 1024.0));
     printf("hotspots added=%d\n", hotspotTotal(*fresh));
-    const bool same = sameHotspots(*fresh, *cached) && sameLinks(freshLinks, cachedLinks);
+    const bool same = sameHotspots(*fresh, *cached) && sameLinks(freshLinks, cachedLinks)
+                      && sameHotspots(*fresh, *shared) && sameLinks(freshLinks, sharedLinks);
     printf("pairs=%d links=%d uncached-s=%.2f cached-s=%.2f speedup=%.2f same=%s\n", pairCount(*fresh, around),
            freshLinks.linkCount(), uncachedSeconds, cachedSeconds,
            cachedSeconds > 0 ? uncachedSeconds / cachedSeconds : 0.0, same ? "yes" : "no");
