@@ -8,7 +8,7 @@
 // are each picture with the next one, or with --shift with each of its up
 // to four neighbours. --make-plant N first writes a generated plant of
 // about N pictures into FOLDER. The infrared pictures missing in the folder
-// are rendered first (grey scale over the data's temperature range).
+// are rendered first (over the data's temperature range).
 //
 // A third run describes every picture again for each use but with one
 // detector, to tell the cost of making detectors from that of describing.
@@ -27,10 +27,10 @@
 #include <memory>
 #include <string>
 
+#include "BenchFolders.h"
 #include "CachedKeypoints.h"
 #include "HotspotLinker.h"
 #include "KeypointMatching.h"
-#include "Plant.h"
 #include "ResultData.h"
 
 namespace {
@@ -40,16 +40,6 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point from)
 {
     return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-bool makePlantFolder(const std::wstring& folder, int pictures)
-{
-    PlantSpec spec;
-    spec.shotsPerLine = 25;
-    spec.lines = std::max(1, (pictures + spec.shotsPerLine - 1) / spec.shotsPerLine);
-    const PlantTruth plant = makePlant(spec);
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return writePlantFolder(folder, plant);
 }
 
 // The folder as the program holds it after opening: positions from the
@@ -63,20 +53,6 @@ std::unique_ptr<ResultData> openData(const std::wstring& folder)
         for (int i = 0; i < data->getDataCount(); ++i)
             data->setDefaultInternalPositionInfo(i);
     return data;
-}
-
-int renderMissingInfrared(const ResultData& data)
-{
-    int rendered = 0;
-#pragma omp parallel for schedule(static) reduction(+ : rendered)
-    for (int i = 0; i < data.getDataCount(); ++i) {
-        wchar_t* path = nullptr;
-        data.getFilePath(i, 1, &path);
-        std::unique_ptr<wchar_t[]> infrared(path);
-        if (infrared && GetFileAttributesW(infrared.get()) == INVALID_FILE_ATTRIBUTES)
-            rendered += data.saveTemperaturePicture(i, data.getTempMin(), data.getTempMax(), 0);
-    }
-    return rendered;
 }
 
 // The job's loop, without its progress dialog.
@@ -173,7 +149,8 @@ int wmain(int argc, wchar_t** argv)
 
     if (plantPictures > 0) {
         const auto start = Clock::now();
-        if (!makePlantFolder(folder, plantPictures)) {
+        PlantTruth plant;
+        if (!writePlantOfAbout(folder, plantPictures, &plant)) {
             fwprintf(stderr, L"keypoints: cannot write the plant\n");
             return 1;
         }
