@@ -4,7 +4,8 @@
 // converted folder FOLDER, each time from no hotspots and no links: first
 // describing every picture again for each use with a BRISK detector per
 // description, then with the descriptions cached within the run (one
-// detector, at most M MB of keypoints and descriptors, default 256). Pairs
+// detector, at most M MB of keypoints and descriptors, by default what the
+// program's job keeps). Pairs
 // are each picture with the next one, or with --shift with each of its up
 // to four neighbours. --make-plant N first writes a generated plant of
 // about N pictures into FOLDER. The infrared pictures missing in the folder
@@ -28,7 +29,6 @@
 #include <string>
 
 #include "BenchFolders.h"
-#include "CachedKeypoints.h"
 #include "HotspotLinker.h"
 #include "KeypointMatching.h"
 #include "ResultData.h"
@@ -134,7 +134,7 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring folder = argv[1];
     bool around = false;
     int plantPictures = 0;
-    double cacheMegabytes = 256;
+    double cacheMegabytes = kKeypointCacheBytes / (1024.0 * 1024.0);
     for (int a = 2; a < argc; ++a) {
         if (wcscmp(argv[a], L"--shift") == 0)
             around = true;

@@ -2,6 +2,7 @@
 // hotspots, and a textured pair whose offset is known.
 #include <opencv2/imgproc.hpp>
 
+#include <array>
 #include <random>
 #include <thread>
 
@@ -184,5 +185,87 @@ TEST_F(ProgramTest, AStoppedRunKeepsItsLinksAndPointsSaved)
         ASSERT_EQ(saved.getHotspotCount(p), result->getHotspotCount(p)) << p;
         for (int j = 0; j < saved.getHotspotCount(p); ++j)
             EXPECT_EQ(saved.getHotspotId(p, j), result->getHotspotId(p, j)) << p << "," << j;
+    }
+}
+
+namespace {
+
+struct LinkSnapshot {
+    std::vector<std::vector<std::array<int, 4>>> hotspots;
+    std::vector<LinkGroup> groups;
+    bool operator==(const LinkSnapshot& other) const
+    {
+        if (hotspots != other.hotspots || groups.size() != other.groups.size())
+            return false;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (groups[g].size() != other.groups[g].size())
+                return false;
+            for (size_t k = 0; k < groups[g].size(); ++k)
+                if (groups[g][k].picture != other.groups[g][k].picture || groups[g][k].index != other.groups[g][k].index)
+                    return false;
+        }
+        return true;
+    }
+};
+
+LinkSnapshot snapshot()
+{
+    LinkSnapshot s;
+    for (int p = 0; p < result->getDataCount(); ++p) {
+        s.hotspots.emplace_back();
+        for (int j = 0; j < result->getHotspotCount(p); ++j) {
+            POINT at;
+            result->getHotspot(p, j, &at);
+            s.hotspots.back().push_back({static_cast<int>(at.x), static_cast<int>(at.y), result->getHotspotType(p, j),
+                                         result->getHotspotId(p, j)});
+        }
+    }
+    for (int g = 0; g < hotspotLinker->linkCount(); ++g)
+        s.groups.push_back((*hotspotLinker)[g]);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(ProgramTest, CachedDescriptionsGiveTheSameRunAsFreshOnes)
+{
+    const int n = 3;
+    openFolder(n);
+    for (int p = 0; p < n; ++p) {
+        cv::Mat picture = texture(320, 256, 12 * (p % 2) + p, 7 * (p % 2));
+        wchar_t* path = nullptr;
+        ASSERT_GE(result->getFilePath(p, 1, &path), 0);
+        ASSERT_TRUE(Graphics::saveCVImage(path, picture));
+        delete[] path;
+    }
+    for (bool around : {false, true}) {
+        SCOPED_TRACE(around ? "four neighbours" : "next picture");
+        result->clearHotspot();
+        hotspotLinker->clear();
+        FreshKeypoints fresh(result);
+        for (int i = 0; i < n; ++i)
+            around ? linkAroundPictureKeypoints(result, hotspotLinker, fresh, i)
+                   : linkNextPictureKeypoints(result, hotspotLinker, fresh, i);
+        const LinkSnapshot expected = snapshot();
+        EXPECT_GE(expected.groups.size(), 1u);
+        // A budget of nothing, of one description at a time, and of all.
+        size_t peakOfOne = 0;
+        for (size_t budget : {size_t{0}, size_t{1}, kKeypointCacheBytes}) {
+            result->clearHotspot();
+            hotspotLinker->clear();
+            CachedKeypoints cached(result, budget);
+            for (int i = 0; i < n; ++i)
+                around ? linkAroundPictureKeypoints(result, hotspotLinker, cached, i)
+                       : linkNextPictureKeypoints(result, hotspotLinker, cached, i);
+            EXPECT_TRUE(snapshot() == expected) << budget;
+            if (budget == 0)
+                EXPECT_EQ(cached.hitCount(), 0);
+            if (budget == 1)
+                peakOfOne = cached.peakBytes();
+            if (budget == kKeypointCacheBytes) {
+                EXPECT_EQ(cached.missCount(), n) << "each picture described once";
+                EXPECT_LT(peakOfOne, cached.peakBytes()) << "a small budget keeps fewer";
+            }
+        }
     }
 }
