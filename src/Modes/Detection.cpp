@@ -68,6 +68,8 @@ void MainWindow::detectHotspot(bool ask)
     };
     Run run;
     run.position = position;
+    // The rubber band of a pending link reads the hotspot lists the job replaces.
+    pendingClick = 0;
     ProgressBar::create(this, ProgressKind::DetectHotspots, Run::proc, Run::succeeded, &run);
 
     if (!run.completed) {
@@ -137,6 +139,7 @@ void MainWindow::getHotspotOverallPosition()
 {
     if (!result)
         return;
+    pendingClick = 0;
     result->initHotspotOverallPosition();
     struct Positions {
         static unsigned long proc(ProgressBar::Parameters* parameters)
