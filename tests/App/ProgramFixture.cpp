@@ -112,8 +112,13 @@ void ProgramTest::TearDown()
 
 void ProgramTest::openFolder(int pictures)
 {
+    openFolder(surveySpec(pictures));
+}
+
+void ProgramTest::openFolder(const ConvertedFolderSpec& spec)
+{
     folder = std::make_unique<TempDir>(L"app");
-    ASSERT_TRUE(writeConvertedFolder(folder->path(), surveySpec(pictures)));
+    ASSERT_TRUE(writeConvertedFolder(folder->path(), spec));
     result = new ResultData(folder->path().c_str());
     ASSERT_TRUE(result->isAvailable());
     // As the opening does: the position file first (none yet), then GPS.
