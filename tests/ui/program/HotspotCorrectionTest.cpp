@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "GdiplusSession.h"
@@ -56,9 +57,17 @@ int countLines(const std::wstring& text, const std::wstring& start)
     return count;
 }
 
+std::string narrow(const std::wstring& text)
+{
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
+    return out;
+}
+
 std::wstring shotPath(const wchar_t* name)
 {
-    return ui::executableFolder() + L"\\ui\\" + name;
+    return ui::executableFolder() + L"\\" + name;
 }
 
 }  // namespace
@@ -134,16 +143,32 @@ protected:
         canvas = ui::find(window, ui::byClassAt(L"Static", 5, 5));
         ASSERT_NE(canvas, nullptr);
         SIZE size = ui::clientSize(canvas);
-        side = size.cx;
+        RECT outer = ui::rectIn(canvas, window);
+        side = outer.right - outer.left;
         centre = POINT{size.cx / 2, size.cy / 2};
-        north = POINT{centre.x, centre.y - side / 3};
-        south = POINT{centre.x, centre.y + side / 3};
+        north = POINT{centre.x, centre.y - size.cx / 3};
+        south = POINT{centre.x, centre.y + size.cx / 3};
         bool mini = side < 940;
         panelBox = ui::find(window, ui::byClassRect(L"Button", side, 0, 340, mini ? 428 : 619));
-        ASSERT_NE(panelBox, nullptr);
+        ASSERT_NE(panelBox, nullptr) << narrow(ui::describeWindows(window));
     }
 
+    // A shown button of the side panel (other modes' panels have hidden ones
+    // of the same text).
+    HWND panelButton(const wchar_t* text)
+    {
+        ui::Match match = ui::byClass(L"Button", text);
+        match.visibleOnly = true;
+        return ui::find(panelBox, match);
+    }
     std::wstring navigator() { return ui::text(ui::find(panelBox, ui::byClassRect(L"Static", 10, 10, 320, 100))); }
+    // Waits until the side panel is no longer hotspot correction's (the
+    // hotspot-position job runs first).
+    bool leftTheMode()
+    {
+        return ui::waitUntil(
+            [&] { return navigator().compare(0, wcslen(kCorrectionTitle), kCorrectionTitle) != 0; }, 20000, 50);
+    }
     bool statusButton(const wchar_t* text)
     {
         HWND button = ui::find(window, ui::byClass(L"Button", text));
@@ -171,6 +196,12 @@ protected:
     std::wstring hotspotFile() { return readText(folder + L"\\cache\\Tavrelo_Hotspot.txt"); }
     std::wstring linkFile() { return readText(folder + L"\\cache\\Result_Hotspot_Link.txt"); }
     int hotspotsOf(int picture) { return countLines(hotspotFile(), std::to_wstring(picture) + L"-"); }
+    int linkLines() { return countLines(linkFile(), L""); }
+    // The program writes the files in its handlers; they are polled briefly.
+    static bool becomes(const std::function<int()>& value, int expected)
+    {
+        return ui::waitUntil([&] { return value() == expected; }, 5000, 50);
+    }
 
     static ProgramRun* run;
     static bool ready;
@@ -193,7 +224,7 @@ TEST_F(HotspotCorrection, WheelStepsThroughTheThreeDisplayModes)
     ASSERT_TRUE(ui::settle(window));
     ASSERT_TRUE(statusButton(L"ホットスポット補正"));
     EXPECT_EQ(navigator(), kStep0);
-    HWND prev = ui::find(panelBox, ui::byClass(L"Button", L"<< 前画像"));
+    HWND prev = panelButton(L"<< 前画像");
     ASSERT_NE(prev, nullptr) << "the side panel's picture button";
     ASSERT_TRUE(ui::click(prev) && ui::settle(window));
     wheel(-120);
@@ -214,25 +245,32 @@ TEST_F(HotspotCorrection, ADoubleClickAddsAHotspotThatTheNextOneFindsAndRemoves)
     POINT p{north.x + 30, north.y + 20};
     int before = hotspotsOf(2);
     doubleClick(p);
-    EXPECT_EQ(hotspotsOf(2), before + 1);
+    EXPECT_TRUE(becomes([&] { return hotspotsOf(2); }, before + 1));
     EXPECT_TRUE(hotspotFile().find(L"enable:2") != std::wstring::npos);
-    // The ring: white outside, red on the circle of radius 10.
-    unsigned ring = ui::clientPixel(canvas, p.x + 10, p.y);
-    EXPECT_TRUE(ring == 0xFF0000 || ring == 0xFFFFFF) << std::hex << ring;
+    // The ring: red on the circle of radius 10.
+    EXPECT_TRUE(ui::waitUntil(
+        [&] {
+            for (int x = p.x + 6; x <= p.x + 13; ++x)
+                for (int y = p.y - 1; y <= p.y + 1; ++y)
+                    if (ui::clientPixel(canvas, x, y) == 0xFF0000)
+                        return true;
+            return false;
+        },
+        3000, 50));
     doubleClick(p);
-    EXPECT_EQ(hotspotsOf(2), before);
+    EXPECT_TRUE(becomes([&] { return hotspotsOf(2); }, before));
 }
 
 TEST_F(HotspotCorrection, TwoClicksLinkAndADoubleClickBesideTheLineUnlinks)
 {
     POINT s{centre.x + 30, centre.y}, e{north.x + 30, north.y};
-    int linksBefore = countLines(linkFile(), L"");
+    int linksBefore = linkLines();
     click(s);
     ui::postMouse(canvas, WM_MOUSEMOVE, e.x - 40, e.y + 40);
     ui::settle(window);
     ui::saveWindowScreenshot(window, shotPath(L"correction-rubber-band.png"));
     click(e);
-    EXPECT_EQ(countLines(linkFile(), L""), linksBefore + 2);
+    EXPECT_TRUE(becomes([&] { return linkLines(); }, linksBefore + 2));
     ui::saveWindowScreenshot(window, shotPath(L"correction-linked.png"));
     // The keypoints' line is blue; find it halfway.
     int y = (s.y + e.y) / 2;
@@ -245,23 +283,26 @@ TEST_F(HotspotCorrection, TwoClicksLinkAndADoubleClickBesideTheLineUnlinks)
     ASSERT_GT(count, 0) << "no link line drawn";
     int line = (2 * sum + count) / (2 * count);
     doubleClick(POINT{line + 3, y});
-    EXPECT_EQ(countLines(linkFile(), L""), linksBefore);
+    EXPECT_TRUE(becomes([&] { return linkLines(); }, linksBefore));
     EXPECT_EQ(hotspotsOf(1), 2) << "the keypoints stay";
 }
 
 TEST_F(HotspotCorrection, LinksBetweenNeighboursOrIntoALinkedGroupAreRefused)
 {
+    int linksBefore = linkLines();
     click(POINT{north.x - 20, north.y + 30});
     click(POINT{south.x - 20, south.y + 30});
     EXPECT_EQ(answer(IDOK), L"中央の画像以外のホットスポット同士はリンクできません。");
     POINT a{centre.x + 40, centre.y - 40}, b{north.x + 40, north.y - 40};
     click(a);
     click(b);
-    int links = countLines(linkFile(), L"");
+    // The keypoints left unlinked before lie as far apart: linked with them.
+    EXPECT_TRUE(ui::waitUntil([&] { return linkLines() >= linksBefore + 2; }, 5000, 50)) << "a link of two keypoints";
+    int links = linkLines();
     click(a);
     click(POINT{north.x - 40, north.y + 40});
     EXPECT_EQ(answer(IDOK), L"指定したホットスポットはリンクできません。");
-    EXPECT_EQ(countLines(linkFile(), L""), links);
+    EXPECT_EQ(linkLines(), links);
 }
 
 TEST_F(HotspotCorrection, LeavingAsksEachWay)
@@ -271,8 +312,7 @@ TEST_F(HotspotCorrection, LeavingAsksEachWay)
     ASSERT_TRUE(statusButton(L"HOME"));
     EXPECT_EQ(answer(IDNO), L"削除候補のホットスポットが残っています。削除してもよろしいですか?");
     EXPECT_EQ(answer(IDNO), L"撮影位置補正を実施しますか?");
-    ASSERT_TRUE(ui::settle(window));
-    EXPECT_NE(navigator().substr(0, wcslen(kCorrectionTitle)), kCorrectionTitle);
+    EXPECT_TRUE(leftTheMode());
     EXPECT_TRUE(hotspotFile().find(L"enable:0") != std::wstring::npos);
 
     ASSERT_TRUE(statusButton(L"ホットスポット補正"));
@@ -281,12 +321,12 @@ TEST_F(HotspotCorrection, LeavingAsksEachWay)
     ASSERT_TRUE(statusButton(L"HOME"));
     EXPECT_EQ(answer(IDYES).substr(0, 10), std::wstring(L"削除候補のホットスポットが残っています。").substr(0, 10));
     EXPECT_EQ(answer(IDYES), L"撮影位置補正を実施しますか?");
-    ASSERT_TRUE(ui::settle(window));
+    EXPECT_TRUE(leftTheMode());
     EXPECT_TRUE(hotspotFile().find(L"enable:0") == std::wstring::npos) << "the deletion candidate went";
 
     // Without the hotspots of the long link picture 0 is linked no more.
     ASSERT_TRUE(statusButton(L"ホットスポット補正"));
-    HWND removeAll = ui::find(panelBox, ui::byClass(L"Button", L"ホットスポット全削除"));
+    HWND removeAll = panelButton(L"ホットスポット全削除");
     ASSERT_TRUE(removeAll && ui::click(removeAll));
     answer(IDYES);
     ASSERT_TRUE(ui::settle(window));
@@ -298,6 +338,5 @@ TEST_F(HotspotCorrection, LeavingAsksEachWay)
     ASSERT_TRUE(statusButton(L"HOME"));
     EXPECT_EQ(answer(IDNO).substr(0, 10),
               std::wstring(L"リンクされていない画像があるため、撮影位置補正が実行できません。").substr(0, 10));
-    ASSERT_TRUE(ui::settle(window));
-    EXPECT_NE(navigator().substr(0, wcslen(kCorrectionTitle)), kCorrectionTitle);
+    EXPECT_TRUE(leftTheMode());
 }
