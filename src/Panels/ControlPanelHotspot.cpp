@@ -52,6 +52,8 @@ void ControlPanelHotspot::init()
     if (!smallFont)
         smallFont = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Meiryo UI");
+    helpLabel->setFont(smallFont);
+    wheelLabel->setFont(smallFont);
 }
 
 void ControlPanelHotspot::setFont(HFONT font)
