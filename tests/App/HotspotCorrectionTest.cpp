@@ -407,3 +407,12 @@ TEST_F(CorrectionTest, RemovalsKeepTheReportListNamingItsHotspot)
     doubleClick(shown(3, 0));
     EXPECT_EQ(window->getHotspotIdListSize(), 0);
 }
+
+TEST_F(CorrectionTest, JobsClearThePendingLink)
+{
+    click(at(2, 5, 5));
+    ASSERT_EQ(window->pendingClick, 1);
+    window->getHotspotOverallPosition();
+    EXPECT_EQ(window->pendingClick, 0);
+    EXPECT_EQ(result->getHotspotCount(2), 0);
+}
