@@ -88,6 +88,19 @@ protected:
         int64_t found = window->getHotspotOnAdjustmentMode(p.x, p.y);
         return found == -1 ? HotspotNumber{-1, -1} : HotspotNumber{packedPicture(found), packedIndex(found)};
     }
+    // Two clicks that must end in one box with text `textId`.
+    void expectRefused(POINT first, POINT second, int textId)
+    {
+        BoxAnswerer boxes({IDOK});
+        click(first);
+        click(second);
+        pump(50);
+        std::vector<std::wstring> texts = boxes.texts();
+        ASSERT_EQ(texts.size(), 1u);
+        wchar_t text[Resource::kStringSize];
+        EXPECT_EQ(texts[0], Resource::getString(textId, text));
+        EXPECT_EQ(window->pendingClick, 0);
+    }
     std::wstring navigatorText()
     {
         HWND box = window->getControlPanel()->getPanelGroupBox()->getHandle();
@@ -256,14 +269,7 @@ TEST_F(CorrectionTest, AClickOnTheSamePictureCancelsSilently)
 
 TEST_F(CorrectionTest, TwoNeighboursCannotBeLinked)
 {
-    BoxAnswerer boxes({IDOK});
-    click(at(3, 5, 5));
-    click(at(0, 5, 5));
-    pump(50);
-    std::vector<std::wstring> texts = boxes.texts();
-    ASSERT_EQ(texts.size(), 1u);
-    wchar_t text[Resource::kStringSize];
-    EXPECT_EQ(texts[0], Resource::getString(701, text));
+    expectRefused(at(3, 5, 5), at(0, 5, 5), 701);
     EXPECT_EQ(result->getHotspotCount(3) + result->getHotspotCount(0), 0);
 }
 
@@ -272,14 +278,7 @@ TEST_F(CorrectionTest, AGroupWithAMemberInThatPictureRefuses)
     int a = added(2, 50, 50, Enabled);
     int b = added(3, 50, 50, Enabled);
     ASSERT_GE(hotspotLinker->add(2, a, 3, b), 0);
-    BoxAnswerer boxes({IDOK});
-    click(shown(2, a));
-    click(at(3, 250, 180));
-    pump(50);
-    std::vector<std::wstring> texts = boxes.texts();
-    ASSERT_EQ(texts.size(), 1u);
-    wchar_t text[Resource::kStringSize];
-    EXPECT_EQ(texts[0], Resource::getString(700, text));
+    expectRefused(shown(2, a), at(3, 250, 180), 700);
     EXPECT_EQ(result->getHotspotCount(3), 1) << "nothing added";
 }
 
