@@ -65,9 +65,11 @@ std::string narrow(const std::wstring& text)
     return out;
 }
 
+// build/tests/ui/NAME-WIDTHxHEIGHT.png: the two screen sizes run side by side.
 std::wstring shotPath(const wchar_t* name)
 {
-    return ui::executableFolder() + L"\\" + name;
+    return ui::executableFolder() + L"\\" + name + L"-" + std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x"
+        + std::to_wstring(GetSystemMetrics(SM_CYSCREEN)) + L".png";
 }
 
 }  // namespace
@@ -237,7 +239,7 @@ TEST_F(HotspotCorrection, WheelStepsThroughTheThreeDisplayModes)
     EXPECT_EQ(navigator().substr(0, wcslen(kStep2Start)), kStep2Start);
     wheel(120);
     EXPECT_EQ(navigator(), kStep1);
-    ui::saveWindowScreenshot(window, shotPath(L"correction-link-display.png"));
+    ui::saveWindowScreenshot(window, shotPath(L"correction-link-display"));
 }
 
 TEST_F(HotspotCorrection, ADoubleClickAddsAHotspotThatTheNextOneFindsAndRemoves)
@@ -268,10 +270,10 @@ TEST_F(HotspotCorrection, TwoClicksLinkAndADoubleClickBesideTheLineUnlinks)
     click(s);
     ui::postMouse(canvas, WM_MOUSEMOVE, e.x - 40, e.y + 40);
     ui::settle(window);
-    ui::saveWindowScreenshot(window, shotPath(L"correction-rubber-band.png"));
+    ui::saveWindowScreenshot(window, shotPath(L"correction-rubber-band"));
     click(e);
     EXPECT_TRUE(becomes([&] { return linkLines(); }, linksBefore + 2));
-    ui::saveWindowScreenshot(window, shotPath(L"correction-linked.png"));
+    ui::saveWindowScreenshot(window, shotPath(L"correction-linked"));
     // The keypoints' line is blue; find it halfway.
     int y = (s.y + e.y) / 2;
     int sum = 0, count = 0;
