@@ -273,15 +273,21 @@ TEST_F(HotspotCorrection, TwoClicksLinkAndADoubleClickBesideTheLineUnlinks)
     ui::saveWindowScreenshot(window, shotPath(L"correction-rubber-band"));
     click(e);
     EXPECT_TRUE(becomes([&] { return linkLines(); }, linksBefore + 2));
-    ui::saveWindowScreenshot(window, shotPath(L"correction-linked"));
     // The keypoints' line is blue; find it halfway.
     int y = (s.y + e.y) / 2;
     int sum = 0, count = 0;
-    for (int x = s.x - 15; x <= s.x + 15; ++x)
-        if (ui::clientPixel(canvas, x, y) == 0x0000FF) {
-            sum += x;
-            ++count;
-        }
+    ui::waitUntil(
+        [&] {
+            sum = count = 0;
+            for (int x = s.x - 15; x <= s.x + 15; ++x)
+                if (ui::clientPixel(canvas, x, y) == 0x0000FF) {
+                    sum += x;
+                    ++count;
+                }
+            return count > 0;
+        },
+        5000, 50);
+    ui::saveWindowScreenshot(window, shotPath(L"correction-linked"));
     ASSERT_GT(count, 0) << "no link line drawn";
     int line = (2 * sum + count) / (2 * count);
     doubleClick(POINT{line + 3, y});
