@@ -114,6 +114,11 @@ void ProgramTest::openFolder(int pictures)
 {
     folder = std::make_unique<TempDir>(L"app");
     ASSERT_TRUE(writeConvertedFolder(folder->path(), surveySpec(pictures)));
+    loadFolder();
+}
+
+void ProgramTest::loadFolder()
+{
     result = new ResultData(folder->path().c_str());
     ASSERT_TRUE(result->isAvailable());
     // As the opening does: the position file first (none yet), then GPS.
