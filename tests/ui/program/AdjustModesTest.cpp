@@ -24,6 +24,8 @@ const int kTrackbar = 10023;
 const int kThreshold = 10024;
 const int kSummer = 10028;
 const int kCancel = 10022;
+const int kStart = 10021;
+const int kWinter = 10029;
 
 // A folder under the local application data folder: the folder chooser walks
 // its tree, and the temporary folder changes all the time while tests run
@@ -285,6 +287,21 @@ TEST_F(AdjustModes, RotationAndHeightStepsApplyToAllAndStorePerPicture)
     ASSERT_TRUE(press(L"回転→"));
     ASSERT_TRUE(press(L"↑拡大"));
     EXPECT_NEAR(std::stod(ui::text(f[0])), std::stod(turn) + 0.25, 0.006);
+    // The red grid: lines through the centre and about 86.9 px to each side
+    // (three panels at 40 m in a frame 640 wide), as on the screen.
+    HWND grid = canvas();
+    const int c = ui::clientSize(grid).cx / 2, middle = ui::clientSize(grid).cy / 2;
+    auto redNear = [&](int x, int y, bool vertical) {
+        for (int d = -1; d <= 1; ++d)
+            if (ui::clientPixel(grid, vertical ? x + d : x, vertical ? y : y + d) == 0xFF0000u)
+                return true;
+        return false;
+    };
+    for (int x : {c, c + 86, c - 86, c + 173})
+        EXPECT_TRUE(redNear(x, c / 3, true)) << "vertical line at " << x;
+    EXPECT_FALSE(redNear(c + 43, c / 3 + 1, true));
+    for (int y : {middle, middle + 57, middle - 57})
+        EXPECT_TRUE(redNear(c + 30, y, false)) << "horizontal line at " << y;
     screenshot(L"mode2-rotation");
 
     // Picture 0 keeps its step; the new picture's values are loaded.
@@ -395,6 +412,29 @@ TEST_F(AdjustModes, DetectionDialogFollowsTheTrackbarAndCancelsCleanly)
     EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(dialog); }, 10000));
     ui::settle(main);
     EXPECT_EQ(readCache(L"Tavrelo_Hotspot.txt"), hotspots);
+
+    // A run at 10.0 (the whole frames searched against 40 degrees: every
+    // planted hotspot of 50 degrees) with the three vertices stored before:
+    // the hotspots outside them are dropped, the rest written unlinked.
+    ASSERT_TRUE(press(L"ホットスポット解析"));
+    dialog = run->program.waitForWindow(L"#32770", L"ホットスポット検出");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(ui::click(ui::find(dialog, ui::byId(kWinter))));
+    ASSERT_TRUE(ui::waitUntil([&] { return ui::text(ui::find(dialog, ui::byId(kThreshold))) == L"10.0"; }, 5000));
+    ASSERT_TRUE(ui::click(ui::find(dialog, ui::byId(kStart))));
+    ASSERT_TRUE(ui::waitUntil([&] { return !readCache(L"Result_PanelTemp_Data.txt").empty(); }, 2 * ui::kTimeout));
+    ASSERT_TRUE(ui::waitUntil([&] { return run->program.dialogs().empty(); }, 2 * ui::kTimeout));
+    ui::settle(main);
+    size_t planted = 0;
+    for (const PlantFrameTruth& frame : plant->frames)
+        planted += frame.wholeFrame.size();
+    const std::vector<std::string> found = lines(readCache(L"Tavrelo_Hotspot.txt"));
+    EXPECT_GT(found.size(), 0u);
+    EXPECT_LT(found.size(), planted);
+    for (const std::string& line : found)
+        EXPECT_NE(line.find("enable:1"), std::string::npos) << line;
+    EXPECT_EQ(readCache(L"Result_Hotspot_Link.txt"), "");
+    screenshot(L"detection-run");
 }
 
 }  // namespace
