@@ -188,8 +188,12 @@ protected:
         ASSERT_NE(map, nullptr) << narrow(ui::describeWindows(main));
         SIZE size = ui::clientSize(map);
         ASSERT_TRUE(northEast ? ui::postDoubleClick(map, size.cx - 2, 2) : ui::postDoubleClick(map, 2, size.cy - 2));
-        ui::settle(main);
+        settleAfterPosts();
     }
+    // A sent message is handled before the posted ones waiting with it, so
+    // one round of settle may come back while several posted mouse messages
+    // still wait: a round for each of them.
+    void settleAfterPosts() const { ui::settle(main, 16); }
     void screenshot(const std::wstring& name) const
     {
         std::wstring screen = std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x"
@@ -371,7 +375,7 @@ TEST_F(AdjustModes, AnalysisAreaIsDrawnClosedClearedAndStored)
     ASSERT_TRUE(ui::postClick(area, 3 * s / 4, 3 * s / 4));
     ASSERT_TRUE(ui::postRightClick(area, 3 * s / 4, 3 * s / 4));
     ASSERT_TRUE(ui::postClick(area, 3 * s / 4, 2 * s / 3));
-    ui::settle(main);
+    settleAfterPosts();
     EXPECT_FALSE(ui::isEnabled(clear));
     enterMode(L"HOME");
     EXPECT_EQ(lines(readCache(L"Result_AreaSetting.txt")).size(), 3u) << readCache(L"Result_AreaSetting.txt");
@@ -422,8 +426,10 @@ TEST_F(AdjustModes, DetectionDialogFollowsTheTrackbarAndCancelsCleanly)
     ASSERT_TRUE(ui::click(ui::find(dialog, ui::byId(kWinter))));
     ASSERT_TRUE(ui::waitUntil([&] { return ui::text(ui::find(dialog, ui::byId(kThreshold))) == L"10.0"; }, 5000));
     ASSERT_TRUE(ui::click(ui::find(dialog, ui::byId(kStart))));
-    ASSERT_TRUE(ui::waitUntil([&] { return !readCache(L"Result_PanelTemp_Data.txt").empty(); }, 2 * ui::kTimeout));
-    ASSERT_TRUE(ui::waitUntil([&] { return run->program.dialogs().empty(); }, 2 * ui::kTimeout));
+    // The hotspots are saved before the job of their ground positions runs.
+    ASSERT_TRUE(ui::waitUntil(
+        [&] { return readCache(L"Tavrelo_Hotspot.txt") != hotspots && run->program.dialogs().empty(); },
+        2 * ui::kTimeout, 100));
     ui::settle(main);
     size_t planted = 0;
     for (const PlantFrameTruth& frame : plant->frames)
