@@ -227,6 +227,14 @@ TEST_F(AdjustModes, CameraAdjustmentStepsStoresPerPictureAndResets)
     EXPECT_EQ(ui::text(f[0]), L"0");
     const double zoom = std::stod(ui::text(f[3]));
 
+    // The arrow keys move the frame.
+    ASSERT_TRUE(ui::postKey(main, VK_LEFT));
+    settleAfterPosts();
+    EXPECT_EQ(ui::text(f[1]), L"-1");
+    ASSERT_TRUE(ui::postKey(main, VK_RIGHT));
+    settleAfterPosts();
+    EXPECT_EQ(ui::text(f[1]), L"0");
+
     // Picture 0 on its own setting, three steps up and a turn step.
     ASSERT_TRUE(press(L"個別設定"));
     for (int i = 0; i < 3; ++i)
@@ -288,6 +296,11 @@ TEST_F(AdjustModes, RotationAndHeightStepsApplyToAllAndStorePerPicture)
     std::vector<HWND> f = fields();
     ASSERT_EQ(f.size(), 2u) << narrow(ui::describeWindows(main));
     const std::wstring turn = ui::text(f[0]);
+    const std::wstring height = ui::text(f[1]);
+    // ↑ without Ctrl changes nothing here.
+    ASSERT_TRUE(ui::postKey(main, VK_UP));
+    settleAfterPosts();
+    EXPECT_EQ(ui::text(f[1]), height);
     ASSERT_TRUE(press(L"回転→"));
     ASSERT_TRUE(press(L"↑拡大"));
     EXPECT_NEAR(std::stod(ui::text(f[0])), std::stod(turn) + 0.25, 0.006);
