@@ -15,6 +15,7 @@
 #include "ProgramFixture.h"
 #include "Resource.h"
 #include "ResultData.h"
+#include "ResultJson.h"
 #include "WindowTestSupport.h"
 #include "detect_ids.h"
 
@@ -290,6 +291,12 @@ TEST_F(StoppedDetection, AJobEndingWhileTheStopIsAskedKeepsItsResults)
     EXPECT_EQ(readFileBytes(result->getHotspotLinkFileName()), "");
     EXPECT_EQ(readFileBytes(result->getFileHotspotIdList()), "");
     EXPECT_NE(readFileBytes(result->getHotspotFileName()), before[0]);
+    // The ticked box reached detection: every picture's panels are in
+    // "ResultData.json" once the run is over.
+    for (int i = 0; i < result->getDataCount(); ++i) {
+        PanelPolygons stored;
+        EXPECT_TRUE(getPanels(*result, i, stored)) << "picture " << i;
+    }
     for (int i = 0; i < result->getDataCount(); ++i)
         for (int j = 0; j < result->getHotspotCount(i); ++j) {
             EXPECT_EQ(result->getHotspotType(i, j), Candidate);
