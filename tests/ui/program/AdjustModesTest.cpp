@@ -304,6 +304,14 @@ TEST_F(AdjustModes, RotationAndHeightStepsApplyToAllAndStorePerPicture)
     ASSERT_TRUE(press(L"回転→"));
     ASSERT_TRUE(press(L"↑拡大"));
     EXPECT_NEAR(std::stod(ui::text(f[0])), std::stod(turn) + 0.25, 0.006);
+    // The wheel steps the zoom: down and up again.
+    const std::wstring zoomed = ui::text(f[1]);
+    ASSERT_TRUE(ui::postWheel(main, -120, 100, 100));
+    settleAfterPosts();
+    EXPECT_NEAR(std::stod(ui::text(f[1])), std::stod(zoomed) - 0.01, 1e-9);
+    ASSERT_TRUE(ui::postWheel(main, 120, 100, 100));
+    settleAfterPosts();
+    EXPECT_EQ(ui::text(f[1]), zoomed);
     // The red grid: lines through the centre and about 86.9 px to each side
     // (three panels at 40 m in a frame 640 wide), as on the screen.
     HWND grid = canvas();
