@@ -13,6 +13,7 @@
 #include "MainWindow.h"
 #include "ProgressBar.h"
 #include "ResultData.h"
+#include "ResultJson.h"
 
 namespace {
 
@@ -72,15 +73,21 @@ void MainWindow::detectHotspot(bool ask)
     pendingClick = 0;
     ProgressBar::create(this, ProgressKind::DetectHotspots, Run::proc, Run::succeeded, &run);
 
+    // The worker has ended: the panel polygons that it queued and no rewrite
+    // of "ResultData.json" took yet are written now, also after a stop (the
+    // pictures done keep their panels).
+    std::vector<std::wstring> failed;
+    if (!writePendingPanels(*result))
+        failed.push_back(resultJsonPath(*result));
     if (!run.completed) {
         result->clearHotspot();
         result->loadHotspot();
         if (hotspotLinker)
             hotspotLinker->loadFrom(linkFile().c_str());
+        reportSaveFailures(failed);
         canvasUpdate();
         return;
     }
-    std::vector<std::wstring> failed;
     std::wstring hotspots = result->getHotspotFileName();
     if (!result->saveHotspot(hotspots.c_str()))
         failed.push_back(hotspots);

@@ -43,6 +43,8 @@ protected:
     // Writes a converted folder of `pictures` pictures and opens it in the data model.
     void openFolder(int pictures);
     void openFolder(const struct ConvertedFolderSpec& spec);
+    // Opens the converted folder already written in `folder` in the data model.
+    void loadFolder();
     std::wstring cacheFile(const wchar_t* name) const;
     // A click on a status-column push button with the given text.
     void clickStatusButton(int textId);
