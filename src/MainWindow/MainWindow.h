@@ -2,6 +2,7 @@
 // control panel, the view and selection state the modes share, and the
 // message routing to the current mode.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,21 @@ public:
     // The report hotspot list.
     int getHotspotIdListSize() const { return static_cast<int>(hotspotIdList.size()); }
     int getHotspotIdListId(int i) const { return hotspotIdList[i].hotspotId; }
+
+    // Hotspot correction: hit tests of the cross layout, editing at a point,
+    // linking by two clicks and removing a link by its line.
+    int getClickedPictureId(int x, int y);
+    bool checkHotspot(int x, int y);
+    // Picture in the low 32 bits, index in the high 32 bits; -1 for none.
+    int64_t getHotspotOnAdjustmentMode(int x, int y);
+    void addHotspot(int x, int y, int type);
+    bool addLink();
+    int deleteLinkLineSegment(int x, int y, int shorten);
+    void canvas_Main_HotspotAdjustmentOnPaint();
+    bool isHotspotTypeShown(int type) const;
+    // A deletion candidate confirmed again: unlinked it becomes `type`,
+    // linked its whole group becomes Enabled.
+    void restoreHotspot(int picture, int index, int type);
 
     CsvData* getCsvData() const { return csvData; }
     PanelSettingData* getPanelSettingData() const { return panelSettingData; }

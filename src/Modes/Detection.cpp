@@ -13,6 +13,7 @@
 #include "MainWindow.h"
 #include "ProgressBar.h"
 #include "ResultData.h"
+#include "ResultJson.h"
 
 namespace {
 
@@ -68,17 +69,25 @@ void MainWindow::detectHotspot(bool ask)
     };
     Run run;
     run.position = position;
+    // The rubber band of a pending link reads the hotspot lists the job replaces.
+    pendingClick = 0;
     ProgressBar::create(this, ProgressKind::DetectHotspots, Run::proc, Run::succeeded, &run);
 
+    // The worker has ended: the panel polygons that it queued and no rewrite
+    // of "ResultData.json" took yet are written now, also after a stop (the
+    // pictures done keep their panels).
+    std::vector<std::wstring> failed;
+    if (!writePendingPanels(*result))
+        failed.push_back(resultJsonPath(*result));
     if (!run.completed) {
         result->clearHotspot();
         result->loadHotspot();
         if (hotspotLinker)
             hotspotLinker->loadFrom(linkFile().c_str());
+        reportSaveFailures(failed);
         canvasUpdate();
         return;
     }
-    std::vector<std::wstring> failed;
     std::wstring hotspots = result->getHotspotFileName();
     if (!result->saveHotspot(hotspots.c_str()))
         failed.push_back(hotspots);
@@ -137,6 +146,7 @@ void MainWindow::getHotspotOverallPosition()
 {
     if (!result)
         return;
+    pendingClick = 0;
     result->initHotspotOverallPosition();
     struct Positions {
         static unsigned long proc(ProgressBar::Parameters* parameters)

@@ -7,25 +7,6 @@ bool MainWindow::canvas_Main_DefaultOnDblClick()
     return true;
 }
 
-void MainWindow::canvas_Main_HotspotAdjustmentProc(HWND, UINT, WPARAM, LPARAM)
-{
-}
-
-bool MainWindow::canvas_Main_HotspotAdjustmentOnClick()
-{
-    return false;
-}
-
-bool MainWindow::canvas_Main_HotspotAdjustmentOnDblClick()
-{
-    return false;
-}
-
-bool MainWindow::canvas_Main_HotspotAdjustmentUpdate()
-{
-    return false;
-}
-
 void MainWindow::canvas_Main_PanelSettingProc(HWND, UINT, WPARAM, LPARAM)
 {
 }

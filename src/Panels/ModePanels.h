@@ -5,6 +5,7 @@
 #include "ControlPanelArea.h"
 #include "ControlPanelBase.h"
 #include "ControlPanelCamera.h"
+#include "ControlPanelHotspot.h"
 #include "ControlPanelShootingData.h"
 
 class ValuePanel : public ControlPanelBase {
@@ -18,11 +19,6 @@ public:
     void enableButton() override { enabled = true; }
     void disableButton() override { enabled = false; }
     bool isEnabled() const { return enabled; }
-};
-
-class ControlPanelHotspot : public ValuePanel {
-public:
-    using ValuePanel::ValuePanel;
 };
 
 class ControlPanelPanelSetting : public ValuePanel {

@@ -119,6 +119,11 @@ void ProgramTest::openFolder(const ConvertedFolderSpec& spec)
 {
     folder = std::make_unique<TempDir>(L"app");
     ASSERT_TRUE(writeConvertedFolder(folder->path(), spec));
+    loadFolder();
+}
+
+void ProgramTest::loadFolder()
+{
     result = new ResultData(folder->path().c_str());
     ASSERT_TRUE(result->isAvailable());
     // As the opening does: the position file first (none yet), then GPS.

@@ -16,7 +16,6 @@
 #include "TempDir.h"
 
 class MainWindow;
-struct ConvertedFolderSpec;
 
 // Presses `button` in each message box owned by the main window, in order,
 // and records the texts; boxes beyond the list are answered with IDOK.
@@ -43,7 +42,9 @@ protected:
     void TearDown() override;
     // Writes a converted folder of `pictures` pictures and opens it in the data model.
     void openFolder(int pictures);
-    void openFolder(const ConvertedFolderSpec& spec);
+    void openFolder(const struct ConvertedFolderSpec& spec);
+    // Opens the converted folder already written in `folder` in the data model.
+    void loadFolder();
     std::wstring cacheFile(const wchar_t* name) const;
     // A click on a status-column push button with the given text.
     void clickStatusButton(int textId);
