@@ -153,6 +153,8 @@ bool bringToForeground(HWND window);
 bool setTopmost(HWND window, bool topmost);
 bool sendClick(HWND window, int x, int y, const std::vector<WORD>& held = {},
                bool rightButton = false);
+// Two clicks of the left button at once: a double click.
+bool sendDoubleClick(HWND window, int x, int y, const std::vector<WORD>& held = {});
 bool sendDrag(HWND window, POINT from, POINT to, const std::vector<WORD>& held = {},
               int steps = 4);
 bool sendKey(HWND window, WORD virtualKey, const std::vector<WORD>& held = {});

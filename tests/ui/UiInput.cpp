@@ -115,6 +115,15 @@ bool sendClick(HWND window, int x, int y, const std::vector<WORD>& held, bool ri
     return sendAround(window, held, {mouseInput(down), mouseInput(up)});
 }
 
+bool sendDoubleClick(HWND window, int x, int y, const std::vector<WORD>& held)
+{
+    if (!bringToForeground(window) || !moveCursor(window, x, y))
+        return false;
+    return sendAround(window, held,
+                      {mouseInput(MOUSEEVENTF_LEFTDOWN), mouseInput(MOUSEEVENTF_LEFTUP),
+                       mouseInput(MOUSEEVENTF_LEFTDOWN), mouseInput(MOUSEEVENTF_LEFTUP)});
+}
+
 bool sendDrag(HWND window, POINT from, POINT to, const std::vector<WORD>& held, int steps)
 {
     if (!bringToForeground(window) || !moveCursor(window, from.x, from.y))

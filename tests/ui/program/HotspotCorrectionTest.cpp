@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "GdiplusSession.h"
 #include "Plant.h"
@@ -346,5 +348,55 @@ TEST_F(HotspotCorrection, LeavingAsksEachWay)
     ASSERT_TRUE(statusButton(L"HOME"));
     EXPECT_EQ(answer(IDNO).substr(0, 10),
               std::wstring(L"リンクされていない画像があるため、撮影位置補正が実行できません。").substr(0, 10));
+    EXPECT_TRUE(leftTheMode());
+}
+
+TEST_F(HotspotCorrection, CtrlDoubleClickOpensTheSinglePictureWindow)
+{
+    ASSERT_TRUE(statusButton(L"ホットスポット補正"));
+    ASSERT_TRUE(ui::sendDoubleClick(canvas, centre.x, centre.y, {VK_CONTROL}));
+    ASSERT_TRUE(ui::settle(window));
+    auto pictureWindows = [&] {
+        return ui::topLevelWindows(run->program.processId(), [](HWND w) {
+            std::wstring title = ui::text(w);
+            return ui::isVisible(w) && title.size() > 6 && title.compare(title.size() - 6, 6, L"IR.JPG") == 0;
+        });
+    };
+    HWND picture = nullptr;
+    ASSERT_TRUE(ui::waitUntil(
+        [&] {
+            std::vector<HWND> found = pictureWindows();
+            picture = found.empty() ? nullptr : found.front();
+            return picture != nullptr;
+        },
+        10000, 50));
+    // The 320 x 256 frame turned by its direction, at its own size.
+    SIZE size = ui::clientSize(picture);
+    EXPECT_GE(std::max(size.cx, size.cy), 320);
+    EXPECT_LE(size.cx, 320 + 256);
+    EXPECT_LE(size.cy, 320 + 256);
+    ui::saveWindowScreenshot(picture, shotPath(L"picture-window"));
+
+    // The pictures are numbered in the order of their names: ← from the
+    // first name (picture 0) shows the last name (the last picture).
+    auto stepBack = [&] { return ui::postKey(picture, VK_LEFT) && ui::settle(picture) && ui::settle(window); };
+    std::vector<std::wstring> titles{ui::text(picture)};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(stepBack());
+        titles.push_back(ui::text(picture));
+    }
+    EXPECT_EQ(titles[3], titles[0]) << "three pictures, round once";
+    const std::wstring first = *std::min_element(titles.begin(), titles.end());
+    const std::wstring last = *std::max_element(titles.begin(), titles.end());
+    ASSERT_NE(first, last);
+    for (int i = 0; i < 3 && ui::text(picture) != first; ++i)
+        ASSERT_TRUE(stepBack());
+    ASSERT_EQ(ui::text(picture), first);
+    ASSERT_TRUE(stepBack());
+    EXPECT_EQ(ui::text(picture), last) << narrow(ui::text(picture));
+
+    ASSERT_TRUE(ui::postKey(picture, VK_ESCAPE));
+    EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(picture); }, 5000, 50));
+    ASSERT_TRUE(statusButton(L"HOME"));
     EXPECT_TRUE(leftTheMode());
 }
