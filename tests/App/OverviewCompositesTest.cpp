@@ -78,18 +78,16 @@ TEST(OverviewCompositeGeometry, PictureRatioOutsideItsRangeCountsAsOne)
 
 namespace {
 
-unsigned pictureColour = 0;
-
-unsigned solidColour(int, int)
-{
-    return pictureColour;
-}
-
 // A distinct colour for each picture.
 unsigned colourOf(int picture)
 {
     const unsigned colours[] = {0x2040C0, 0x20C040, 0xC0C020, 0x20C0C0, 0xC020C0, 0x808080};
     return colours[picture % 6];
+}
+
+unsigned solidColour(int picture, int, int)
+{
+    return colourOf(picture);
 }
 
 struct Pixel {
@@ -134,24 +132,8 @@ protected:
         ProgramTest::SetUp();
         openFolder(5);
         // Each picture's infrared file one solid colour.
-        for (int i = 0; i < result->getDataCount(); ++i) {
-            wchar_t* path = nullptr;
-            result->getFilePath(i, 1, &path);
-            ASSERT_NE(path, nullptr);
-            pictureColour = colourOf(i);
-            ASSERT_TRUE(saveJpeg(path, result->getInfraredWidth(), result->getInfraredHeight(), solidColour));
-            delete[] path;
-        }
+        paintInfraredPictures(solidColour);
         output = std::make_unique<TempDir>(L"composite");
-    }
-    // A unique hotspot on picture p at frame pixel (x, y).
-    void addHotspot(int p, int x, int y)
-    {
-        result->addHotspot(p, x, y, Enabled);
-        result->initHotspotOverallPosition();
-        for (int q = result->getDataCount() - 1; q >= 0; --q)
-            for (int j = 0; j < result->getHotspotCount(q); ++j)
-                result->getHotspotOverallPosition(q, j);
     }
     POINT canvasPoint(double x, double y)
     {
@@ -192,8 +174,8 @@ TEST_F(OverviewCompositeTest, LaterPicturesCoverEarlierOnesOnTheWholeDataArea)
 
 TEST_F(OverviewCompositeTest, EveryUniqueHotspotGetsAnOpaqueRedCircle)
 {
-    addHotspot(1, 10, 8);
-    addHotspot(3, 20, 12);
+    addUniqueHotspot(1, 10, 8);
+    addUniqueHotspot(3, 20, 12);
     ASSERT_EQ(result->getAllHotspotCount(), 2);
     std::wstring path = output->file(L"infrared.png");
     ASSERT_TRUE(window->saveWholePicture(path.c_str(), 1));
