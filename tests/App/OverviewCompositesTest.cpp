@@ -5,6 +5,8 @@
 #include <gdiplus.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -123,6 +125,14 @@ bool exactNear(Gdiplus::Bitmap& bitmap, int x, int y, int radius, unsigned colou
     return false;
 }
 
+// A copy in the folder named by VELTARION_SCREENSHOTS, when it is set.
+void keepForLooking(const std::wstring& path, const wchar_t* name)
+{
+    const char* folder = getenv("VELTARION_SCREENSHOTS");
+    if (folder && *folder)
+        CopyFileW(path.c_str(), (std::wstring(folder, folder + strlen(folder)) + L"\\" + name + L".png").c_str(), FALSE);
+}
+
 }  // namespace
 
 class OverviewCompositeTest : public ProgramTest {
@@ -201,8 +211,10 @@ TEST_F(OverviewCompositeTest, BlocksGetOpaqueOutlinesAndNamesAndTheSelectedPictu
     int block = panelData->panelSettingAdd(corners);
     ASSERT_TRUE(panelData->setPanelName(block, L"AB12"));
     window->setSelectedId(2);
+    addUniqueHotspot(2, 16, 12);
     std::wstring path = output->file(L"infrared2.png");
     ASSERT_TRUE(window->saveWholePictureWithPanelData(path.c_str(), 1));
+    keepForLooking(path, L"composite-blocks");
     Gdiplus::Bitmap composite(path.c_str());
     ASSERT_EQ(composite.GetLastStatus(), Gdiplus::Ok);
 
