@@ -15,6 +15,7 @@
 #include "ReportOutput.h"
 #include "Resource.h"
 #include "ResultData.h"
+#include "ResourceBytes.h"
 #include "TextConvert.h"
 #include "WorkbookOpener.h"
 #include "dialog_ids.h"
@@ -25,16 +26,6 @@ namespace {
 const wchar_t kReportTitle[] = L"報告書出力";
 const wchar_t kCustomerTitle[] = L"報告書作成用データ登録1";
 const wchar_t kInspectorTitle[] = L"報告書作成用データ登録2";
-
-std::string resourceBytes(int id)
-{
-    HRSRC found = Resource::getObject(id, RT_RCDATA);
-    if (!found)
-        return {};
-    HGLOBAL loaded = LoadResource(GetModuleHandleW(nullptr), found);
-    const char* data = static_cast<const char*>(LockResource(loaded));
-    return std::string(data, SizeofResource(GetModuleHandleW(nullptr), found));
-}
 
 std::string utf8(const std::wstring& text)
 {
