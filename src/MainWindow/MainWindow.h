@@ -244,6 +244,11 @@ public:
     bool saveWholePictureWithPanelData(const wchar_t* path, int type);
     INT_PTR createWholePicturesReport();
     bool saveWholePictures(std::vector<std::wstring>* failed);
+    // The composites cut into tiles of at most 5000 x 5000 pixels in the
+    // data folder ("visible_01x01.png" ...), tiles that exist kept; and one
+    // tile of `type` for the canvas rectangle `rect` (edges included).
+    bool saveWholePictureSplit(int* progress);
+    bool saveWholePictureSplit(int type, const wchar_t* path, const RECT* rect);
     bool saveFilePathList(wchar_t* path);
     bool saveFilePath2List(wchar_t* path, wchar_t* countList);
     bool makeReport(wchar_t* path);

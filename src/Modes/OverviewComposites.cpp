@@ -7,12 +7,14 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "FileUtil.h"
 #include "Globals.h"
 #include "Graphics.h"
 #include "MainWindow.h"
@@ -255,6 +257,89 @@ bool MainWindow::saveWholePictureWithPanelData(const wchar_t* path, int type)
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+namespace {
+
+constexpr int kTileSide = 5000;
+
+int tileCount(int pixels)
+{
+    return (pixels + kTileSide - 1) / kTileSide;
+}
+
+}  // namespace
+
+bool MainWindow::saveWholePictureSplit(int type, const wchar_t* path, const RECT* rect)
+{
+    if (!result || !path || !rect || rect->right < rect->left || rect->bottom < rect->top)
+        return false;
+    const std::wstring target = path;
+    const int width = rect->right - rect->left + 1, height = rect->bottom - rect->top + 1;
+    try {
+        BitmapPtr canvas(new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB));
+        if (canvas->GetLastStatus() != Gdiplus::Ok)
+            return false;
+        Gdiplus::Graphics graphics(canvas.get());
+        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+        const int count = result->getDataCount();
+        // Pictures are prepared side by side and drawn one at a time, in
+        // list order where they overlap only by chance of finishing first.
+#pragma omp parallel for schedule(dynamic)
+        for (int i = 0; i < count; ++i) {
+            try {
+                BitmapPtr picture = compositePicture(i, type);
+                if (!picture)
+                    continue;
+                int px, py;
+                result->gpsPosToPixel(i, &px, &py, kCompositeScale);
+                const int w = static_cast<int>(picture->GetWidth()), h = static_cast<int>(picture->GetHeight());
+                const int left = px - w / 2, top = py - h / 2;
+                if (left > rect->right || top > rect->bottom || left + w <= rect->left || top + h <= rect->top)
+                    continue;
+#pragma omp critical(compositeTile)
+                graphics.DrawImage(picture.get(), left - rect->left, top - rect->top, w, h);
+            } catch (...) {
+            }
+        }
+        return savePng(canvas.get(), target);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool MainWindow::saveWholePictureSplit(int* progress)
+{
+    if (!result)
+        return false;
+    double minX, minY, maxX, maxY;
+    result->getDataAreaSize2(&minX, &minY, &maxX, &maxY);
+    const double fullWidth = std::trunc((maxX - minX) * kCompositeScale);
+    const double fullHeight = std::trunc((maxY - minY) * kCompositeScale);
+    if (!(fullWidth >= 1) || !(fullHeight >= 1) || fullWidth > 1e8 || fullHeight > 1e8)
+        return false;
+    const int width = static_cast<int>(fullWidth), height = static_cast<int>(fullHeight);
+    const int rows = tileCount(height), columns = tileCount(width);
+    const std::wstring folder = copiedPath(result->getDataPath());
+    bool written = true;
+    int done = 0;
+    for (int type : {0, 1})
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                wchar_t name[64];
+                swprintf(name, 64, L"\\%ls_%02dx%02d.png", type == 0 ? L"visible" : L"infrared", row + 1, column + 1);
+                const std::wstring path = folder + name;
+                RECT tile{column * kTileSide, row * kTileSide, std::min((column + 1) * kTileSide, width) - 1,
+                          std::min((row + 1) * kTileSide, height) - 1};
+                if (!existFile(path.c_str()))
+                    written = saveWholePictureSplit(type, path.c_str(), &tile) && written;
+                ++done;
+                if (progress)
+                    *progress = done * 100 / (2 * rows * columns);
+            }
+    if (progress)
+        *progress = 100;
+    return written;
 }
 
 namespace {

@@ -39,8 +39,9 @@ TEST(OverviewCompositeGeometry, CanvasAndCircleFollowTheDataArea)
         CompositeSize size = compositeCanvasSize(-3.0, 7.0, -3.0 + c.width, 7.0 + c.height);
         EXPECT_EQ(size.width, c.canvasWidth) << c.width << " x " << c.height;
         EXPECT_EQ(size.height, c.canvasHeight) << c.width << " x " << c.height;
-        if (c.diameter)
+        if (c.diameter) {
             EXPECT_EQ(hotspotCircleDiameter(size.height), c.diameter) << c.height;
+        }
     }
     // An empty data area (no positions) has no canvas.
     EXPECT_EQ(compositeCanvasSize(1, 1, 0, 0).width, 0);
@@ -282,4 +283,41 @@ TEST_F(OverviewCompositeTest, TheJobWritesBothCompositesOfTheCacheFolder)
     EXPECT_TRUE(result->existWholePicture(true));
     Gdiplus::Bitmap visible(result->getWholePictureFileName(false));
     EXPECT_EQ(visible.GetLastStatus(), Gdiplus::Ok);
+}
+
+TEST_F(OverviewCompositeTest, TilesCoverTheCompositeAndKeepWhatExists)
+{
+    std::wstring plain = output->file(L"plain.png");
+    ASSERT_TRUE(window->saveWholePicture(plain.c_str(), 1));
+    Gdiplus::Bitmap whole(plain.c_str());
+    std::wstring folder = result->getDataPath();
+    // A visible tile already there is kept as it is.
+    ASSERT_TRUE(writeFileBytes(folder + L"\\visible_01x01.png", "kept"));
+    int progress = 0;
+    EXPECT_TRUE(window->saveWholePictureSplit(&progress));
+    EXPECT_EQ(progress, 100);
+    EXPECT_EQ(readFileBytes(folder + L"\\visible_01x01.png"), "kept");
+    EXPECT_FALSE(existFile((folder + L"\\infrared_01x02.png").c_str()));
+    Gdiplus::Bitmap tile((folder + L"\\infrared_01x01.png").c_str());
+    ASSERT_EQ(tile.GetLastStatus(), Gdiplus::Ok);
+    EXPECT_EQ(tile.GetWidth(), whole.GetWidth());
+    EXPECT_EQ(tile.GetHeight(), whole.GetHeight());
+    // The tile holds the pictures where the composite has them (no circles).
+    for (int i = 0; i < result->getDataCount(); ++i) {
+        POINT c = pictureCentre(i);
+        Pixel a = pixelAt(whole, c.x + 3, c.y + 3), b = pixelAt(tile, c.x + 3, c.y + 3);
+        EXPECT_TRUE(a.a == b.a && a.r == b.r && a.g == b.g && a.b == b.b) << i;
+    }
+    // A part of the canvas: its own size, the pictures shifted into it.
+    RECT part{100, 50, 399, 249};
+    std::wstring partPath = output->file(L"part.png");
+    ASSERT_TRUE(window->saveWholePictureSplit(1, partPath.c_str(), &part));
+    Gdiplus::Bitmap piece(partPath.c_str());
+    EXPECT_EQ(piece.GetWidth(), 300u);
+    EXPECT_EQ(piece.GetHeight(), 200u);
+    POINT c = pictureCentre(2);
+    if (c.x >= part.left && c.x <= part.right && c.y >= part.top && c.y <= part.bottom) {
+        Pixel p = pixelAt(piece, c.x - part.left, c.y - part.top), q = pixelAt(whole, c.x, c.y);
+        EXPECT_TRUE(p.r == q.r && p.g == q.g && p.b == q.b);
+    }
 }
