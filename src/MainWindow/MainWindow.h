@@ -206,7 +206,10 @@ public:
     void loadTempRange();
 
     // Jobs and actions started from the status column and the modes.
-    void outputCsv();
+    // The report output: its dialogs, composites, crops, data files, path
+    // list and workbook, then opened; false when stopped or not written
+    // (after message 716).
+    bool outputCsv();
     // Feature points matched between neighbouring pictures and linked.
     void HotspotAutoLink();
     void KeyPointAutoDetect(int i);
@@ -234,6 +237,31 @@ public:
                                        std::vector<std::wstring>* failed);
     // The crops of every report-list entry, in a job; false when any failed.
     bool saveHotspotCrops(std::vector<std::wstring>* failed);
+
+    // Overview composites and the workbooks. The composites return false
+    // when nothing could be written (an empty or too large plant, a failed
+    // save); saveWholePictures runs the report's pair in a job.
+    bool saveWholePicture(const wchar_t* path, int type);
+    bool saveWholePictureWithPanelData(const wchar_t* path, int type);
+    INT_PTR createWholePicturesReport();
+    bool saveWholePictures(std::vector<std::wstring>* failed);
+    // The composites cut into tiles of at most 5000 x 5000 pixels in the
+    // data folder ("visible_01x01.png" ...), tiles that exist kept; and one
+    // tile of `type` for the canvas rectangle `rect` (edges included).
+    bool saveWholePictureSplit(int* progress);
+    bool saveWholePictureSplit(int type, const wchar_t* path, const RECT* rect);
+    bool saveFilePathList(wchar_t* path);
+    bool saveFilePath2List(wchar_t* path, wchar_t* countList);
+    bool makeReport(wchar_t* path);
+    bool makeWholePictureReport(wchar_t* path);
+    // The management-number output: asks for a workbook or CSV file, then
+    // writeManagementOutput. Mode 5's list-save button calls this.
+    void saveHotspotNumInfo();
+    // The count list alone (".csv") or the second workbook with its count
+    // list, composites and path list (".xlsm", then opened); false after a
+    // message when refused or not written.
+    bool writeManagementOutput(wchar_t* path);
+    bool reportNotCreated();
 
     // The report hotspot list and its file.
     double getHotspotIdListViewRatio(int i) const;

@@ -5,10 +5,6 @@
 #include "Resource.h"
 #include "ResultData.h"
 
-void MainWindow::outputCsv()
-{
-}
-
 void MainWindow::updateHotspotCount(int block)
 {
 }

@@ -137,6 +137,40 @@ void ProgramTest::loadFolder()
     window->resetView();
 }
 
+namespace {
+
+unsigned (*paintColour)(int, int, int) = nullptr;
+int paintedPicture = 0;
+
+unsigned paintedPixel(int x, int y)
+{
+    return paintColour(paintedPicture, x, y);
+}
+
+}  // namespace
+
+void ProgramTest::paintInfraredPictures(unsigned (*colour)(int picture, int x, int y))
+{
+    paintColour = colour;
+    for (int i = 0; i < result->getDataCount(); ++i) {
+        wchar_t* path = nullptr;
+        result->getFilePath(i, 1, &path);
+        ASSERT_NE(path, nullptr);
+        paintedPicture = i;
+        ASSERT_TRUE(saveJpeg(path, result->getInfraredWidth(), result->getInfraredHeight(), paintedPixel));
+        delete[] path;
+    }
+}
+
+void ProgramTest::addUniqueHotspot(int p, int x, int y)
+{
+    result->addHotspot(p, x, y, Enabled);
+    result->initHotspotOverallPosition();
+    for (int q = result->getDataCount() - 1; q >= 0; --q)
+        for (int j = 0; j < result->getHotspotCount(q); ++j)
+            result->getHotspotOverallPosition(q, j);
+}
+
 std::wstring ProgramTest::cacheFile(const wchar_t* name) const
 {
     return std::wstring(result->getCachePath()) + L"\\" + name;

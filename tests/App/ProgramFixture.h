@@ -46,6 +46,11 @@ protected:
     // Opens the converted folder already written in `folder` in the data model.
     void loadFolder();
     std::wstring cacheFile(const wchar_t* name) const;
+    // Writes each picture's infrared file with colour(picture, x, y) (0xRRGGBB).
+    void paintInfraredPictures(unsigned (*colour)(int picture, int x, int y));
+    // Adds a hotspot to picture p at frame pixel (x, y) and numbers the
+    // unique hotspots as the hotspot-position job does.
+    void addUniqueHotspot(int p, int x, int y);
     // A click on a status-column push button with the given text.
     void clickStatusButton(int textId);
     HWND findChild(HWND parent, const wchar_t* className, const wchar_t* text) const;
