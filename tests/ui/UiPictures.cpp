@@ -117,6 +117,28 @@ unsigned clientPixel(HWND window, int x, int y)
     return screenPixel(point.x, point.y);
 }
 
+bool clientPixels(HWND window, ClientPicture* picture)
+{
+    RECT client{};
+    if (!GetClientRect(window, &client))
+        return false;
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    Capture capture;
+    if (!captureScreen(RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom}, &capture))
+        return false;
+    picture->width = capture.width;
+    picture->height = capture.height;
+    picture->pixels.resize(static_cast<size_t>(capture.width) * capture.height);
+    for (int y = 0; y < capture.height; ++y) {
+        const BYTE* row = capture.pixels.data() + static_cast<size_t>(y) * capture.stride;
+        for (int x = 0; x < capture.width; ++x)
+            picture->pixels[static_cast<size_t>(y) * capture.width + x] =
+                (unsigned(row[3 * x + 2]) << 16) | (unsigned(row[3 * x + 1]) << 8) | row[3 * x];
+    }
+    return true;
+}
+
 bool saveScreenshot(const std::wstring& pngPath)
 {
     return saveArea(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
