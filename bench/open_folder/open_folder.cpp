@@ -49,13 +49,13 @@ ULONGLONG writeTime(const std::wstring& path)
     return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
-// Write times of the open folder's infrared pictures (0: missing).
-std::vector<ULONGLONG> infraredTimes()
+// Write times of the folder's infrared pictures (0: missing).
+std::vector<ULONGLONG> infraredTimes(const ResultData& data)
 {
     std::vector<ULONGLONG> times;
-    for (int i = 0; result && i < result->getDataCount(); ++i) {
+    for (int i = 0; i < data.getDataCount(); ++i) {
         wchar_t* path = nullptr;
-        result->getFilePath(i, 1, &path);
+        data.getFilePath(i, 1, &path);
         times.push_back(path ? writeTime(path) : 0);
         delete[] path;
     }
@@ -64,7 +64,7 @@ std::vector<ULONGLONG> infraredTimes()
 
 int changedSince(const std::vector<ULONGLONG>& before)
 {
-    std::vector<ULONGLONG> now = infraredTimes();
+    std::vector<ULONGLONG> now = infraredTimes(*result);
     int changed = 0;
     for (size_t i = 0; i < now.size(); ++i)
         changed += i >= before.size() || now[i] != before[i];
@@ -153,17 +153,7 @@ int wmain(int argc, wchar_t** argv)
         return 1;
     }
     window->openFolder(other.path().c_str());
-    const std::vector<ULONGLONG> before = [&] {
-        ResultData again(folder.c_str());
-        std::vector<ULONGLONG> times;
-        for (int i = 0; i < again.getDataCount(); ++i) {
-            wchar_t* path = nullptr;
-            again.getFilePath(i, 1, &path);
-            times.push_back(path ? writeTime(path) : 0);
-            delete[] path;
-        }
-        return times;
-    }();
+    const std::vector<ULONGLONG> before = infraredTimes(ResultData(folder.c_str()));
 
     start = Clock::now();
     window->openFolder(folder.c_str());
