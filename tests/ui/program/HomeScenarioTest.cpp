@@ -206,8 +206,9 @@ protected:
         EXPECT_TRUE(ui::clientPixels(window, &p));
         return p;
     }
-    // The compact layout's minimap did not show its dots to the screen
-    // capture under Xvfb; the checks that read them run on the full layout.
+    // In the compact layout these checks did not find the minimap's dots
+    // although the screen shows them (the cause is still open); the checks
+    // that read them run on the full layout.
     bool compactLayout() { return ui::clientSize(canvas).cx < 940; }
     HWND statusButton(const wchar_t* text) { return ui::find(main, ui::byClass(L"Button", text)); }
     std::wstring cacheFile(const wchar_t* name) { return plantPath + L"\\cache\\" + name; }
