@@ -207,7 +207,7 @@ unsigned screenPixel(int x, int y);
 unsigned clientPixel(HWND window, int x, int y);
 // Saves the whole screen, or the outer rectangle of `window`, as a PNG.
 // The client area of `window` as it is on the screen, 0x00RRGGBB per pixel,
-// rows top first.
+// rows top first; 0xFFFFFFFF where it lies beyond the screen.
 struct ClientPicture {
     int width = 0;
     int height = 0;

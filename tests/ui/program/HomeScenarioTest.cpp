@@ -206,10 +206,6 @@ protected:
         EXPECT_TRUE(ui::clientPixels(window, &p));
         return p;
     }
-    // In the compact layout these checks did not find the minimap's dots
-    // although the screen shows them (the cause is still open); the checks
-    // that read them run on the full layout.
-    bool compactLayout() { return ui::clientSize(canvas).cx < 940; }
     HWND statusButton(const wchar_t* text) { return ui::find(main, ui::byClass(L"Button", text)); }
     std::wstring cacheFile(const wchar_t* name) { return plantPath + L"\\cache\\" + name; }
     // The minimap dot of the selected picture, or (-1, -1).
@@ -281,8 +277,6 @@ bool OpenedPlant::ready = false;
 
 TEST_F(OpenedPlant, ShiftClickArrowsAndMiniMapSelect)
 {
-    if (compactLayout())
-        GTEST_SKIP() << "reads the minimap's dots";
     SIZE size = ui::clientSize(canvas);
     HWND camera = statusButton(L"画像補正(カメラ特性)");
     ASSERT_NE(camera, nullptr);
@@ -449,8 +443,6 @@ TEST_F(OpenedPlant, ColourScaleAndDisplayRadiosRenderAgain)
 
 TEST_F(OpenedPlant, PositionResetKeepsOrRecomputesHeightsAndTurns)
 {
-    if (compactLayout())
-        GTEST_SKIP() << "selects through the minimap's dots";
     const std::wstring positions = cacheFile(L"Result_Position_Data.txt");
     HWND reset = ui::find(main, ui::byClass(L"Button", L"画像位置初期化"));
     ASSERT_NE(reset, nullptr);
