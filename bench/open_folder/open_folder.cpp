@@ -3,7 +3,7 @@
 // chooser), opens another folder, then FOLDER again. A FOLDER that does not
 // exist is first written: a converted plant of N pictures (2,000 by default), or
 // with --raw the drone's output (frames to convert). Prints the figures of
-// each phase; the last line is
+// each phase (the opening's jobs also each alone); the last line is
 // "pictures=... first-open-s=... reopen-s=... rendered-on-reopen=...".
 #include <windows.h>
 
@@ -144,6 +144,23 @@ int wmain(int argc, wchar_t** argv)
     const double paint = firstPaint(window);
     wprintf(L"first: pictures=%d converted-before=%d data-model-s=%.3f open-s=%.3f first-paint-s=%.3f threads=%d\n",
             count, converted ? 1 : 0, dataModel, firstOpen, paint, omp_get_max_threads());
+    fflush(stdout);
+
+    // The opening's jobs once more, each alone: rendering every picture,
+    // the default positions (the position file removed first) and the
+    // hotspots' ground positions.
+    start = Clock::now();
+    window->createTempPictures(result->getTempMin(), result->getTempMax(), true);
+    const double rendering = secondsSince(start);
+    DeleteFileW(result->getPositionFileName());
+    start = Clock::now();
+    window->loadPositionInfo();
+    const double positions = secondsSince(start);
+    start = Clock::now();
+    window->getHotspotOverallPosition();
+    const double hotspotPositions = secondsSince(start);
+    wprintf(L"phases: render-all-s=%.3f default-positions-s=%.3f hotspot-positions-s=%.3f\n", rendering, positions,
+            hotspotPositions);
     fflush(stdout);
 
     // Another folder in between: the same folder again would be ignored.
