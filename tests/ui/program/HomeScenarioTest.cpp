@@ -496,6 +496,10 @@ TEST_F(OpenedPlant, PositionResetKeepsOrRecomputesHeightsAndTurns)
         EXPECT_NEAR(v.first, 30, 1.5);
         EXPECT_NE(v.second, kStartDirection);
     }
+    ASSERT_TRUE(idle());
+    // Back in HOME its panel shows again.
+    HWND folderButton = ui::find(main, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
+    EXPECT_TRUE(folderButton && ui::isVisible(folderButton));
     screenshot(L"home-reset.png");
 }
 
