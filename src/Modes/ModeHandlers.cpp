@@ -2,11 +2,6 @@
 // the event to the HOME handler of the same event.
 #include "MainWindow.h"
 
-bool MainWindow::canvas_Main_DefaultOnDblClick()
-{
-    return true;
-}
-
 void MainWindow::canvas_Main_PanelSettingProc(HWND, UINT, WPARAM, LPARAM)
 {
 }

@@ -190,3 +190,21 @@ void ProgramTest::clickStatusButton(int textId)
     SendMessageW(button, BM_CLICK, 0, 0);
     pump(30);
 }
+
+void rebuildUniqueHotspots()
+{
+    result->initHotspotOverallPosition();
+    for (int p = result->getDataCount() - 1; p >= 0; --p)
+        for (int j = 0; j < result->getHotspotCount(p); ++j)
+            result->getHotspotOverallPosition(p, j);
+}
+
+int uniqueHotspotOf(int p, int j)
+{
+    for (int k = 0; k < result->getAllHotspotCount(); ++k) {
+        HotspotNumber n = result->getAllHotspotNo(k);
+        if (n.picture == p && n.index == j)
+            return k;
+    }
+    return -1;
+}

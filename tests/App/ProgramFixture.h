@@ -61,6 +61,10 @@ protected:
 };
 
 void pump(int milliseconds);
+// The unique hotspots of the open folder built again from its hotspots.
+void rebuildUniqueHotspots();
+// The unique number of hotspot j of picture p, -1 when none.
+int uniqueHotspotOf(int p, int j);
 std::wstring windowText(HWND window);
 // The text of a message box (its longest static text).
 std::wstring boxText(HWND box);
