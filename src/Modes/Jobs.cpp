@@ -9,10 +9,6 @@ void MainWindow::outputCsv()
 {
 }
 
-void MainWindow::updateHotspotCount(int block)
-{
-}
-
 void MainWindow::changeHotspotShowMode(int steps)
 {
     int shown = (getHotspotShowMode() + steps + 3) % 3;

@@ -25,22 +25,3 @@ bool MainWindow::canvas_Main_HotspotAdjustmentUpdate()
 {
     return false;
 }
-
-void MainWindow::canvas_Main_PanelSettingProc(HWND, UINT, WPARAM, LPARAM)
-{
-}
-
-bool MainWindow::canvas_Main_PanelSettingOnClick()
-{
-    return false;
-}
-
-bool MainWindow::canvas_Main_PanelSettingOnDblClick()
-{
-    return false;
-}
-
-bool MainWindow::canvas_Main_PanelSettingUpdate()
-{
-    return false;
-}

@@ -5,6 +5,7 @@
 #include "ControlPanelArea.h"
 #include "ControlPanelBase.h"
 #include "ControlPanelCamera.h"
+#include "ControlPanelPanelSetting.h"
 #include "ControlPanelShootingData.h"
 
 class ValuePanel : public ControlPanelBase {
@@ -21,11 +22,6 @@ public:
 };
 
 class ControlPanelHotspot : public ValuePanel {
-public:
-    using ValuePanel::ValuePanel;
-};
-
-class ControlPanelPanelSetting : public ValuePanel {
 public:
     using ValuePanel::ValuePanel;
 };
