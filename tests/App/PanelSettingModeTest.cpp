@@ -4,6 +4,7 @@
 // mouse handlers on the real canvas, and the counts the list is written with.
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,18 @@ int addBlock(PanelData& blocks, double west, double south, double east, double n
     if (name)
         blocks.setPanelName(block, name);
     return block;
+}
+
+// Fills the block-setting dialog and presses OK.
+std::function<void(DialogDriver&)> blockDialog(const wchar_t* prefix, const wchar_t* first, const wchar_t* last)
+{
+    return [=](DialogDriver& d) {
+        HWND dialog = d.waitFor(L"ブロック設定");
+        d.setText(dialog, IDC_PANEL_PREFIX, prefix);
+        d.setText(dialog, IDC_PANEL_FIRST, first);
+        d.setText(dialog, IDC_PANEL_LAST, last);
+        d.pressToClose(dialog, IDOK);
+    };
 }
 
 std::vector<std::wstring> blockNames(const PanelData& blocks)
@@ -153,18 +166,8 @@ protected:
     {
         ProgramTest::SetUp();
         openFolder(4);
-        // Two counted hotspots of the first picture, near its centre.
-        result->addHotspot(0, result->getInfraredWidth() / 2 - 10, result->getInfraredHeight() / 2, Enabled);
-        result->addHotspot(0, result->getInfraredWidth() / 2 + 10, result->getInfraredHeight() / 2, Enabled);
-        result->initHotspotOverallPosition();
-        for (int j = 0; j < 2; ++j)
-            result->getHotspotOverallPosition(0, j);
-        ControlPanel* panel = window->getControlPanel();
-        panel->enableDetectionButton();
-        panel->enableAreaButton();
-        panel->enableNoButton();
-        window->setSelectedId(0);
-        panel->enableButton();
+        addCentreHotspots();
+        enableStatusButtons();
         clickStatusButton(kPanelSettingButton);
         ASSERT_EQ(window->getMode(), 5);
         window->viewRatio = 4;
@@ -565,13 +568,7 @@ TEST_F(PanelSettingModeTest, TwoPointDragAndFourClicksCreateBlocksThroughTheDial
 {
     const POINT from = pixelOf(-40, 20), to = pixelOf(-10, 5);
     {
-        DialogDriver driver([](DialogDriver& d) {
-            HWND dialog = d.waitFor(L"ブロック設定");
-            d.setText(dialog, IDC_PANEL_PREFIX, L"東 ");
-            d.setText(dialog, IDC_PANEL_FIRST, L"1");
-            d.setText(dialog, IDC_PANEL_LAST, L"3");
-            d.pressToClose(dialog, IDOK);
-        });
+        DialogDriver driver(blockDialog(L"東 ", L"1", L"3"));
         drag(from, to);
         driver.finish();
         EXPECT_TRUE(driver.ok());
@@ -582,13 +579,7 @@ TEST_F(PanelSettingModeTest, TwoPointDragAndFourClicksCreateBlocksThroughTheDial
     chooseMode(FourPoint);
     const POINT corners[4] = {pixelOf(10, 10), pixelOf(10, 30), pixelOf(30, 30), pixelOf(30, 10)};
     {
-        DialogDriver driver([](DialogDriver& d) {
-            HWND dialog = d.waitFor(L"ブロック設定");
-            d.setText(dialog, IDC_PANEL_PREFIX, L"西");
-            d.setText(dialog, IDC_PANEL_FIRST, L"1");
-            d.setText(dialog, IDC_PANEL_LAST, L"2");
-            d.pressToClose(dialog, IDOK);
-        });
+        DialogDriver driver(blockDialog(L"西", L"1", L"2"));
         for (const POINT& p : corners) {
             mouse(WM_MOUSEMOVE, p.x, p.y);
             mouse(WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON);

@@ -42,6 +42,12 @@ protected:
     void TearDown() override;
     // Writes a converted folder of `pictures` pictures and opens it in the data model.
     void openFolder(int pictures);
+    // Two counted hotspots of the first picture, 10 pixels either side of
+    // its centre, with their ground positions.
+    void addCentreHotspots();
+    // The status column's buttons as an opened folder with a selected
+    // picture enables them.
+    void enableStatusButtons();
     std::wstring cacheFile(const wchar_t* name) const;
     // A click on a status-column push button with the given text.
     void clickStatusButton(int textId);
