@@ -173,32 +173,71 @@ protected:
         return ui::find(main, ui::byClass(L"Button", text));
     }
 
+    // A click reaches the main window through two posted notifications (the
+    // group boxes pass them on); every settling round lets the program's
+    // thread handle at least one posted message, so a few rounds make sure
+    // the click was handled before the next input is posted.
     void press(const wchar_t* text)
     {
         HWND button = panelButton(text);
         ASSERT_NE(button, nullptr) << utf8(text);
         ui::click(button);
-        ui::settle(main);
+        ui::settle(main, 12);
     }
 
-    void drag(POINT from, POINT to)
+    // A setting-mode radio: its click ends with the keyboard focus on the
+    // main window, after the click had given it to the radio.
+    void pressRadio(const wchar_t* text)
     {
-        ui::postMouse(canvas, WM_MOUSEMOVE, from.x, from.y);
-        ui::postDrag(canvas, from, to);
-        ui::settle(main);
+        HWND radio = panelButton(text);
+        ASSERT_NE(radio, nullptr) << utf8(text);
+        ui::click(radio);
+        const DWORD thread = GetWindowThreadProcessId(main, nullptr);
+        ASSERT_TRUE(ui::waitUntil([&] {
+            GUITHREADINFO info = {};
+            info.cbSize = sizeof info;
+            return ui::isChecked(radio) && GetGUIThreadInfo(thread, &info) && info.hwndFocus == main;
+        })) << utf8(text);
     }
 
-    void clickAt(POINT p)
+    // Mouse and key input is sent, so that it is handled in order with the
+    // program's own posted notifications; only the step that opens the
+    // block-setting dialog is posted, since the dialog runs until answered.
+    bool send(HWND target, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        ui::postMouse(canvas, WM_MOUSEMOVE, p.x, p.y);
-        ui::postClick(canvas, p.x, p.y);
-        ui::settle(main);
+        DWORD_PTR ignored = 0;
+        return SendMessageTimeoutW(target, message, wParam, lParam, SMTO_NORMAL, ui::kTimeout, &ignored) != 0;
+    }
+
+    void mouse(UINT message, POINT p, WPARAM keys = 0) { send(canvas, message, keys, MAKELPARAM(p.x, p.y)); }
+
+    void drag(POINT from, POINT to, bool opensDialog = false)
+    {
+        mouse(WM_MOUSEMOVE, from);
+        mouse(WM_LBUTTONDOWN, from, MK_LBUTTON);
+        mouse(WM_MOUSEMOVE, POINT{(from.x + to.x) / 2, (from.y + to.y) / 2}, MK_LBUTTON);
+        mouse(WM_MOUSEMOVE, to, MK_LBUTTON);
+        if (opensDialog)
+            ui::postMouse(canvas, WM_LBUTTONUP, to.x, to.y);
+        else
+            mouse(WM_LBUTTONUP, to);
+    }
+
+    void clickAt(POINT p, bool opensDialog = false)
+    {
+        mouse(WM_MOUSEMOVE, p);
+        if (opensDialog) {
+            ui::postClick(canvas, p.x, p.y);
+            return;
+        }
+        mouse(WM_LBUTTONDOWN, p, MK_LBUTTON);
+        mouse(WM_LBUTTONUP, p);
     }
 
     void key(HWND target, WORD code)
     {
-        ui::postKey(target, code);
-        ui::settle(main);
+        send(target, WM_KEYDOWN, code, 0);
+        send(target, WM_KEYUP, code, 0);
     }
 
     HWND blockGroup() { return ui::find(main, ui::byClass(L"Button", L"ブロック情報")); }
@@ -244,25 +283,27 @@ TEST_F(ManagementNumbers, BlocksMadeCopiedMovedRenamedAndDeletedAreSavedWithThei
     }
     ui::setTopmost(main, true);
     press(L"管理番号入力");
+    ASSERT_TRUE(ui::waitUntil([&] { return ui::isVisible(blockGroup()); }));
 
     // Two blocks from one drag, named with an ideographic space.
-    drag(aside(50, -30), aside(110, 30));
+    drag(aside(40, -30), aside(100, 30), true);
     ASSERT_TRUE(answerDialog(L"東 ", L"1", L"2"));
     ui::settle(main);
     // One from four clicked corners.
-    press(L"4点指定モード");
-    for (POINT p : {aside(100, 80), aside(100, 120), aside(140, 120), aside(140, 80)})
+    pressRadio(L"4点指定モード");
+    for (POINT p : {aside(100, 80), aside(100, 120), aside(140, 120)})
         clickAt(p);
+    clickAt(aside(140, 80), true);
     ASSERT_TRUE(answerDialog(L"西", L"1", L"1"));
     ui::settle(main);
     // Copied with Ctrl to the cursor, then moved with the mouse and renamed.
-    press(L"コピーモード");
+    pressRadio(L"コピーモード");
     drag(aside(90, 70), aside(150, 130));
     // The copy's north-west corner goes to the cursor.
     const POINT cursor = aside(200, 80);
-    ui::postMouse(canvas, WM_MOUSEMOVE, cursor.x, cursor.y);
+    mouse(WM_MOUSEMOVE, cursor);
     key(main, VK_CONTROL);
-    press(L"マウス移動モード");
+    pressRadio(L"マウス移動モード");
     drag(POINT{cursor.x - 10, cursor.y - 10}, POINT{cursor.x + 50, cursor.y + 50});
     const POINT grip{cursor.x + 20, cursor.y + 20};
     const POINT dropped{grip.x, grip.y + sy * 60};
@@ -270,24 +311,25 @@ TEST_F(ManagementNumbers, BlocksMadeCopiedMovedRenamedAndDeletedAreSavedWithThei
     clickAt(dropped);
     HWND field = nameField();
     ASSERT_NE(field, nullptr);
-    ui::postClick(field, 5, 5);
-    ui::settle(main);
+    send(field, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    send(field, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     ui::setText(field, L"北 1");
-    ui::settle(main);
-    EXPECT_EQ(ui::text(field), L"北\u30001");
+    EXPECT_TRUE(ui::waitUntil([&] { return ui::text(field) == L"北\u30001"; })) << utf8(ui::text(field));
     key(field, VK_RETURN);
+    // The name is taken when the field's lost focus has come through.
+    ui::settle(main, 12);
     // Delete takes the drawn column farther from the hotspots.
     const bool firstIsNear = sx > 0;
-    const POINT farColumn = firstIsNear ? aside(95, 0) : aside(65, 0);
-    const POINT nearColumn = firstIsNear ? aside(65, 0) : aside(95, 0);
+    const POINT farColumn = firstIsNear ? aside(85, 0) : aside(55, 0);
+    const POINT nearColumn = firstIsNear ? aside(55, 0) : aside(85, 0);
     clickAt(farColumn);
     key(main, VK_DELETE);
     // The near column goes over the first hotspot with the arrow keys.
     clickAt(nearColumn);
     EXPECT_EQ(countText(), L"0");
-    for (int k = 0; k < 65; ++k)
-        ui::postKey(main, sx > 0 ? VK_LEFT : VK_RIGHT);
-    ui::settle(main);
+    // 45 pixels bring its near side 5 pixels past the hotspot.
+    for (int k = 0; k < 45; ++k)
+        key(main, sx > 0 ? VK_LEFT : VK_RIGHT);
     const std::wstring live = countText();
     EXPECT_NE(live, L"0");
     screenshot(main, L"management-numbers-moved");
@@ -309,6 +351,8 @@ TEST_F(ManagementNumbers, BlocksMadeCopiedMovedRenamedAndDeletedAreSavedWithThei
     EXPECT_NE(csv.find(nearName + "," + utf8(live)), std::string::npos) << csv;
 
     press(L"HOME");
+    ASSERT_TRUE(ui::waitUntil([&] { return !ui::isVisible(blockGroup()); }));
+    ui::settle(main);
     const std::vector<BlockLine> blocks = readBlockFile(blockFile);
     ASSERT_EQ(blocks.size(), 4u) << readFileBytes(blockFile);
     const BlockLine* stored = blockNamed(blocks, "既存");
