@@ -192,6 +192,31 @@ public:
     // The selected block's name and live hotspot count in the side panel.
     void updatePanelSettingInfo();
 
+    // Management-number mode: the copy selection (blocks wholly inside the
+    // drag rectangle), whether it stays on the canvas when pasted at the
+    // cursor or moved by the drag vector, the move and the paste, deletion,
+    // and the blocks' stored hotspot counts.
+    bool panelFind();
+    // The block under canvas pixel (x, y), -1 for none.
+    int panelFind(int x, int y);
+    bool panelPosCheck();
+    // Whether the main-canvas mouse position lies strictly inside `rect`.
+    bool mouseCursorLocationCheck(RECT* rect);
+    void panelMove();
+    void PanelSettingPanelCopy();
+    void PanelSettingPanelDelete();
+    // Removes `selected` (when it is a block) and, in copy or move mode, the
+    // copy selection, each block once; clears the selection and the
+    // selected block.
+    void removePanelBlocks(int selected);
+    bool canvas_Main_PanelSettingOnLButtonUp(int x, int y);
+    // Stores block i's count of unique hotspots inside its corners; the count.
+    int updateHotspotCount(int block);
+    // Every block's stored count made current, before the counts are written.
+    void recountPanelHotspots();
+    // The block-count list or the management-number workbook.
+    void saveHotspotNumInfo();
+
     // Temperature pictures and picture positions.
     void createTempPictures();
     void createTempPictures(double min, double max, bool force);
@@ -214,7 +239,6 @@ public:
     void HotspotAutoLink();
     void KeyPointAutoDetect(int i);
     void KeyPointAutoDetect2(int i);
-    void updateHotspotCount(int block);
 
     // Hotspot detection, the hotspots' ground positions and the removals.
     void detectHotspot(bool ask);
@@ -336,6 +360,9 @@ private:
     int pictureUnderMouse();
     void loadAreaOfFolder();
     void renderTempPictures(double min, double max, bool force);
+    void paintPanelSettingBand(HWND canvas);
+    void onPanelSettingMouseMove(HWND canvas, POINT at);
+    void onPanelSettingButtonDown(HWND canvas, POINT at);
 
 public:
     CsvData* csvData;

@@ -171,6 +171,25 @@ void ProgramTest::addUniqueHotspot(int p, int x, int y)
             result->getHotspotOverallPosition(q, j);
 }
 
+void ProgramTest::addCentreHotspots()
+{
+    result->addHotspot(0, result->getInfraredWidth() / 2 - 10, result->getInfraredHeight() / 2, Enabled);
+    result->addHotspot(0, result->getInfraredWidth() / 2 + 10, result->getInfraredHeight() / 2, Enabled);
+    result->initHotspotOverallPosition();
+    for (int j = 0; j < 2; ++j)
+        result->getHotspotOverallPosition(0, j);
+}
+
+void ProgramTest::enableStatusButtons()
+{
+    ControlPanel* panel = window->getControlPanel();
+    panel->enableDetectionButton();
+    panel->enableAreaButton();
+    panel->enableNoButton();
+    window->setSelectedId(0);
+    panel->enableButton();
+}
+
 std::wstring ProgramTest::cacheFile(const wchar_t* name) const
 {
     return std::wstring(result->getCachePath()) + L"\\" + name;

@@ -45,6 +45,12 @@ protected:
     void openFolder(const struct ConvertedFolderSpec& spec);
     // Opens the converted folder already written in `folder` in the data model.
     void loadFolder();
+    // Two counted hotspots of the first picture, 10 pixels either side of
+    // its centre, with their ground positions.
+    void addCentreHotspots();
+    // The status column's buttons as an opened folder with a selected
+    // picture enables them.
+    void enableStatusButtons();
     std::wstring cacheFile(const wchar_t* name) const;
     // Writes each picture's infrared file with colour(picture, x, y) (0xRRGGBB).
     void paintInfraredPictures(unsigned (*colour)(int picture, int x, int y));
