@@ -214,8 +214,6 @@ public:
     int updateHotspotCount(int block);
     // Every block's stored count made current, before the counts are written.
     void recountPanelHotspots();
-    // The block-count list or the management-number workbook.
-    void saveHotspotNumInfo();
 
     // Temperature pictures and picture positions.
     void createTempPictures();
