@@ -124,6 +124,11 @@ bool sendDoubleClick(HWND window, int x, int y, const std::vector<WORD>& held)
                        mouseInput(MOUSEEVENTF_LEFTDOWN), mouseInput(MOUSEEVENTF_LEFTUP)});
 }
 
+bool sendMove(HWND window, int x, int y)
+{
+    return bringToForeground(window) && moveCursor(window, x, y);
+}
+
 bool sendDrag(HWND window, POINT from, POINT to, const std::vector<WORD>& held, int steps)
 {
     if (!bringToForeground(window) || !moveCursor(window, from.x, from.y))
