@@ -214,6 +214,10 @@ public:
     int updateHotspotCount(int block);
     // Every block's stored count made current, before the counts are written.
     void recountPanelHotspots();
+    // The blocks saved to, or replaced by those loaded from, a CSV file the
+    // operator chooses; a failure is told (816, 817) and loses nothing.
+    bool savePanelInfo();
+    bool loadPanelInfo();
 
     // Temperature pictures and picture positions.
     void createTempPictures();

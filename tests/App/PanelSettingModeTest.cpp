@@ -608,3 +608,66 @@ TEST_F(PanelSettingModeTest, DoubleClickDoesNothing)
     EXPECT_EQ(window->getSelectedId(), selected);
     EXPECT_EQ(panelData->getPanelNameCountMax(), 1);
 }
+
+TEST_F(PanelSettingModeTest, BlocksGoToACsvFileAndComeBackFromIt)
+{
+    addBlock(*panelData, 10, 10, 20, 20, L"東　1");
+    panelData->setInternalSplitCount(0, 4, 2);
+    addBlock(*panelData, -30, -30, -25, -20, L"西");
+    const std::wstring file = folder->path() + L"\\blocks.csv";
+    {
+        DialogDriver driver([&](DialogDriver& d) { d.chooseFile(window->getHandle(), file); });
+        EXPECT_TRUE(window->savePanelInfo());
+        driver.finish();
+        EXPECT_TRUE(driver.ok());
+    }
+    panelData->panelSettingDelete(1);
+    settings()->addCopyId(0);
+    {
+        DialogDriver driver([&](DialogDriver& d) { d.chooseFile(window->getHandle(), file); });
+        EXPECT_TRUE(window->loadPanelInfo());
+        driver.finish();
+        EXPECT_TRUE(driver.ok());
+    }
+    EXPECT_EQ(blockNames(*panelData), (std::vector<std::wstring>{L"東　1", L"西"}));
+    const SIZE split = panelData->getInternalSplitCount(0);
+    EXPECT_EQ(split.cx, 4);
+    EXPECT_EQ(split.cy, 2);
+    EXPECT_NEAR(panelData->getPoint(1, 0).x, -30, 1e-9);
+    EXPECT_EQ(settings()->getCopyIdSize(), 0) << "the copy selection named blocks of the replaced list";
+}
+
+TEST_F(PanelSettingModeTest, AFailedLoadOrSaveIsToldAndKeepsTheBlocks)
+{
+    addBlock(*panelData, 10, 10, 20, 20, L"A-1");
+    const PanelData* before = panelData;
+    // A file held open without sharing: it can be neither written nor read.
+    const std::wstring file = folder->path() + L"\held.csv";
+    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::vector<std::wstring> boxes;
+    for (bool load : {false, true}) {
+        DialogDriver driver([&](DialogDriver& d) {
+            if (load) {
+                d.chooseFile(window->getHandle(), file);
+            } else {
+                // The save dialog asks before overwriting the existing file.
+                HWND files = d.waitForOwned(window->getHandle());
+                d.setText(files, 0x47C, file);
+                d.press(files, IDOK);
+                d.answerBox(files, IDYES);
+                d.waitGone(files);
+            }
+            d.answerBox(window->getHandle(), IDOK);
+        });
+        EXPECT_FALSE(load ? window->loadPanelInfo() : window->savePanelInfo());
+        driver.finish();
+        EXPECT_TRUE(driver.ok());
+        const std::vector<std::wstring> texts = driver.boxTexts();
+        boxes.push_back(texts.empty() ? L"" : texts.back());
+    }
+    CloseHandle(held);
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{resourceText(816), resourceText(817)}));
+    EXPECT_EQ(panelData, before);
+    EXPECT_EQ(blockNames(*panelData), std::vector<std::wstring>{L"A-1"});
+}

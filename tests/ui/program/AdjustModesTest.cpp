@@ -101,24 +101,7 @@ protected:
     }
 
     // The folder button of HOME, the chooser, and the boxes on the way.
-    static bool openFolder()
-    {
-        HWND button = ui::waitForChild(run->mainWindow, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
-        if (!button || !ui::click(button))
-            return false;
-        HWND chooser = ui::waitForFolderChooser(run->program);
-        if (!chooser || !ui::chooseFolder(chooser, *folder))
-            return false;
-        const std::wstring title = L"画像検査ソフト - " + *folder;
-        return ui::waitUntil(
-            [&] {
-                HWND box = ui::waitForMessageBox(run->program, 200);
-                if (box && !ui::messageBoxText(box).empty())
-                    ui::answerMessageBox(box, IDOK);
-                return ui::text(run->mainWindow) == title;
-            },
-            5 * ui::kTimeout, 100);
-    }
+    static bool openFolder() { return run->openFolder(*folder, 5 * ui::kTimeout); }
 
     std::wstring cacheFile(const wchar_t* name) const { return *folder + L"\\cache\\" + name; }
     std::string readCache(const wchar_t* name) const { return readFileBytes(cacheFile(name)); }

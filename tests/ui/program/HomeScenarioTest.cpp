@@ -173,15 +173,7 @@ protected:
 
     static bool openFolder(const std::wstring& path)
     {
-        HWND button = ui::waitForChild(run->mainWindow, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
-        if (!button || !ui::click(button))
-            return false;
-        HWND chooser = ui::waitForFolderChooser(run->program);
-        if (!chooser || !ui::chooseFolder(chooser, path))
-            return false;
-        std::wstring title = L"画像検査ソフト - " + path;
-        return ui::waitUntil([&] { return ui::text(run->mainWindow) == title; }, 120000, 100) &&
-               ui::settle(run->mainWindow);
+        return run->openFolder(path, 120000) && ui::settle(run->mainWindow);
     }
 
     void SetUp() override

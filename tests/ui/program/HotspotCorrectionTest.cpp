@@ -121,24 +121,7 @@ protected:
         std::filesystem::remove_all(folder, ignored);
     }
 
-    static bool openFolder()
-    {
-        HWND button = ui::waitForChild(run->mainWindow, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
-        if (!button || !ui::click(button))
-            return false;
-        HWND chooser = ui::waitForFolderChooser(run->program);
-        if (!chooser || !ui::chooseFolder(chooser, folder))
-            return false;
-        std::wstring title = L"画像検査ソフト - " + folder;
-        return ui::waitUntil(
-            [&] {
-                HWND box = ui::waitForMessageBox(run->program, 200);
-                if (box && !ui::messageBoxText(box).empty())
-                    ui::answerMessageBox(box, IDOK);
-                return ui::text(run->mainWindow) == title;
-            },
-            5 * 60 * 1000, 100);
-    }
+    static bool openFolder() { return run->openFolder(folder); }
 
     void SetUp() override
     {

@@ -139,19 +139,7 @@ protected:
         if (!run.start())
             return false;
         main = run.mainWindow;
-        HWND button = ui::waitForChild(main, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
-        if (!button || !ui::click(button))
-            return false;
-        HWND chooser = ui::waitForFolderChooser(run.program);
-        if (!chooser || !ui::chooseFolder(chooser, plantFolder.path()))
-            return false;
-        const std::wstring title = L"画像検査ソフト - " + plantFolder.path();
-        return ui::waitUntil([&] {
-            HWND box = ui::waitForMessageBox(run.program, 200);
-            if (box && !ui::messageBoxText(box).empty())
-                ui::answerMessageBox(box, IDOK);
-            return ui::text(main) == title;
-        });
+        return run.openFolder(plantFolder.path(), ui::kTimeout);
     }
 
     // Fills the block-setting dialog by control id and presses OK.

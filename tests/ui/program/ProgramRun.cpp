@@ -43,6 +43,25 @@ bool ProgramRun::start()
     return mainWindow && ui::settle(mainWindow);
 }
 
+bool ProgramRun::openFolder(const std::wstring& folder, int timeoutMilliseconds)
+{
+    HWND button = ui::waitForChild(mainWindow, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
+    if (!button || !ui::click(button))
+        return false;
+    HWND chooser = ui::waitForFolderChooser(program);
+    if (!chooser || !ui::chooseFolder(chooser, folder))
+        return false;
+    const std::wstring title = L"画像検査ソフト - " + folder;
+    return ui::waitUntil(
+        [&] {
+            HWND box = ui::waitForMessageBox(program, 200);
+            if (box && !ui::messageBoxText(box).empty())
+                ui::answerMessageBox(box, IDOK);
+            return ui::text(mainWindow) == title;
+        },
+        timeoutMilliseconds, 100);
+}
+
 std::vector<std::wstring> listTree(const std::wstring& folder)
 {
     std::vector<std::wstring> names;

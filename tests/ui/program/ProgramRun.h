@@ -16,6 +16,10 @@ struct ProgramRun {
     // Copies the program into exeFolder, starts it and waits for its main
     // window; false when any step fails.
     bool start();
+    // Opens `folder` as an operator does: HOME's folder button and the
+    // folder chooser, boxes on the way answered with OK; true once the title
+    // names the folder.
+    bool openFolder(const std::wstring& folder, int timeoutMilliseconds = 5 * 60 * 1000);
 };
 
 // Every file and folder under `folder` (relative paths), sorted.

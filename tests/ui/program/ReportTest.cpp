@@ -74,12 +74,7 @@ protected:
 
         ASSERT_TRUE(run.start());
         ui::setTopmost(run.mainWindow, true);
-        HWND button = ui::waitForChild(run.mainWindow, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
-        ASSERT_TRUE(button && ui::click(button));
-        HWND chooser = ui::waitForFolderChooser(run.program);
-        ASSERT_TRUE(chooser && ui::chooseFolder(chooser, plant->path()));
-        std::wstring title = L"画像検査ソフト - " + plant->path();
-        ASSERT_TRUE(ui::waitUntil([&] { return ui::text(run.mainWindow) == title; }, 120000, 100));
+        ASSERT_TRUE(run.openFolder(plant->path(), 120000));
         ui::settle(run.mainWindow);
     }
     // Presses the report button and waits for the report-output dialog.
