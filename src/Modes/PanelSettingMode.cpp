@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ControlPanel.h"
+#include "ControlPanelPanelSetting.h"
 #include "Globals.h"
 #include "Graphics.h"
 #include "MainCanvas.h"
@@ -194,6 +195,8 @@ bool MainWindow::canvas_Main_PanelSettingOnLButtonUp(int x, int y)
 bool MainWindow::canvas_Main_PanelSettingOnClick()
 {
     if (!panelData)
+        return true;
+    if (!controlPanel->getPanelPanelSetting()->finishNameEntry())
         return true;
     const Vector2D p = planePoint(this, mouseX, mouseY);
     const int block = panelData->findPanel(p.x, p.y);

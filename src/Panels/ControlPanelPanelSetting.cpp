@@ -146,6 +146,27 @@ int ControlPanelPanelSetting::onCommand(UINT, WPARAM wParam, HWND control)
     return 1;
 }
 
+bool ControlPanelPanelSetting::finishNameEntry()
+{
+    if (GetFocus() != nameField->getHandle())
+        return true;
+    const int selected = panelData ? panelData->getSelectedPanelId() : -1;
+    const std::wstring text = nameText();
+    if (selected >= 0 && !text.empty())
+        panelData->setPanelName(selected, text.c_str());
+    // An empty name is told when the focus notice arrives, for the block
+    // still selected.
+    focusMainWindow();
+    return selected < 0 || !text.empty();
+}
+
+std::wstring ControlPanelPanelSetting::nameText() const
+{
+    std::wstring text(static_cast<size_t>(nameField->getTextLength()) + 1, L'\0');
+    text.resize(static_cast<size_t>(nameField->getText(&text[0], static_cast<int>(text.size()))));
+    return text;
+}
+
 void ControlPanelPanelSetting::onNameChanged()
 {
     std::wstring text(static_cast<size_t>(nameField->getTextLength()) + 1, L'\0');
@@ -163,8 +184,7 @@ void ControlPanelPanelSetting::onNameDone()
     MainWindow* window = MainWindow::getInstance();
     const int selected = panelData ? panelData->getSelectedPanelId() : -1;
     if (selected >= 0) {
-        std::wstring text(static_cast<size_t>(nameField->getTextLength()) + 1, L'\0');
-        text.resize(static_cast<size_t>(nameField->getText(&text[0], static_cast<int>(text.size()))));
+        const std::wstring text = nameText();
         if (text.empty()) {
             window->showMessageBox(703, 136, MB_ICONWARNING);
             nameField->setFocus();

@@ -2,6 +2,8 @@
 // and live hotspot count, the setting mode, deletion and the list output,
 // and the keys that move, paste and delete blocks.
 #pragma once
+#include <string>
+
 #include "ControlPanelBase.h"
 
 class EditBox;
@@ -27,10 +29,15 @@ public:
     int onKey(UINT message, WPARAM key) override;
 
     bool isEnabled() const { return enabled; }
+    // A name being typed is stored before a click on the canvas selects
+    // another block (the field's own focus notice comes later, posted);
+    // false when the name is empty: the click must not change the selection.
+    bool finishNameEntry();
 
 private:
     void onNameChanged();
     void onNameDone();
+    std::wstring nameText() const;
     // Whether `control` was one of the panel's buttons or radios.
     bool onClicked(HWND control);
     void pasteAtCursor();

@@ -543,6 +543,46 @@ TEST_F(PanelSettingModeTest, TypedSpacesBecomeIdeographicKeepingTheCaretAndTheNa
     EXPECT_STREQ(panelData->getPanelName(0), L"北\u30002");
 }
 
+TEST_F(PanelSettingModeTest, ANameTypedWithoutEnterIsStoredWhenTheCanvasIsClicked)
+{
+    addBlock(*panelData, 0, 0, 8, 8, L"B0");
+    addBlock(*panelData, 20, 0, 28, 8, L"B1");
+    select(0);
+    HWND field = nameField();
+    SetFocus(field);
+    SetWindowTextW(field, L"南");
+    pump(10);
+    const POINT other = pixelOf(24, 4);
+    mouse(WM_LBUTTONDOWN, other.x, other.y, MK_LBUTTON);
+    mouse(WM_LBUTTONUP, other.x, other.y);
+    window->mouseX = other.x;
+    window->mouseY = other.y;
+    window->canvas_Main_PanelSettingOnClick();
+    pump(30);
+    EXPECT_STREQ(panelData->getPanelName(0), L"南");
+    EXPECT_STREQ(panelData->getPanelName(1), L"B1");
+    EXPECT_EQ(panelData->getSelectedPanelId(), 1);
+    EXPECT_EQ(windowText(field), L"B1");
+    // An emptied name: the click is told 703 once and selects nothing else.
+    SetFocus(field);
+    SetWindowTextW(field, L"");
+    pump(10);
+    const POINT first = pixelOf(4, 4);
+    std::vector<std::wstring> boxes;
+    {
+        BoxAnswerer answerer({IDOK});
+        window->mouseX = first.x;
+        window->mouseY = first.y;
+        window->canvas_Main_PanelSettingOnClick();
+        pump(300);
+        boxes = answerer.texts();
+    }
+    EXPECT_EQ(boxes, std::vector<std::wstring>{resourceText(703)});
+    EXPECT_EQ(panelData->getSelectedPanelId(), 1);
+    EXPECT_STREQ(panelData->getPanelName(1), L"B1");
+    EXPECT_EQ(GetFocus(), field);
+}
+
 TEST_F(PanelSettingModeTest, AnEmptyNameShows703AndKeepsTheFocus)
 {
     addBlock(*panelData, 0, 0, 8, 8, L"B0");
