@@ -32,7 +32,7 @@ void getLines3(const std::uint8_t* marks, int width, int height, std::vector<Lin
 // is marked used, and the fit's values are kept. True when the chain grew.
 template <size_t N, typename Fit>
 bool growChain(const std::uint8_t* marks, std::vector<std::uint8_t>& used, int width, int x0, int x1, int yEnd,
-               const int (&order)[N], std::vector<PointI>& chain, std::vector<PointI>& trial, Fit fit,
+               const int (&order)[N], std::vector<PointI>& chain, Fit fit,
                float& slope, float& intercept, float& error) {
   const PointI last = chain.back();
   for (int yy = last.y + 1; yy <= last.y + 4 && yy < yEnd; ++yy) {
@@ -41,17 +41,18 @@ bool growChain(const std::uint8_t* marks, std::vector<std::uint8_t>& used, int w
       if (xx < x0 || xx >= x1) continue;
       const size_t c = static_cast<size_t>(yy) * width + xx;
       if (marks[c] == 0 || used[c]) continue;
-      trial = chain;
-      trial.push_back({xx, yy});
+      // The candidate is tried on the chain itself and taken off again when
+      // the fit fails.
+      chain.push_back({xx, yy});
       float s, b, e;
-      if (fit(trial, e, s, b)) {
-        chain.swap(trial);
+      if (fit(chain, e, s, b)) {
         used[c] = 1;
         slope = s;
         intercept = b;
         error = e;
         return true;
       }
+      chain.pop_back();
     }
   }
   return false;
