@@ -178,27 +178,6 @@ int runFiles(const std::vector<std::wstring>& files, int threads, bool print, bo
   return frames == static_cast<int>(files.size()) ? 0 : 1;
 }
 
-// FNV-1a over the polygon count and every corner: equal hashes mean equal
-// polygon lists, bit for bit.
-std::uint64_t polygonHash(const PanelDetector::Polygons& polygons) {
-  std::uint64_t h = 14695981039346656037ull;
-  auto mix = [&h](std::int64_t v) {
-    for (int b = 0; b < 8; ++b) {
-      h ^= static_cast<std::uint64_t>(v >> (8 * b)) & 0xff;
-      h *= 1099511628211ull;
-    }
-  };
-  mix(static_cast<std::int64_t>(polygons.size()));
-  for (const PanelDetector::Polygon& p : polygons) {
-    mix(static_cast<std::int64_t>(p.size()));
-    for (const cv::Point& c : p) {
-      mix(c.x);
-      mix(c.y);
-    }
-  }
-  return h;
-}
-
 // Which generated frames: the project's own (noise 0.2, six angles) when no
 // noise is given, else flight-like frames with the noise given or spread
 // evenly over a range.
