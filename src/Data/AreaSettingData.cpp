@@ -1,14 +1,21 @@
 #include "AreaSettingData.h"
 
-#include <cmath>
-#include <cstdio>
-
+#include "CacheParsers.h"
 #include "TextFormat.h"
 
 namespace {
 
 const size_t kAreaPathSize = 260;
-const int kAreaLineSize = 256;
+
+bool samePolygon(const std::vector<Vector2D>& a, const std::vector<Vector2D>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (a[k].x != b[k].x || a[k].y != b[k].y)
+            return false;
+    return true;
+}
 
 }  // namespace
 
@@ -28,29 +35,26 @@ bool AreaSettingData::saveAreaSetting(std::vector<Vector2D>* polygon)
 {
     if (!filePath[0] || !polygon)
         return false;
-    FILE* file = _wfopen(filePath, L"w");
-    if (!file)
-        return false;
-    bool ok = true;
+    if (!samePolygon(*polygon, stored))
+        file.noteChange();
+    std::string text;
     for (const Vector2D& v : *polygon)
-        ok &= fprintf(file, "%lf,%lf\n", v.x, v.y) > 0;
-    ok &= fclose(file) == 0;
-    return ok;
+        appendFormat(&text, "%lf,%lf\n", v.x, v.y);
+    if (!saveCacheFile(file, filePath, text))
+        return false;
+    stored = *polygon;
+    return true;
 }
 
 bool AreaSettingData::loadAreaSetting(std::vector<Vector2D>* polygon)
 {
     if (!filePath[0] || !polygon)
         return false;
-    FILE* file = _wfopen(filePath, L"r");
-    if (!file)
+    std::vector<uint8_t> bytes;
+    stored.clear();
+    if (!file.readBytes(filePath, &bytes))
         return false;
-    char line[kAreaLineSize];
-    while (fgets(line, sizeof line, file)) {
-        Vector2D v{};
-        if (sscanf(line, "%lf,%lf", &v.x, &v.y) == 2 && std::isfinite(v.x) && std::isfinite(v.y))
-            polygon->push_back(v);
-    }
-    fclose(file);
+    file.setParsed(filePath, parseAreaFile(bytes.data(), bytes.size(), &stored));
+    polygon->insert(polygon->end(), stored.begin(), stored.end());
     return !polygon->empty();
 }

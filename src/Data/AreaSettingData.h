@@ -3,6 +3,7 @@
 #pragma once
 #include <vector>
 
+#include "CacheFile.h"
 #include "DataTypes.h"
 
 class AreaSettingData {
@@ -15,16 +16,24 @@ public:
     AreaSettingData(const AreaSettingData&) = delete;
     AreaSettingData& operator=(const AreaSettingData&) = delete;
 
-    // One "x,y" line per vertex (plane metres); false when the file cannot
-    // be written whole. An empty polygon gives an empty file.
+    // One "x,y" line per vertex (plane metres); an empty polygon gives an
+    // empty file. The polygon belongs to the main window, so a change is a
+    // polygon that differs from the one last loaded or saved; under the rule
+    // of CacheFile.h a file not read whole is kept until then. False when a
+    // write fails.
     bool saveAreaSetting(std::vector<Vector2D>* polygon);
     // Appends the vertices of the file, passing over lines without two
-    // finite numbers; false when the file cannot be opened or gives no vertex.
+    // numbers within the plane's bounds (which makes the file's state
+    // Damaged); false when the file cannot be opened or gives no vertex.
     bool loadAreaSetting(std::vector<Vector2D>* polygon);
+    const CacheFileState& getFileState() const { return file; }
 
     const wchar_t* getFilePath() const { return filePath; }
 
 private:
     wchar_t* cacheFolder;
     wchar_t* filePath;
+    CacheFileState file;
+    // The polygon as last loaded or saved.
+    std::vector<Vector2D> stored;
 };

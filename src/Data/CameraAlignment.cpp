@@ -1,15 +1,37 @@
 // Camera alignment of every picture, the overall setting, the visible crop
 // setting and "Result_Camera_Info.txt".
-#include <cstdio>
 
+#include "CacheFile.h"
+#include "CacheParsers.h"
 #include "ResultData.h"
 
 namespace {
 
-const int kCameraLineSize = 512;
-const int kCameraFields = 7;
+bool sameCamera(const CameraInfo& a, const CameraInfo& b)
+{
+    return a.offsetX == b.offsetX && a.offsetY == b.offsetY && a.ratioX == b.ratioX && a.ratioY == b.ratioY &&
+           a.direction == b.direction && a.datatype == b.datatype;
+}
 
 }  // namespace
+
+// Every edit of the alignment goes through here, so that a change of the
+// camera file's data is noted.
+void ResultData::setCamera(int i, const CameraInfo& info)
+{
+    if (!sameCamera(cameraInfos[i], info)) {
+        cameraInfos[i] = info;
+        cameraFile.noteChange();
+    }
+}
+
+void ResultData::setBaseDirection(double direction)
+{
+    if (baseDirection != direction) {
+        baseDirection = direction;
+        cameraFile.noteChange();
+    }
+}
 
 void ResultData::getCameraInfo(int i, CameraInfo* out) const
 {
@@ -20,24 +42,32 @@ void ResultData::getCameraInfo(int i, CameraInfo* out) const
 
 void ResultData::setCameraOffset2(int i, double offsetX, double offsetY)
 {
-    cameraInfos[i].offsetX = offsetX;
-    cameraInfos[i].offsetY = offsetY;
+    CameraInfo c = cameraInfos[i];
+    c.offsetX = offsetX;
+    c.offsetY = offsetY;
+    setCamera(i, c);
 }
 
 void ResultData::setCameraRatio2(int i, double ratioY, double ratioX)
 {
-    cameraInfos[i].ratioY = ratioY;
-    cameraInfos[i].ratioX = ratioX;
+    CameraInfo c = cameraInfos[i];
+    c.ratioY = ratioY;
+    c.ratioX = ratioX;
+    setCamera(i, c);
 }
 
 void ResultData::setCameraDirection2(int i, double direction)
 {
-    cameraInfos[i].direction = direction;
+    CameraInfo c = cameraInfos[i];
+    c.direction = direction;
+    setCamera(i, c);
 }
 
 void ResultData::setCameraDatatype(int i, int datatype)
 {
-    cameraInfos[i].datatype = datatype;
+    CameraInfo c = cameraInfos[i];
+    c.datatype = datatype;
+    setCamera(i, c);
 }
 
 void ResultData::getCameraOffset2(int i, double* offsetX, double* offsetY) const
@@ -65,10 +95,10 @@ void ResultData::getCameraDatatype(int i, int* datatype) const
 void ResultData::setalldata(int i, double offsetX, double offsetY, double ratioX, double ratioY, double direction)
 {
     overallSetting = CameraInfo{offsetX, offsetY, ratioX, ratioY, direction, 0};
-    for (CameraInfo& info : cameraInfos)
-        if (info.datatype == 0)
-            info = overallSetting;
-    cameraInfos[i].datatype = 0;
+    for (size_t k = 0; k < cameraInfos.size(); ++k)
+        if (cameraInfos[k].datatype == 0)
+            setCamera(static_cast<int>(k), overallSetting);
+    setCameraDatatype(i, 0);
 }
 
 void ResultData::getalldata(double* offsetX, double* offsetY, double* ratioX, double* ratioY, double* direction) const
@@ -82,8 +112,9 @@ void ResultData::getalldata(double* offsetX, double* offsetY, double* ratioX, do
 
 void ResultData::resetalldata(int i)
 {
-    cameraInfos[i] = overallSetting;
-    cameraInfos[i].datatype = 0;
+    CameraInfo c = overallSetting;
+    c.datatype = 0;
+    setCamera(i, c);
 }
 
 void ResultData::getCameraOffset(double* offsetX, double* offsetY) const
@@ -122,49 +153,33 @@ void ResultData::getCameraDirection(double* direction) const
 
 bool ResultData::saveCameraInfo(const wchar_t* path) const
 {
-    if (!path || !*path)
-        return false;
-    FILE* file = _wfopen(path, L"w");
-    if (!file)
-        return false;
-    bool ok = true;
+    std::string text;
     for (const CameraInfo& c : cameraInfos)
-        ok &= fprintf(file, "%lf,%lf,%lf,%lf,%lf,%lf,%d\n", c.offsetX, c.offsetY, c.ratioY, c.ratioX, c.direction,
-                      baseDirection, c.datatype) > 0;
-    ok &= fclose(file) == 0;
-    return ok;
+        appendFormat(&text, "%lf,%lf,%lf,%lf,%lf,%lf,%d\n", c.offsetX, c.offsetY, c.ratioY, c.ratioX, c.direction,
+                     baseDirection, c.datatype);
+    return saveCacheFile(cameraFile, path, text);
 }
 
 bool ResultData::loadCameraInfo(const wchar_t* path)
 {
     if (!path || !*path)
         return false;
-    FILE* file = _wfopen(path, L"r");
-    if (!file)
+    std::vector<uint8_t> bytes;
+    if (!cameraFile.readBytes(path, &bytes))
         return false;
-    // Once a line is malformed the lines after it give nothing, as a stream
-    // scanner stuck on that line would.
-    bool stuck = false;
-    int lastFields = 0;
-    char line[kCameraLineSize];
-    for (CameraInfo& c : cameraInfos) {
-        lastFields = 0;
-        if (!stuck && fgets(line, sizeof line, file)) {
-            lastFields = sscanf(line, "%lf,%lf,%lf,%lf,%lf,%lf,%d", &c.offsetX, &c.offsetY, &c.ratioY, &c.ratioX,
-                                &c.direction, &baseDirection, &c.datatype);
-            if (lastFields < kCameraFields)
-                stuck = true;
-        } else {
-            stuck = true;
-        }
+    std::vector<CameraInfo> loaded;
+    double base = 0;
+    const RecordFile outcome = parseCameraFile(bytes.data(), bytes.size(), cameraInfos.size(), &loaded, &base);
+    cameraFile.setParsed(path, outcome == RecordFile::Whole);
+    // An unusable file changes nothing: the opening then gives every picture
+    // the default alignment, and the overall setting keeps its positive
+    // default ratios, which the drawing of visible pictures divides by.
+    if (outcome == RecordFile::Unusable || loaded.empty())
+        return false;
+    cameraInfos.swap(loaded);
+    baseDirection = base;
+    for (const CameraInfo& c : cameraInfos)
         if (c.datatype == 0)
             overallSetting = c;
-    }
-    fclose(file);
-    const bool whole = !cameraInfos.empty() && lastFields == kCameraFields;
-    // Lines the file lacks leave zero ratios, which the drawing of visible
-    // pictures divides by: the overall setting goes back to the default.
-    if (!whole)
-        overallSetting = defaultCameraInfo();
-    return whole;
+    return true;
 }

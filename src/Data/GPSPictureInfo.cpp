@@ -6,7 +6,10 @@
 #include <cstring>
 #include <cwchar>
 
+#include <string>
+
 #include "Memory.h"
+#include "TextLines.h"
 
 namespace {
 
@@ -80,7 +83,14 @@ bool parseSensorInfo(const char* line, GPSPictureInfo& record)
     record.time.tm_year = year - 1900;
 
     bool accepted = false;
-    if (count == 21) {
+    const bool placed = std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180 &&
+                        std::fabs(height) <= kMaxSensorHeight;
+    const bool dated = year >= kFirstSensorYear && year <= kLastSensorYear && month >= 1 && month <= 12 &&
+                       day >= 1 && day <= 31 && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 &&
+                       seconds >= 0 && seconds < 61;
+    if (count >= 20 && !(placed && dated)) {
+        std::memset(&record, 0, sizeof record);
+    } else if (count == 21) {
         if (!std::strcmp(fixWord, "3D-fix") || !std::strcmp(fixWord, "3D-Fix"))
             record.fixType = 3;
         else if (!std::strcmp(fixWord, "2D-fix") || !std::strcmp(fixWord, "2D-Fix"))
@@ -95,6 +105,30 @@ bool parseSensorInfo(const char* line, GPSPictureInfo& record)
     }
     free(fixWord);
     return accepted;
+}
+
+SensorLineScan scanSensorLines(const uint8_t* data, size_t size,
+                               const std::function<bool(const GPSPictureInfo&, bool)>& take)
+{
+    SensorLineScan scan;
+    TextLineReader lines(data, size);
+    TextLine line;
+    std::string text;
+    while (lines.next(&line)) {
+        ++scan.lines;
+        scan.lastLineTorn = !line.terminated;
+        GPSPictureInfo record;
+        bool parsed = false;
+        if (line.size() <= kMaxSensorLineLength && !std::memchr(line.begin, '\0', line.size())) {
+            text.assign(line.begin, line.end);
+            parsed = parseSensorInfo(text.c_str(), record);
+        } else {
+            std::memset(&record, 0, sizeof record);
+        }
+        if (!take(record, parsed))
+            break;
+    }
+    return scan;
 }
 
 GPSPictureInfo& operator+=(GPSPictureInfo& a, const GPSPictureInfo& b)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <ctime>
 #include <cstdint>
+#include <functional>
 
 struct GPSPictureInfo {
     double accX, accY, accZ;
@@ -22,10 +23,34 @@ struct GPSPictureInfo {
     wchar_t panelPictureName[8];
 };
 
-// Reads one sensor line. True for a whole line (20 or 21 fields); a line with
-// only a date and a time keeps them and returns false; anything else leaves a
-// zero record and returns false. The picture names are never set.
+// Reads one sensor line. True for a whole line (20 or 21 fields) whose
+// latitude, longitude and height are finite and within the Earth's bounds
+// (|latitude| <= 90, |longitude| <= 180, |height| <= kMaxSensorHeight) and
+// whose date and time name a moment (a year from kFirstSensorYear to
+// kLastSensorYear, the C runtime's calendar range); a line with only a date
+// and a time keeps them and returns false; anything else leaves a zero
+// record and returns false. The picture names are never set.
 bool parseSensorInfo(const char* line, GPSPictureInfo& record);
+
+// Metres: far above any flight and below any ground.
+const double kMaxSensorHeight = 1.0e5;
+const int kFirstSensorYear = 1970;
+const int kLastSensorYear = 3000;
+// Longest sensor line read, in bytes without its line end; a longer line
+// does not parse.
+const size_t kMaxSensorLineLength = 1023;
+
+struct SensorLineScan {
+    size_t lines = 0;           // lines seen, empty ones included
+    bool lastLineTorn = false;  // the last line has no line end
+};
+// Walks the lines of a sensor log or result file held in memory (see
+// TextLines.h for line ends and the byte-order mark) and calls
+// take(record, parsed) for each line with parseSensorInfo's record and
+// result; a line holding a zero byte, or longer than kMaxSensorLineLength,
+// does not parse. `take` returns false to stop the walk.
+SensorLineScan scanSensorLines(const uint8_t* data, size_t size,
+                               const std::function<bool(const GPSPictureInfo&, bool)>& take);
 
 // Adds the motion values, latitude, longitude and height of `b` to `a`.
 GPSPictureInfo& operator+=(GPSPictureInfo& a, const GPSPictureInfo& b);

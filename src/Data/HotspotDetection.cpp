@@ -197,6 +197,7 @@ int ResultData::detectHotspotImpl(int i, POINT** points, float x)
 
 void ResultData::detectHotspot(int i, float x)
 {
+    noteDetection();
     POINT* points = nullptr;
     const int n = detectHotspotImpl(i, &points, x);
     std::vector<Hotspot>().swap(hotspots[i]);

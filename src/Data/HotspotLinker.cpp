@@ -1,11 +1,10 @@
 #include "HotspotLinker.h"
 
 #include <cmath>
-#include <cstdio>
 #include <deque>
 #include <string>
 
-#include "FileUtil.h"
+#include "CacheParsers.h"
 #include "ResultData.h"
 
 HotspotLinker* hotspotLinker = nullptr;
@@ -87,6 +86,7 @@ int HotspotLinker::link(int p1, int j1, int p2, int j2)
     if (!linked1 && !linked2) {
         const int g = static_cast<int>(groups.size());
         groups.push_back(LinkGroup{HotspotNumber{p1, j1}, HotspotNumber{p2, j2}});
+        file.noteChange();
         data->setHotspotId(p1, j1, g);
         data->setHotspotId(p2, j2, g);
         return g;
@@ -111,6 +111,7 @@ int HotspotLinker::add(int g, int p, int j)
     if (!isGroup(g) || !exists(p, j) || data->getHotspotId(p, j) != -1 || groupHasPicture(g, p))
         return -1;
     groups[g].push_back(HotspotNumber{p, j});
+    file.noteChange();
     data->setHotspotId(p, j, g);
     return g;
 }
@@ -128,6 +129,7 @@ int HotspotLinker::merge(int g1, int g2)
     const int high = g1 < g2 ? g2 : g1;
     const LinkGroup moved = groups[high];
     remove(high);
+    file.noteChange();
     for (const HotspotNumber& member : moved) {
         groups[low].push_back(member);
         if (exists(member.picture, member.index))
@@ -144,6 +146,7 @@ void HotspotLinker::remove(int g)
         if (exists(member.picture, member.index))
             data->setHotspotId(member.picture, member.index, -1);
     groups.erase(groups.begin() + g);
+    file.noteChange();
     for (int k = g; k < static_cast<int>(groups.size()); ++k)
         for (const HotspotNumber& member : groups[k])
             if (exists(member.picture, member.index))
@@ -162,6 +165,7 @@ void HotspotLinker::remove(int p, int j)
     for (size_t k = 0; k < group.size(); ++k) {
         if (group[k].picture == p && group[k].index == j) {
             group.erase(group.begin() + static_cast<long>(k));
+            file.noteChange();
             break;
         }
     }
@@ -176,8 +180,10 @@ void HotspotLinker::removeHotspot(int p, int j)
     remove(p, j);
     for (LinkGroup& group : groups)
         for (HotspotNumber& member : group)
-            if (member.picture == p && member.index > j)
+            if (member.picture == p && member.index > j) {
                 --member.index;
+                file.noteChange();
+            }
     data->delHotspot(p, j);
 }
 
@@ -271,6 +277,8 @@ int HotspotLinker::hotspotCount() const
 
 void HotspotLinker::clear()
 {
+    if (!groups.empty())
+        file.noteChange();
     groups.clear();
 }
 
@@ -280,17 +288,13 @@ void HotspotLinker::CheckLinkClearData()
         std::vector<LinkGroup>().swap(groups);
 }
 
-void HotspotLinker::saveTo(const wchar_t* path) const
+bool HotspotLinker::saveTo(const wchar_t* path) const
 {
-    if (!path)
-        return;
-    FILE* file = _wfopen(path, L"w");
-    if (!file)
-        return;
+    std::string text;
     for (size_t g = 0; g < groups.size(); ++g)
         for (const HotspotNumber& member : groups[g])
-            fprintf(file, "%d,%d,%d\n", static_cast<int>(g), member.picture, member.index);
-    fclose(file);
+            appendFormat(&text, "%d,%d,%d\n", static_cast<int>(g), member.picture, member.index);
+    return saveCacheFile(file, path, text);
 }
 
 bool HotspotLinker::loadFrom(const wchar_t* path)
@@ -298,34 +302,19 @@ bool HotspotLinker::loadFrom(const wchar_t* path)
     groups.clear();
     // Link ids left from earlier links would name groups the file does not
     // hold; every hotspot starts unlinked, also when there is no file.
-    long long hotspotTotal = 0;
+    std::vector<int> counts(static_cast<size_t>(data->getDataCount()));
     for (int p = 0; p < data->getDataCount(); ++p) {
-        const int n = data->getHotspotCount(p);
-        hotspotTotal += n;
-        for (int j = 0; j < n; ++j)
+        counts[p] = data->getHotspotCount(p);
+        for (int j = 0; j < counts[p]; ++j)
             data->setHotspotId(p, j, -1);
     }
-    FILE* file = path ? _wfopen(path, L"r") : nullptr;
-    if (!file)
+    std::vector<uint8_t> bytes;
+    if (!file.readBytes(path, &bytes))
         return false;
-    std::string line;
-    while (readTextLine(file, &line)) {
-        int g, p, j;
-        if (sscanf(line.c_str(), "%d,%d,%d", &g, &p, &j) != 3)
-            continue;
-        // Every group that a file can name holds a distinct hotspot, so a
-        // group index at or beyond the hotspot total is no group; it must not
-        // size the list.
-        if (g < 0 || g >= hotspotTotal || !exists(p, j) || data->getHotspotId(p, j) != -1)
-            continue;
-        if (isGroup(g) && groupHasPicture(g, p))
-            continue;
-        if (g >= static_cast<int>(groups.size()))
-            groups.resize(static_cast<size_t>(g) + 1);
-        groups[g].push_back(HotspotNumber{p, j});
-        data->setHotspotId(p, j, g);
-    }
-    fclose(file);
+    file.setParsed(path, parseLinkFile(bytes.data(), bytes.size(), counts, &groups));
+    for (size_t g = 0; g < groups.size(); ++g)
+        for (const HotspotNumber& member : groups[g])
+            data->setHotspotId(member.picture, member.index, static_cast<int>(g));
     return true;
 }
 

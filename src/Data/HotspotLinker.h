@@ -9,6 +9,7 @@
 #pragma once
 #include <vector>
 
+#include "CacheFile.h"
 #include "DataTypes.h"
 
 class ResultData;
@@ -62,15 +63,19 @@ public:
     // Releases the storage of the group list when it holds no group.
     void CheckLinkClearData();
 
-    // "Result_Hotspot_Link.txt": one "group,picture,hotspot" line per member.
-    // Nothing is written when the file cannot be created.
-    void saveTo(const wchar_t* path) const;
+    // "Result_Hotspot_Link.txt": one "group,picture,hotspot" line per member,
+    // under the rule of CacheFile.h (a file not read whole, or not loaded at
+    // all, is kept until the links change). False when a write fails.
+    bool saveTo(const wchar_t* path) const;
     // Replaces the groups by those of the file; every hotspot it does not
     // name is left unlinked. False when it cannot be opened (no groups then).
     // Lines that do not parse, name a hotspot outside the data or a hotspot
-    // already read, a negative group or one beyond any possible group, or a
-    // second member of one picture in a group are passed over.
+    // already read, a negative group, or a second member of one picture in a
+    // group are passed over; then the groups left with fewer than two
+    // members are dropped and the groups above them move down, as removing
+    // a link does. Any of these makes the file's state Damaged.
     bool loadFrom(const wchar_t* path);
+    const CacheFileState& getFileState() const { return file; }
 
     // new[] flags, one per picture: the pictures reachable from p through
     // links (none at all while there are no groups); null when p is not a
@@ -95,6 +100,8 @@ private:
 
     ResultData* data;
     std::vector<LinkGroup> groups;
+    // The link file; saving is const.
+    mutable CacheFileState file;
 };
 
 // Offsets of two candidate pairs that differ by less than this many pixels

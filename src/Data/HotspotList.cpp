@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "CacheFile.h"
+#include "CacheParsers.h"
 #include "Graphics.h"
 #include "HotspotDetail.h"
 #include "HotspotLinker.h"
@@ -15,10 +17,6 @@ namespace {
 
 // 2 tan(22.5 degrees): ground width of a frame per metre of height.
 const double kViewSpan = 0.8284271247461901;
-const int kHotspotLineSize = 256;
-// No list the program writes comes near this; an entry index beyond it in
-// the file is damage and must not grow a list by gigabytes.
-const int kMaxHotspotsPerPicture = 65536;
 
 bool isCounted(int type)
 {
@@ -41,9 +39,15 @@ void ResultData::getHotspot(int i, int j, POINT* out) const
 int ResultData::getHotspotId(int i, int j) const { return hotspots[i][j].id; }
 void ResultData::setHotspotId(int i, int j, int id) { hotspots[i][j].id = id; }
 int ResultData::getHotspotType(int i, int j) const { return hotspots[i][j].type; }
-void ResultData::setHotspotType(int i, int j, int type) { hotspots[i][j].type = type; }
-void ResultData::enableHotspot(int i, int j) { hotspots[i][j].type = Enabled; }
-void ResultData::disableHotspot(int i, int j) { hotspots[i][j].type = Disabled; }
+void ResultData::setHotspotType(int i, int j, int type)
+{
+    if (hotspots[i][j].type != type) {
+        hotspots[i][j].type = type;
+        hotspotFile.noteChange();
+    }
+}
+void ResultData::enableHotspot(int i, int j) { setHotspotType(i, j, Enabled); }
+void ResultData::disableHotspot(int i, int j) { setHotspotType(i, j, Disabled); }
 bool ResultData::isHotspot(int i, int j) const { return isCounted(hotspots[i][j].type); }
 bool ResultData::isEnabledHotspot(int i, int j) const { return hotspots[i][j].type == Enabled; }
 bool ResultData::isHotspotCandidate(int i, int j) const { return hotspots[i][j].type == Candidate; }
@@ -62,6 +66,7 @@ bool ResultData::existHotspot(int i) const
 void ResultData::addHotspot(int i, int x, int y, int type)
 {
     hotspots[i].push_back(Hotspot{x, y, type, -1});
+    hotspotFile.noteChange();
 }
 
 void ResultData::delHotspot(int i, int j)
@@ -72,12 +77,22 @@ void ResultData::delHotspot(int i, int j)
     if (j < 0 || j >= static_cast<int>(list.size()))
         return;
     list.erase(list.begin() + j);
+    hotspotFile.noteChange();
 }
 
 void ResultData::clearHotspot()
 {
-    for (std::vector<Hotspot>& list : hotspots)
+    for (std::vector<Hotspot>& list : hotspots) {
+        if (!list.empty())
+            hotspotFile.noteChange();
         std::vector<Hotspot>().swap(list);
+    }
+}
+
+void ResultData::noteDetection()
+{
+    hotspotFile.noteChange();
+    panelTempFile.noteChange();
 }
 
 void ResultData::CheckHSClearData()
@@ -205,20 +220,14 @@ void ResultData::getHotspotRelativePos(int i, int j, int k, int l, double s, Vec
 
 bool ResultData::saveHotspot(const wchar_t* path) const
 {
-    if (!path || !*path)
-        return false;
-    FILE* file = _wfopen(path, L"w");
-    if (!file)
-        return false;
-    bool ok = true;
+    std::string text;
     for (size_t i = 0; i < hotspots.size(); ++i)
         for (size_t j = 0; j < hotspots[i].size(); ++j) {
             const Hotspot& h = hotspots[i][j];
-            ok &= fprintf(file, "%d-%d,x:%d,y:%d,enable:%d\n", static_cast<int>(i), static_cast<int>(j), h.x, h.y,
-                          h.type) > 0;
+            appendFormat(&text, "%d-%d,x:%d,y:%d,enable:%d\n", static_cast<int>(i), static_cast<int>(j), h.x, h.y,
+                         h.type);
         }
-    ok &= fclose(file) == 0;
-    return ok;
+    return saveCacheFile(hotspotFile, path, text);
 }
 
 bool ResultData::saveHotspot()
@@ -230,25 +239,15 @@ bool ResultData::loadHotspot(const wchar_t* path)
 {
     if (!path || !*path)
         return false;
-    FILE* file = _wfopen(path, L"r");
-    if (!file)
+    std::vector<uint8_t> bytes;
+    if (!hotspotFile.readBytes(path, &bytes))
         return false;
-    for (std::vector<Hotspot>& list : hotspots)
-        list.clear();
-    const int lists = static_cast<int>(hotspots.size());
-    char line[kHotspotLineSize];
-    while (fgets(line, sizeof line, file)) {
-        int i, j, x, y, type;
-        if (sscanf(line, "%d-%d,x:%d,y:%d,enable:%d", &i, &j, &x, &y, &type) != 5)
-            continue;
-        if (i < 0 || i >= lists || j < 0 || j >= kMaxHotspotsPerPicture)
-            continue;
-        std::vector<Hotspot>& list = hotspots[i];
-        if (j >= static_cast<int>(list.size()))
-            list.resize(static_cast<size_t>(j) + 1, Hotspot{0, 0, Disabled, -1});
-        list[j] = Hotspot{x, y, type, -1};
-    }
-    fclose(file);
+    std::vector<std::vector<Hotspot>> lists;
+    const bool whole = parseHotspotFile(bytes.data(), bytes.size(), hotspots.size(), &lists);
+    // Each list keeps its storage, as clearing and refilling it would.
+    for (size_t i = 0; i < hotspots.size(); ++i)
+        hotspots[i].assign(lists[i].begin(), lists[i].end());
+    hotspotFile.setParsed(path, whole);
     return true;
 }
 

@@ -139,8 +139,8 @@ bool ResultData::adjustPosition(int a, int b)
     // from this one.
     if (!std::isfinite(x) || !std::isfinite(y))
         return false;
-    pb.x = x;
-    pb.y = y;
+    setPositionField(pb.x, x);
+    setPositionField(pb.y, y);
     return true;
 }
 

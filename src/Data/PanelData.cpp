@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <memory>
 
-#include "FileUtil.h"
+#include "CacheParsers.h"
 #include "Graphics.h"
 #include "Resource.h"
 #include "ResultData.h"
@@ -19,11 +19,6 @@ const int kDefaultNameId = 705;
 // Largest split grid built in memory; split counts come from a file and
 // must not size an allocation of any size.
 const long long kMaxSplitNodes = 1000000;
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 Vector2D along(const Vector2D& a, const Vector2D& b, int i, int k)
 {
@@ -93,30 +88,6 @@ void clearCorners(Vector2D out[4])
         out[k] = Vector2D{0, 0};
 }
 
-// The first token of `line` (as "%s" reads it) cut to kPanelNameBytes bytes
-// at a character boundary, and the offset just behind the whole token.
-bool nameToken(const std::string& line, std::string* name, size_t* rest)
-{
-    size_t begin = 0;
-    while (begin < line.size() && isSpace(line[begin]))
-        ++begin;
-    size_t end = begin;
-    while (end < line.size() && !isSpace(line[end]))
-        ++end;
-    if (end == begin)
-        return false;
-    size_t keep = end - begin;
-    if (keep > static_cast<size_t>(kPanelNameBytes)) {
-        keep = kPanelNameBytes;
-        // Do not cut through a multi-byte character.
-        while (keep > 0 && (static_cast<unsigned char>(line[begin + keep]) & 0xC0) == 0x80)
-            --keep;
-    }
-    name->assign(line, begin, keep);
-    *rest = end;
-    return true;
-}
-
 }  // namespace
 
 wchar_t* ResultData::getPanelInfoPath()
@@ -156,34 +127,52 @@ int PanelData::panelSettingAdd(const Vector2D corners[4])
         block.corners[k] = corners[k];
     block.splitCount = SIZE{0, 0};
     panels.push_back(block);
+    file.noteChange();
     return static_cast<int>(panels.size()) - 1;
 }
 
 bool PanelData::panelSettingDelete(int i)
 {
-    if (i >= 0 && i < getPanelNameCountMax())
+    if (i >= 0 && i < getPanelNameCountMax()) {
         panels.erase(panels.begin() + i);
+        file.noteChange();
+    }
     return true;
 }
 
 bool PanelData::setPanelName(int i, const wchar_t* name)
 {
-    panels[i].name = name ? name : L"";
+    const std::wstring text = name ? name : L"";
+    if (panels[i].name != text) {
+        panels[i].name = text;
+        file.noteChange();
+    }
     return true;
+}
+
+void PanelData::setHotspotCount(int i, int n)
+{
+    if (panels[i].hotspotCount != n) {
+        panels[i].hotspotCount = n;
+        file.noteChange();
+    }
 }
 
 bool PanelData::setPanelHotspotCount(int i, int n)
 {
-    panels[i].hotspotCount = n;
+    setHotspotCount(i, n);
     return true;
 }
 
 bool PanelData::movePanel(int i, double dx, double dy)
 {
+    if (dx == 0 && dy == 0)
+        return true;
     for (Vector2D& corner : panels[i].corners) {
         corner.x += dx;
         corner.y += dy;
     }
+    file.noteChange();
     return true;
 }
 
@@ -196,7 +185,10 @@ Vector2D PanelData::getPoint(int i, int k) const
 
 void PanelData::setInternalSplitCount(int i, int cx, int cy)
 {
-    panels[i].splitCount = SIZE{cx, cy};
+    if (panels[i].splitCount.cx != cx || panels[i].splitCount.cy != cy) {
+        panels[i].splitCount = SIZE{cx, cy};
+        file.noteChange();
+    }
 }
 
 void PanelData::setSelectedPanelId(int i)
@@ -233,20 +225,15 @@ bool PanelData::savePanelInfo() const
 
 bool PanelData::savePanelInfo(const wchar_t* path) const
 {
-    if (!path)
-        return false;
-    FILE* file = _wfopen(path, L"w");
-    if (!file)
-        return false;
+    std::string text;
     for (const PanelInfo& block : panels) {
         std::unique_ptr<char[]> name(toUTF8String(block.name.c_str()));
         const Vector2D* c = block.corners;
-        fprintf(file, "%s %d,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%d,%d\n", name ? name.get() : "", block.hotspotCount,
-                c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, c[3].x, c[3].y, static_cast<int>(block.splitCount.cx),
-                static_cast<int>(block.splitCount.cy));
+        appendFormat(&text, "%s %d,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%d,%d\n", name ? name.get() : "",
+                     block.hotspotCount, c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, c[3].x, c[3].y,
+                     static_cast<int>(block.splitCount.cx), static_cast<int>(block.splitCount.cy));
     }
-    const bool written = !ferror(file);
-    return fclose(file) == 0 && written;
+    return saveCacheFile(file, path, text);
 }
 
 bool PanelData::loadPanelInfo()
@@ -256,35 +243,41 @@ bool PanelData::loadPanelInfo()
 
 bool PanelData::loadPanelInfo(const wchar_t* path)
 {
-    if (!path)
-        return false;
-    FILE* file = _wfopen(path, L"r");
-    if (!file)
-        return false;
-    std::string line;
-    while (readTextLine(file, &line)) {
-        std::string utf8;
-        size_t rest = 0;
-        if (!nameToken(line, &utf8, &rest))
-            continue;
-        int count, cx, cy;
-        Vector2D c[4];
-        if (sscanf(line.c_str() + rest, " %d,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%d,%d", &count, &c[0].x, &c[0].y,
-                   &c[1].x, &c[1].y, &c[2].x, &c[2].y, &c[3].x, &c[3].y, &cx, &cy) != 11)
-            continue;
+    // Blocks held before the loading are not the file's: the data then
+    // differ from the file.
+    const bool othersHeld = !panels.empty() || file.changed();
+    std::vector<uint8_t> bytes;
+    const bool read = file.readBytes(path, &bytes);
+    if (read)
+        file.setParsed(path, appendBlocks(bytes));
+    if (othersHeld)
+        file.noteChange();
+    return read;
+}
+
+bool PanelData::appendBlocks(const std::vector<uint8_t>& bytes)
+{
+    std::vector<PanelBlockLine> lines;
+    bool whole = parsePanelBlockFile(bytes.data(), bytes.size(), &lines);
+    for (const PanelBlockLine& line : lines) {
         wchar_t name[kPanelNameLength + 1];
-        fromUTF8String(utf8.c_str(), static_cast<int>(utf8.size()), name, kPanelNameLength + 1);
+        fromUTF8String(line.name.c_str(), static_cast<int>(line.name.size()), name, kPanelNameLength + 1);
         // A cut through a surrogate pair would leave half a character.
-        const size_t length = wcslen(name);
+        size_t length = wcslen(name);
         if (length > 0 && name[length - 1] >= 0xD800 && name[length - 1] <= 0xDBFF)
-            name[length - 1] = L'\0';
-        const int i = panelSettingAdd(c);
-        setHotspotCount(i, count);
-        setPanelName(i, name);
-        setInternalSplitCount(i, cx, cy);
+            name[--length] = L'\0';
+        // A name cut here would not come back as the file holds it.
+        std::unique_ptr<char[]> kept(toUTF8String(name));
+        whole = whole && kept && line.name == kept.get();
+        PanelInfo block;
+        block.name = name;
+        block.hotspotCount = line.hotspotCount;
+        for (int k = 0; k < 4; ++k)
+            block.corners[k] = line.corners[k];
+        block.splitCount = SIZE{line.splitX, line.splitY};
+        panels.push_back(block);
     }
-    fclose(file);
-    return true;
+    return whole;
 }
 
 bool PanelData::saveHotspotNumInfo(const wchar_t* path) const

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CacheFile.h"
 #include "DataTypes.h"
 
 // A grid of columns x rows values, index (column, row).
@@ -47,9 +48,8 @@ struct PanelCell {
     int row;
 };
 
-// Longest name, in bytes of UTF-8 and in wide characters, that the block
-// file keeps.
-const int kPanelNameBytes = 399;
+// Longest name, in wide characters, that the block file keeps (and
+// kPanelNameBytes of CacheParsers.h in bytes of UTF-8).
 const int kPanelNameLength = 99;
 
 class PanelData {
@@ -69,7 +69,7 @@ public:
     // Block indices below are not checked; callers pass a block.
     bool setPanelName(int i, const wchar_t* name);
     const wchar_t* getPanelName(int i) const { return panels[i].name.c_str(); }
-    void setHotspotCount(int i, int n) { panels[i].hotspotCount = n; }
+    void setHotspotCount(int i, int n);
     bool setPanelHotspotCount(int i, int n);
     int getHotspotPanelCount(int i) const { return panels[i].hotspotCount; }
     // Adds (dx, dy) metres to all four corners.
@@ -96,15 +96,18 @@ public:
 
     // "Result_PanelInfo_Data.txt" of the open folder (through `result`), or
     // the file at `path`: one line per block, the name in UTF-8 followed by
-    // "%s %d" and its corners and split counts. False when it cannot be
-    // created.
+    // "%s %d" and its corners and split counts. Under the rule of
+    // CacheFile.h: a file not read whole, or not loaded at all, is kept
+    // until the blocks change. False when a write fails.
     bool savePanelInfo() const;
     bool savePanelInfo(const wchar_t* path) const;
     // Appends the blocks of the file; false when it cannot be opened. A line
-    // that does not give all twelve fields is passed over; a name is kept to
-    // its first kPanelNameBytes bytes and kPanelNameLength characters.
+    // that does not give all twelve fields within the plane's bounds is
+    // passed over; a name is kept to its first kPanelNameBytes bytes and
+    // kPanelNameLength characters. Either makes the file's state Damaged.
     bool loadPanelInfo();
     bool loadPanelInfo(const wchar_t* path);
+    const CacheFileState& getFileState() const { return file; }
     // The block-count list: one "name,count" line per block, UTF-8 without a
     // byte-order mark. False when it cannot be created.
     bool saveHotspotNumInfo(const wchar_t* path) const;
@@ -120,9 +123,14 @@ public:
     bool getInternalSquareFind(double x, double y, int* block, int* column, int* row, Vector2D out[4]) const;
 
 private:
+    // Appends the blocks of the block file's bytes; whether they were read whole.
+    bool appendBlocks(const std::vector<uint8_t>& bytes);
+
     std::vector<PanelInfo> panels;
     int selectedPanel;
     PanelCell selectedCell;
+    // The block file; saving is const.
+    mutable CacheFileState file;
 };
 
 // The split grid of the quadrilateral corners[0..3] (plane metres) with

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "AppHooks.h"
+#include "CacheFile.h"
+#include "CacheParsers.h"
 #include "ResultData.h"
 #include "TempFrame.h"
 
 namespace {
 
 const int kHotspotReach = 3;  // the 7 x 7 pixels around a hotspot
-const double kAbsoluteZero = -273.15;
-const int kLineSize = 512;
 
 struct FrameSummary {
     bool readable;
@@ -49,12 +49,12 @@ float hottestPixelAround(const float* frame, int width, int height, int x, int y
 
 namespace {
 
-void writeValue(FILE* file, const char* name, float value, const char* end)
+void appendValue(std::string* text, const char* name, float value, const char* end)
 {
     if (std::isnan(value))
-        fprintf(file, "%s:NaN%s", name, end);
+        appendFormat(text, "%s:NaN%s", name, end);
     else
-        fprintf(file, "%s:%lf%s", name, static_cast<double>(value), end);
+        appendFormat(text, "%s:%lf%s", name, static_cast<double>(value), end);
 }
 
 }  // namespace
@@ -149,18 +149,15 @@ void ResultData::setTemp()
 
 bool ResultData::savePanelTemp(const wchar_t* path) const
 {
-    FILE* file = path ? _wfopen(path, L"w") : nullptr;
-    if (!file)
-        return false;
-    fprintf(file, "threshold:%f\n", static_cast<double>(mainWindowOperations().getThresholdTemp()));
+    std::string text;
+    appendFormat(&text, "threshold:%f\n", static_cast<double>(mainWindowOperations().getThresholdTemp()));
     for (size_t i = 0; i < panelMax.size(); ++i) {
-        fprintf(file, "id:%d,", static_cast<int>(i));
-        writeValue(file, "max", panelMax[i], ",");
-        writeValue(file, "min", panelMin[i], ",");
-        writeValue(file, "ave", panelAve[i], "\n");
+        appendFormat(&text, "id:%d,", static_cast<int>(i));
+        appendValue(&text, "max", panelMax[i], ",");
+        appendValue(&text, "min", panelMin[i], ",");
+        appendValue(&text, "ave", panelAve[i], "\n");
     }
-    const bool written = !ferror(file);
-    return fclose(file) == 0 && written;
+    return saveCacheFile(panelTempFile, path, text);
 }
 
 bool ResultData::loadTempdata(const wchar_t* path)
@@ -169,29 +166,18 @@ bool ResultData::loadTempdata(const wchar_t* path)
     panelMax.assign(pictures.size(), NAN);
     panelMin.assign(pictures.size(), NAN);
     panelAve.assign(pictures.size(), NAN);
-    FILE* file = path ? _wfopen(path, L"r") : nullptr;
-    if (!file)
+    if (!path || !*path)
         return false;
-    char line[kLineSize];
-    bool firstLine = true;
-    while (fgets(line, sizeof line, file)) {
-        float threshold = 0;
-        if (firstLine && sscanf(line, "threshold:%f", &threshold) == 1) {
-            mainWindowOperations().setThresholdTemp(threshold);
-            firstLine = false;
-            continue;
-        }
-        firstLine = false;
-        int id = -1;
-        float max = 0, min = 0, ave = 0;
-        if (sscanf(line, "id:%d,max:%f,min:%f,ave:%f", &id, &max, &min, &ave) != 4 || max < kAbsoluteZero ||
-            id < 0 || id >= static_cast<int>(pictures.size()))
-            continue;
-        panelMax[id] = max;
-        panelMin[id] = min;
-        panelAve[id] = ave;
-    }
-    fclose(file);
+    std::vector<uint8_t> bytes;
+    if (!panelTempFile.readBytes(path, &bytes))
+        return false;
+    PanelTempFile file;
+    panelTempFile.setParsed(path, parsePanelTempFile(bytes.data(), bytes.size(), pictures.size(), &file));
+    if (file.hasThreshold)
+        mainWindowOperations().setThresholdTemp(file.threshold);
+    panelMax.swap(file.max);
+    panelMin.swap(file.min);
+    panelAve.swap(file.ave);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "CacheFile.h"
+#include "CacheParsers.h"
 #include "Graphics.h"
 #include "PanelDetector.h"
 #include "Projection.h"
@@ -13,7 +15,6 @@ namespace {
 // 2 tan(22.5 degrees): ground width of a frame per metre of height.
 const double kViewSpan = 0.8284271247461901;
 const double kDegree = kPi / 180.0;
-const int kPositionLineSize = 512;
 
 double tangentSpan(double angle)
 {
@@ -29,14 +30,26 @@ void ResultData::getPosition(int i, InternalPositionInfo* out) const
     *out = positions[i];
 }
 
+// Sets a position field, noting a change of the position file's data.
+void ResultData::setPositionField(double& field, double value)
+{
+    if (field != value) {
+        field = value;
+        positionFile.noteChange();
+    }
+}
+
 void ResultData::setPosition(int i, const InternalPositionInfo* position)
 {
-    positions[i] = *position;
+    setPositionField(positions[i].x, position->x);
+    setPositionField(positions[i].y, position->y);
+    setPositionField(positions[i].direction, position->direction);
+    setPositionField(positions[i].height, position->height);
 }
 
 void ResultData::setDirection(int i, double direction)
 {
-    positions[i].direction = direction;
+    setPositionField(positions[i].direction, direction);
 }
 
 double ResultData::getDirection(int i) const
@@ -46,7 +59,7 @@ double ResultData::getDirection(int i) const
 
 void ResultData::setHeight(int i, double height)
 {
-    positions[i].height = height;
+    setPositionField(positions[i].height, height);
 }
 
 double ResultData::getHeight(int i) const
@@ -59,20 +72,27 @@ void ResultData::getXY(double lat, double lon, double* north, double* east) cons
     ll2xy(lat * kDegree, lon * kDegree, minLatitude * kDegree, minLongitude * kDegree, north, east);
 }
 
+// The defaults stand in for a position file that is missing or unreadable:
+// they are no change of the file's data (so that an unreadable file stays).
 void ResultData::setDefaultInternalPositionInfo(int i)
 {
-    ResetDefaultInternalPositionInfo(i);
+    gpsPosition(i, &positions[i].x, &positions[i].y);
     positions[i].height = getGPSHeight(static_cast<unsigned>(i));
 }
 
 void ResultData::ResetDefaultInternalPositionInfo(int i)
 {
+    double x = 0, y = 0;
+    gpsPosition(i, &x, &y);
+    setPositionField(positions[i].x, x);
+    setPositionField(positions[i].y, y);
+}
+
+void ResultData::gpsPosition(int i, double* x, double* y) const
+{
     // The record as corrected through the flight log while correction is on.
     const GPSPictureInfo gps = (*this)[static_cast<unsigned>(i)];
-    double north = 0, east = 0;
-    getXY(gps.latitude, gps.longitude, &north, &east);
-    positions[i].x = east;
-    positions[i].y = north;
+    getXY(gps.latitude, gps.longitude, y, x);
 }
 
 void ResultData::setDefaultDirection(int i)
@@ -85,52 +105,42 @@ void ResultData::setDefaultDirection(int i)
     positions[i].direction = -angle;
 }
 
+wchar_t* ResultData::getPositionFileName()
+{
+    return cacheFile(L"Result_Position_Data.txt");
+}
+
 bool ResultData::savePositionInfo()
 {
-    return savePositionInfo(cacheFile(L"Result_Position_Data.txt"));
+    return savePositionInfo(getPositionFileName());
 }
 
 bool ResultData::savePositionInfo(const wchar_t* path) const
 {
-    if (!path || !*path)
-        return false;
-    FILE* file = _wfopen(path, L"w");
-    if (!file)
-        return false;
-    bool ok = true;
+    std::string text;
     for (const InternalPositionInfo& p : positions)
-        ok &= fprintf(file, "x:%lf,y:%lf,h:%lf,dir:%lf\n", p.x, p.y, p.height, p.direction) > 0;
-    ok &= fclose(file) == 0;
-    return ok;
+        appendFormat(&text, "x:%lf,y:%lf,h:%lf,dir:%lf\n", p.x, p.y, p.height, p.direction);
+    return saveCacheFile(positionFile, path, text);
 }
 
 bool ResultData::loadPositionInfo()
 {
-    return loadPositionInfo(cacheFile(L"Result_Position_Data.txt"));
+    return loadPositionInfo(getPositionFileName());
 }
 
 bool ResultData::loadPositionInfo(const wchar_t* path)
 {
     if (!path || !*path)
         return false;
-    FILE* file = _wfopen(path, L"r");
-    if (!file)
+    std::vector<uint8_t> bytes;
+    if (!positionFile.readBytes(path, &bytes))
         return false;
-    std::vector<InternalPositionInfo> read;
-    read.reserve(positions.size());
-    char line[kPositionLineSize];
-    while (read.size() < positions.size() && fgets(line, sizeof line, file)) {
-        InternalPositionInfo p{};
-        if (sscanf(line, "x:%lf,y:%lf,h:%lf,dir:%lf", &p.x, &p.y, &p.height, &p.direction) != 4)
-            break;
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.height) || !std::isfinite(p.direction))
-            break;
-        read.push_back(p);
-    }
-    fclose(file);
-    if (read.size() != positions.size())
+    std::vector<InternalPositionInfo> loaded;
+    const RecordFile outcome = parsePositionFile(bytes.data(), bytes.size(), positions.size(), &loaded);
+    positionFile.setParsed(path, outcome == RecordFile::Whole);
+    if (outcome == RecordFile::Unusable)
         return false;
-    positions = read;
+    positions.swap(loaded);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "CacheFile.h"
 #include "FileUtil.h"
 #include "HotspotLinker.h"
 #include "Resource.h"
@@ -166,9 +167,10 @@ bool ResultData::readResultFile(const wchar_t* folder)
         return false;
     const std::wstring resultPath = std::wstring(folder) + L"\\" + names[0];
     searchFiles_cleanup(names);
-    FILE* file = _wfopen(resultPath.c_str(), L"rt");
-    if (!file)
+    std::vector<uint8_t> bytes;
+    if (readTextFileBytes(resultPath.c_str(), &bytes) != FileBytes::Read)
         return false;
+    resultFilePath = resultPath;
 
     dataPath = newCopy(folder);
     wchar_t cacheName[Resource::kStringSize];
@@ -186,22 +188,21 @@ bool ResultData::readResultFile(const wchar_t* folder)
     searchFiles(folder, L"t*vb.jpg", visible);
     panelDetected = searchFiles(folder, L"t*pn.jpg", panels);
     searchFiles_cleanup(panels);
+    frameCount = static_cast<int>(infrared.size());
 
     size_t accepted = 0;
     time_t headerTime = 0;
     long long offset = 0;
     bool offsetRejected = false;
     time_t previousFrameTime = 0, previousLineTime = 0;
-    char line[kResultLineSize];
-    while (fgets(line, sizeof line, file)) {
-        GPSPictureInfo record;
-        if (!parseSensorInfo(line, record)) {
+    auto take = [&](GPSPictureInfo record, bool parsed) {
+        if (!parsed) {
             if (accepted == 0)
                 headerTime = instantOf(record.time);
-            continue;
+            return true;
         }
         if (accepted >= infrared.size())
-            continue;
+            return true;
         const time_t lineTime = instantOf(record.time);
         if (dataVersion == 1) {
             if (accepted == 0) {
@@ -225,36 +226,40 @@ bool ResultData::readResultFile(const wchar_t* folder)
             }
             pictures.push_back(record);
             ++accepted;
-        } else {
-            const std::wstring framePath = std::wstring(folder) + L"\\" + infrared[accepted];
-            int w = 0, h = 0;
-            tm stamp{};
-            float* frame = getTempDataForPreRelease(framePath.c_str(), &w, &h, &stamp);
-            if (!frame)
-                continue;
-            delete[] frame;
-            const time_t frameTime = instantOf(stamp);
-            if (accepted > 0) {
-                const double drift = double(frameTime - previousFrameTime) - double(lineTime - previousLineTime);
-                if (!(std::fabs(drift) < 3.0))
-                    continue;
-            }
-            if (accepted < visible.size())
-                takeBaseName(record.visibleName, visible[accepted]);
-            takeBaseName(record.infraredName, infrared[accepted]);
-            pictures.push_back(record);
-            previousFrameTime = frameTime;
-            previousLineTime = lineTime;
-            ++accepted;
+            return true;
         }
-    }
-    fclose(file);
+        const std::wstring framePath = std::wstring(folder) + L"\\" + infrared[accepted];
+        int w = 0, h = 0;
+        tm stamp{};
+        float* frame = getTempDataForPreRelease(framePath.c_str(), &w, &h, &stamp);
+        if (!frame)
+            return true;
+        delete[] frame;
+        const time_t frameTime = instantOf(stamp);
+        if (accepted > 0) {
+            const double drift = double(frameTime - previousFrameTime) - double(lineTime - previousLineTime);
+            if (!(std::fabs(drift) < 3.0))
+                return true;
+        }
+        if (accepted < visible.size())
+            takeBaseName(record.visibleName, visible[accepted]);
+        takeBaseName(record.infraredName, infrared[accepted]);
+        pictures.push_back(record);
+        previousFrameTime = frameTime;
+        previousLineTime = lineTime;
+        ++accepted;
+        return true;
+    };
+    const SensorLineScan scan = scanSensorLines(bytes.data(), bytes.size(), take);
     searchFiles_cleanup(infrared);
     searchFiles_cleanup(visible);
+    resultFileShort = scan.lastLineTorn || static_cast<int>(pictures.size()) < frameCount;
 
     if (!pictures.empty()) {
+        // "FlightData.txt" follows the result file; one that lists fewer
+        // pictures than the folder has must not replace a whole one.
         std::wstring flightFile = std::wstring(cachePath) + L"\\FlightData.txt";
-        if (offsetRejected || !existFile(flightFile.c_str()))
+        if (!existFile(flightFile.c_str()) || (offsetRejected && !resultFileShort))
             saveFlightData();
     }
     return true;

@@ -2,8 +2,10 @@
 // records and files, the cache folder, and everything derived from them.
 #pragma once
 #include <ctime>
+#include <string>
 #include <vector>
 
+#include "CacheFile.h"
 #include "DataTypes.h"
 #include "GPSPictureInfo.h"
 #include "SensorLogs.h"
@@ -42,6 +44,18 @@ public:
     const wchar_t* getExePath() const { return exePath; }
     int getDataVersion() const { return dataVersion; }
     int getDataCount() const { return static_cast<int>(pictures.size()); }
+
+    // The result file was not read whole: its last line is torn, or it lists
+    // fewer pictures than the folder has frames. The folder then opens with
+    // the pictures it lists; the operator is told (string kResultFileShortText
+    // with the file, the lines read and the frames) and the cache files,
+    // which hold more pictures, are kept by their rule (CacheFile.h).
+    bool isResultFileShort() const { return resultFileShort; }
+    // The result file's path (null when none was found), the number of its
+    // accepted lines and of the folder's infrared frames.
+    const wchar_t* getResultFilePath() const { return resultFilePath.empty() ? nullptr : resultFilePath.c_str(); }
+    int getResultLineCount() const { return static_cast<int>(pictures.size()); }
+    int getFrameCount() const { return frameCount; }
 
     void saveFlightData();
 
@@ -130,6 +144,9 @@ public:
     // getFilePath(i, 1, &path). False when the frame cannot be read or the
     // picture cannot be saved. Any thread.
     bool saveTemperaturePicture(int i, double min, double max) const;
+    // The same in the palette `type` (0 grey scale, 1 colour) instead of
+    // the main window's display type.
+    bool saveTemperaturePicture(int i, double min, double max, int type) const;
     float getTempMax() const { return tempMax; }
     float getTempMin() const { return tempMin; }
     float getTempAverage() const { return tempAverage; }
@@ -144,11 +161,14 @@ public:
     float* getHotspotTemperatures(int i) const;
     // Panel statistics over the per-picture panel temperatures (NaN: none).
     void setTemp();
-    // "Result_PanelTemp_Data.txt" at `path`; false when it cannot be written
-    // or read. Loading sets the main window's threshold temperature.
+    // "Result_PanelTemp_Data.txt" at `path`. Loading sets the main window's
+    // threshold temperature and is false only when the file cannot be
+    // opened; saving follows the rule of CacheFile.h and is false only when
+    // a write fails.
     bool savePanelTemp(const wchar_t* path) const;
     bool loadTempdata(const wchar_t* path);
     bool loadTempdata();
+    const CacheFileState& getPanelTempFileState() const { return panelTempFile; }
     // "AddDataInfo.csv" at `path`.
     bool saveAddData(const wchar_t* path) const;
     // Temperature of unique hotspot k and the panel average of its picture;
@@ -181,12 +201,14 @@ public:
     void setCameraRatio(double ratioY, double ratioX);
     void setCameraDirection(double direction);
     void getCameraDirection(double* direction) const;
-    // "Result_Camera_Info.txt": one line per picture. Saving is false when
-    // the file cannot be written whole. Loading is false when it cannot be
-    // opened (nothing changes) or when the last picture's line is not whole;
-    // the overall setting then keeps its positive default ratios.
+    // "Result_Camera_Info.txt": one line per picture. Loading is false, and
+    // changes nothing, when a line is damaged (a value outside what the
+    // program writes) or missing; lines beyond the last picture are not
+    // read. Saving follows the rule of CacheFile.h and is false only when a
+    // write fails.
     bool saveCameraInfo(const wchar_t* path) const;
     bool loadCameraInfo(const wchar_t* path);
+    const CacheFileState& getCameraFileState() const { return cameraFile; }
 
     // ---- Ground positions ----
     // Picture i's position; *out untouched when i is not a picture. The other
@@ -198,24 +220,32 @@ public:
     void setHeight(int i, double height);
     double getHeight(int i) const;
     double getBaseDirection() const { return baseDirection; }
-    void setBaseDirection(double direction) { baseDirection = direction; }
+    void setBaseDirection(double direction);
     // x, y (metres) from GPS about the data's origin and the height above
     // the calibration point (0 when below it). Any thread, own picture only.
+    // Not a change of the position file's data: the defaults stand in for a
+    // file that is missing or unreadable.
     void setDefaultInternalPositionInfo(int i);
     // direction = -(panel-row angle of the visible picture). Any thread.
     void setDefaultDirection(int i);
     // x, y from GPS again; height and direction stay. Any thread.
     void ResetDefaultInternalPositionInfo(int i);
     // "Result_Position_Data.txt" in the cache folder (shared buffer) or at
-    // `path`; false when it cannot be written whole.
+    // `path`, under the rule of CacheFile.h; false when a write fails.
     bool savePositionInfo();
     bool savePositionInfo(const wchar_t* path) const;
-    // Reads the position file. False when it cannot be opened, and also when
-    // it does not give a whole, finite line for every picture: then no
+    // Cache folder + "\Result_Position_Data.txt" in the shared buffer.
+    wchar_t* getPositionFileName();
+    // Reads the position file: a good line (every value within what the
+    // program writes) for every picture sets them all. False when it cannot
+    // be opened, and also when a line is damaged or missing: then no
     // position changes, so that the caller sets every picture from GPS
-    // instead of keeping zeros for the pictures the file lacks.
+    // instead of keeping zeros for the pictures the file lacks. Lines beyond
+    // the last picture are not read. Unless every line was read, the file
+    // itself is kept until the operator changes a position.
     bool loadPositionInfo();
     bool loadPositionInfo(const wchar_t* path);
+    const CacheFileState& getPositionFileState() const { return positionFile; }
     // The overview box (plane metres) holding every picture's footprint;
     // (1, 1, 0, 0) without pictures.
     void getDataAreaSize2(double* minX, double* minY, double* maxX, double* maxY) const;
@@ -284,12 +314,15 @@ public:
     Vector2D getHotspotInRealWorld(HotspotNumber n) const;
     void getHotspotRelativePos(int i, int j, int k, int l, double s, Vector2D* out) const;
 
-    // "Tavrelo_Hotspot.txt". Saving is false when it cannot be written whole;
-    // loading is false only when it cannot be opened (the lists stay).
+    // "Tavrelo_Hotspot.txt". Loading is false only when the file cannot be
+    // opened (the lists stay); damaged lines are passed over and make the
+    // file's state Damaged. Saving follows the rule of CacheFile.h and is
+    // false only when a write fails.
     bool saveHotspot(const wchar_t* path) const;
     bool saveHotspot();
     bool loadHotspot(const wchar_t* path);
     bool loadHotspot();
+    const CacheFileState& getHotspotFileState() const { return hotspotFile; }
 
     // Unique hotspots (rebuilt by init, then one offer per entry).
     void initHotspotOverallPosition();
@@ -354,6 +387,11 @@ private:
     bool readResultFile(const wchar_t* folder);
     wchar_t* formatShared(const wchar_t* format, ...);
     wchar_t* cacheFile(const wchar_t* name);
+    void setCamera(int i, const CameraInfo& info);
+    void setPositionField(double& field, double value);
+    void gpsPosition(int i, double* x, double* y) const;
+    // A detection run replaces hotspots and panel temperatures.
+    void noteDetection();
 
     std::vector<int> missingPositionPictures;
     bool available;
@@ -390,9 +428,18 @@ private:
     wchar_t* exePath;
     int dataVersion;
     bool panelDetected = false;
+    std::wstring resultFilePath;
+    int frameCount = 0;
+    bool resultFileShort = false;
+    // The cache files this object reads and writes (saving is const).
+    mutable CacheFileState cameraFile, positionFile, hotspotFile, panelTempFile;
 
     // Fields of the topic sections above.
 };
+
+// String-table text of the operator's message about a result file that was
+// not read whole: "%s" the file, then "%d" the lines read and "%d" the frames.
+const int kResultFileShortText = 180;
 
 // The process-wide open folder, null while none is open.
 extern ResultData* result;

@@ -17,6 +17,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "Graphics.h"
+#include "JsonText.h"
 #include "Mutex.h"
 #include "ResultData.h"
 
@@ -155,22 +156,11 @@ JsonRead readFileText(const std::wstring& path, std::string& text)
     return text.empty() ? JsonRead::Missing : JsonRead::Ok;
 }
 
-// picojson throws for some inputs (a number beyond double) and keeps a
-// half-built value after a syntax error: neither may be taken as content.
+// The whole text must be one document, nested no deeper than the file's
+// shape needs (JsonText.h).
 JsonRead parseText(const std::string& text, picojson::value& out)
 {
-    out = picojson::value();
-    try {
-        picojson::value parsed;
-        std::string error;
-        picojson::parse(parsed, text.begin(), text.end(), &error);
-        if (!error.empty())
-            return JsonRead::Invalid;
-        out.swap(parsed);
-        return JsonRead::Ok;
-    } catch (...) {
-        return JsonRead::Invalid;
-    }
+    return parseJsonText(text.data(), text.data() + text.size(), &out) ? JsonRead::Ok : JsonRead::Invalid;
 }
 
 // The current document of `path` (the caller holds the named lock): the

@@ -1,42 +1,34 @@
 #include "SensorLogs.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "CacheFile.h"
 #include "FileUtil.h"
 #include "Projection.h"
 
 namespace {
 
-const int kLineBuffer = 1024;
-
-// Opens the first file of `folder` matching `pattern` for reading as text.
-FILE* openFirstMatch(const wchar_t* folder, const wchar_t* pattern)
+// The bytes of the first file of `folder` matching `pattern`.
+bool readFirstMatch(const wchar_t* folder, const wchar_t* pattern, std::vector<uint8_t>* bytes)
 {
     std::vector<wchar_t*> names;
     if (!folder || !searchFiles(folder, pattern, names))
-        return nullptr;
+        return false;
     std::wstring path = std::wstring(folder) + L"\\" + names[0];
     searchFiles_cleanup(names);
-    return _wfopen(path.c_str(), L"rt");
+    return readTextFileBytes(path.c_str(), bytes) == FileBytes::Read;
 }
 
-// Calls `take` with every line of `file` that parses as a sensor line; a
-// line longer than the buffer is read in pieces, each parsed on its own.
+// Calls `take` with every line of `bytes` that parses as a sensor line.
 template <typename Take>
-void forEachSensorLine(FILE* file, Take take)
+void forEachSensorLine(const std::vector<uint8_t>& bytes, Take take)
 {
-    char line[kLineBuffer];
-    for (;;) {
-        std::memset(line, 0, sizeof line);
-        if (!fgets(line, sizeof line, file))
-            break;
-        GPSPictureInfo record;
-        if (parseSensorInfo(line, record))
+    scanSensorLines(bytes.data(), bytes.size(), [&](const GPSPictureInfo& record, bool parsed) {
+        if (parsed)
             take(record);
-    }
+        return true;
+    });
 }
 
 double instantOf(const GPSPictureInfo& r)
@@ -67,17 +59,16 @@ double normalizeAngle(double angle)
 
 CalibrationData::CalibrationData(const wchar_t* folder)
 {
-    FILE* file = openFirstMatch(folder, L"Tavrelo_Calibration*.txt");
-    if (!file)
+    std::vector<uint8_t> bytes;
+    if (!readFirstMatch(folder, L"Tavrelo_Calibration*.txt", &bytes))
         return;
     GPSPictureInfo sum{};
-    forEachSensorLine(file, [&](const GPSPictureInfo& record) {
+    forEachSensorLine(bytes, [&](const GPSPictureInfo& record) {
         if (record.fixType == 2 || record.fixType == 3) {
             sum += record;
             ++count;
         }
     });
-    fclose(file);
     if (count > 0) {
         GPSPictureInfo mean = sum / count;
         // Only the averaged values; the calendar fields stay 0.
@@ -89,17 +80,16 @@ CalibrationData::CalibrationData(const wchar_t* folder)
 
 FlightData::FlightData(const wchar_t* folder)
 {
-    FILE* file = openFirstMatch(folder, L"Tavrelo_Data*.txt");
-    if (!file)
+    std::vector<uint8_t> bytes;
+    if (!readFirstMatch(folder, L"Tavrelo_Data*.txt", &bytes))
         return;
     int lastTOW = 0;
-    forEachSensorLine(file, [&](const GPSPictureInfo& record) {
+    forEachSensorLine(bytes, [&](const GPSPictureInfo& record) {
         if (record.iTOW != lastTOW) {
             records.push_back(record);
             lastTOW = record.iTOW;
         }
     });
-    fclose(file);
     available = true;
 }
 

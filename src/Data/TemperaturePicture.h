@@ -7,14 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-// Highest palette entry: grey (k, k, k) for k = 0 ... 255; colour black,
-// blue, cyan, green, yellow, red, white over 0 ... 1023.
-const int kGreyPaletteTop = 255;
-const int kColourPaletteTop = 1023;
+#include "Palette.h"
 
-// The palette of `type` (0 grey, otherwise colour): top + 1 ARGB pixels with
-// alpha 0 (the pictures are saved as JPEG or converted to three channels).
-std::vector<uint32_t> temperaturePalette(int type);
 
 // Palette entry of temperature t for a range starting at `min` with
 // factor = top / (max - min): trunc((t - min) * factor) after clamping to

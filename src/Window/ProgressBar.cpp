@@ -197,7 +197,7 @@ INT_PTR ProgressBar::create(Window* parent, int kind, JobFunction job,
 INT_PTR ProgressBar::run(Window* parent, int kind, JobFunction job,
                          CompletionFunction completion, void* data, int dialogId)
 {
-    if (!isKnownKind(kind) || !job)
+    if (!job)
         return kFailed;
     if (!FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(dialogId), RT_DIALOG))
         return kFailed;

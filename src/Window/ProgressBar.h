@@ -48,10 +48,12 @@ public:
     // be null) runs when the progress is 100, otherwise cancel is set; then
     // the calling thread waits for the worker, serving messages that other
     // threads send to its windows meanwhile.
+    // A kind outside ProgressKind runs like Processing: titled with string
+    // 202 ("処理中"), and the operator may stop it.
     // Returns 1 when the job reached 100, 2 when the operator confirmed the
-    // stop, kFailed for a kind outside ProgressKind, a null job, a missing
-    // dialog template or a dialog or thread the system refused; the job
-    // does not run when the run could not start.
+    // stop, kFailed for a null job, a missing dialog template or a dialog or
+    // thread the system refused; the job does not run when the run could not
+    // start.
     static INT_PTR create(Window* parent, int kind, JobFunction job,
                           CompletionFunction completion, void* data);
     static INT_PTR create(Window* parent, int kind, JobFunction job,
@@ -61,8 +63,9 @@ public:
     static INT_PTR run(Window* parent, int kind, JobFunction job, CompletionFunction completion,
                        void* data, int dialogId);
 
+    // Whether `kind` is one of ProgressKind.
     static bool isKnownKind(int kind);
-    // All kinds but 2, 3, 4 and 6.
+    // All kinds but 2, 3, 4 and 6, those outside ProgressKind included.
     static bool isCancellable(int kind);
 
     static INT_PTR CALLBACK handleEvent(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

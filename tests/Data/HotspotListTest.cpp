@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "AppHooks.h"
 #include "DataFolder.h"
 #include "HotspotDetail.h"
+#include "PanelData.h"
 #include "Projection.h"
 #include "ResultData.h"
 #include "TempDir.h"
@@ -24,7 +26,11 @@ protected:
         for (int i = 0; i < 8; ++i)
             data->setDefaultInternalPositionInfo(i);
     }
-    void TearDown() override { setMainWindowOperations(MainWindowOperations{}); }
+    void TearDown() override
+    {
+        setMainWindowOperations(MainWindowOperations{});
+        panelData = nullptr;
+    }
     std::wstring file() const { return dir.file(L"cache\\Tavrelo_Hotspot.txt"); }
     // Offers every hotspot in the order of the hotspot-position job.
     void rebuildUnique()
@@ -61,36 +67,37 @@ TEST_F(HotspotListTest, listsRoundTripThroughTheHotspotFile)
 }
 
 // An entry index read from the file sized the list unchecked: one damaged
-// line could make the program allocate gigabytes.
-TEST_F(HotspotListTest, linesOutsideTheDataArePassedOverAndGapsAreFilled)
+// line could make the program allocate gigabytes, and a gap ("5-9") padded
+// the list with deletion candidates at (0, 0). An index beyond the next one
+// of its picture is a damaged line.
+TEST_F(HotspotListTest, linesOutsideTheDataOrBeyondTheNextIndexArePassedOver)
 {
     ASSERT_TRUE(writeFileBytes(file(), "0-3,x:5,y:6,enable:2\n"
                                        "8-0,x:1,y:1,enable:1\n"
                                        "-1-0,x:1,y:1,enable:1\n"
                                        "1--2,x:1,y:1,enable:1\n"
                                        "1-2000000000,x:1,y:1,enable:1\n"
+                                       "0-65535,x:1,y:1,enable:2\n"
                                        "1-0,x:1,y:1\n"
+                                       "1-0,x:1,y:1,enable:4\n"
                                        "garbage\n"
-                                       "1-0,x:7,y:8,enable:1\n"));
+                                       "1-0,x:7,y:8,enable:1\n"
+                                       "1-1,x:9,y:9,enable:3\n"
+                                       "1-3,x:9,y:9,enable:3\n"));
     ASSERT_TRUE(data->loadHotspot());
-    ASSERT_EQ(data->getHotspotCount(0), 4);
-    for (int j = 0; j < 3; ++j) {
-        POINT p;
-        data->getHotspot(0, j, &p);
-        EXPECT_EQ(p.x, 0);
-        EXPECT_EQ(data->getHotspotType(0, j), Disabled);
-        EXPECT_EQ(data->getHotspotId(0, j), -1);
-    }
-    EXPECT_EQ(data->getHotspotType(0, 3), Enabled);
-    ASSERT_EQ(data->getHotspotCount(1), 1);
+    EXPECT_EQ(data->getHotspotCount(0), 0);
+    ASSERT_EQ(data->getHotspotCount(1), 2);
     POINT p;
     data->getHotspot(1, 0, &p);
     EXPECT_EQ(p.x, 7);
+    EXPECT_EQ(data->getHotspotType(1, 1), Keypoint);
     for (int i = 2; i < 8; ++i)
         EXPECT_EQ(data->getHotspotCount(i), 0);
+    EXPECT_EQ(data->getHotspotFileState().read(), CacheRead::Damaged);
     removeTree(dir.file(L"cache"));
     EXPECT_FALSE(data->loadHotspot());
-    EXPECT_EQ(data->getHotspotCount(0), 4);
+    EXPECT_EQ(data->getHotspotCount(1), 2);
+    EXPECT_EQ(data->getHotspotFileState().read(), CacheRead::Missing);
 }
 
 TEST_F(HotspotListTest, aLinkGroupCountsOnceAtItsFirstMemberFromTheLastPicture)
@@ -202,6 +209,52 @@ TEST_F(HotspotListTest, detailsLineCarriesThresholdPlusPanelAverage)
     setMainWindowOperations(hooks);
     ASSERT_TRUE(data->saveHotspotDetail(out.c_str()));
     EXPECT_EQ(readFileBytes(out), "");
+}
+
+// A hotspot far from its picture's centre, inside a block with a Japanese
+// name: the details carry the hotspot's own place, not the picture's.
+TEST_F(HotspotListTest, detailsOfAnOffCentreHotspotInANamedBlock)
+{
+    const InternalPositionInfo at{30, 12, 0.4, 40};
+    data->setPosition(4, &at);
+    data->setBaseDirection(0.1);
+    data->addHotspot(4, 28, 3, Enabled);  // 12 px right of and 9 px above the centre
+    rebuildUnique();
+    ASSERT_EQ(data->getAllHotspotCount(), 1);
+    const Vector2D hot = data->getHotspotInRealWorld(HotspotNumber{4, 0});
+    ASSERT_GT(std::hypot(hot.x - at.x, hot.y - at.y), 15);
+
+    PanelData blocks;
+    auto addBlock = [&blocks](const Vector2D& c, const wchar_t* name) {
+        const Vector2D square[4] = {{c.x - 3, c.y - 3}, {c.x - 3, c.y + 3}, {c.x + 3, c.y + 3}, {c.x + 3, c.y - 3}};
+        blocks.setPanelName(blocks.panelSettingAdd(square), name);
+    };
+    addBlock(Vector2D{at.x, at.y}, L"撮影地点");
+    addBlock(hot, L"第１ブロック　東");
+    panelData = &blocks;
+    MainWindowOperations hooks{};
+    hooks.getHotspotIdListSize = [] { return 1; };
+    hooks.getHotspotIdListId = [](int) { return 0; };
+    setMainWindowOperations(hooks);
+
+    const double origin[2] = {35.1 * kPi / 180, 139.2 * kPi / 180};
+    const HotspotDetail detail = data->getHotspotDetail(0);
+    EXPECT_STREQ(detail.panelName, L"第１ブロック　東");
+    double north = 0, east = 0;
+    ll2xy(detail.latitude * kPi / 180, detail.longitude * kPi / 180, origin[0], origin[1], &north, &east);
+    EXPECT_NEAR(north, hot.y, 1e-4);
+    EXPECT_NEAR(east, hot.x, 1e-4);
+
+    const std::wstring out = dir.file(L"report.txt");
+    ASSERT_TRUE(data->saveHotspotDetail(out.c_str()));
+    const std::string text = readFileBytes(out);
+    double longitude = 0, latitude = 0;
+    ASSERT_EQ(sscanf(text.c_str(), "longitude:%lf,latitude:%lf,", &longitude, &latitude), 2) << text;
+    ll2xy(latitude * kPi / 180, longitude * kPi / 180, origin[0], origin[1], &north, &east);
+    // Six decimals of a degree: about 0.1 m.
+    EXPECT_NEAR(north, hot.y, 0.1);
+    EXPECT_NEAR(east, hot.x, 0.1);
+    EXPECT_NE(text.find(",panelName:第１ブロック　東,temp:"), std::string::npos) << text;
 }
 
 }  // namespace

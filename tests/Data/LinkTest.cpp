@@ -320,18 +320,30 @@ TEST_F(Links, FileRoundTripRestoresEveryGroup)
     EXPECT_FALSE(loaded.loadFrom(dir.file(L"missing.txt").c_str()));
 }
 
-TEST_F(Links, SkippedGroupNumbersGiveEmptyGroupsThatCountNothing)
+// Skipped group numbers left empty groups, and one-member groups stayed, so
+// the unique-hotspot count took them for hotspots ("10,4,1" and "10,5,1"
+// made 21 of 11). Reading keeps the linker's invariant: such groups go, and
+// the groups above them move down, as removing a link does.
+TEST_F(Links, EmptyAndOneMemberGroupsOfTheFileAreDroppedAndTheRestCloseUp)
 {
     open(3);
     for (int p = 0; p < 3; ++p)
         addRow(*data, p, {100, 300});
     const std::wstring path = dir.file(L"links.txt");
-    ASSERT_TRUE(writeFileBytes(path, "0,0,0\n0,1,0\n2,1,1\n2,2,1\n"));
+    ASSERT_TRUE(writeFileBytes(path, "0,0,0\n0,1,0\n2,1,1\n2,2,1\n3,0,1\n5,2,0\n5,0,1\n"));
     ASSERT_TRUE(linker->loadFrom(path.c_str()));
-    EXPECT_EQ(linker->linkCount(), 3);
-    EXPECT_TRUE((*linker)[1].empty());
+    EXPECT_EQ(linker->linkCount(), 2);
     EXPECT_EQ(linker->hotspotCount(), 2);
-    EXPECT_EQ(data->getHotspotId(2, 1), 2);
+    EXPECT_EQ(data->getHotspotId(2, 1), 1);
+    EXPECT_EQ(data->getHotspotId(2, 0), -1);  // alone in group 5 once (0, 1) was taken by group 3
+    EXPECT_EQ(data->getHotspotId(0, 1), -1);  // alone in group 3
+    EXPECT_EQ(linker->getFileState().read(), CacheRead::Damaged);
+    expectConsistent(*data, *linker);
+
+    ASSERT_TRUE(writeFileBytes(path, "0,0,0\n0,1,0\n1,1,1\n1,2,1\n"));
+    ASSERT_TRUE(linker->loadFrom(path.c_str()));
+    EXPECT_EQ(linker->linkCount(), 2);
+    EXPECT_EQ(linker->getFileState().read(), CacheRead::Whole);
 }
 
 struct BadLineCase {

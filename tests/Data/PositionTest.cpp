@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "DataFolder.h"
 #include "Graphics.h"
@@ -16,9 +17,10 @@ const double kSpan = 0.8284271247461901;
 
 class PositionTest : public ::testing::Test {
 protected:
-    void open(int count)
+    void open(int count, const std::vector<std::string>& calibrationLines = {})
     {
         spec = surveySpec(count);
+        spec.calibrationLines = calibrationLines;
         ASSERT_TRUE(writeConvertedFolder(dir.path(), spec));
         data.reset(new ResultData(dir.path().c_str()));
         ASSERT_TRUE(data->isAvailable());
@@ -54,6 +56,19 @@ TEST_F(PositionTest, defaultPositionsComeFromGpsAboutTheSmallestLatitudeAndLongi
     EXPECT_DOUBLE_EQ(p.height, 12);
     EXPECT_DOUBLE_EQ(p.direction, 0.5);
     EXPECT_GT(p.x, 1.0);
+}
+
+TEST_F(PositionTest, heightIsAboveTheCalibrationPointAndNeverBelowZero)
+{
+    // GPS heights 60, 60.5, 61 and 61.5 m; the calibration point lies at 61 m.
+    open(4, {"2019/05/01 10:00:00.000000 -- Acc: 0 0 0, Gyr: 0 0 0, Mag: 0 0 0, iTOW: 1, Latitude: 35.1, "
+             "Longitude: 139.2, Height: 61.0, gpsFixOk: 1, 3D-fix"});
+    const double expected[4] = {0, 0, 0, 0.5};
+    for (int i = 0; i < 4; ++i) {
+        InternalPositionInfo p{};
+        data->getPosition(i, &p);
+        EXPECT_DOUBLE_EQ(p.height, expected[i]) << i;
+    }
 }
 
 TEST_F(PositionTest, positionFileRoundTripsFieldForField)

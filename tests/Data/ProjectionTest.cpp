@@ -65,4 +65,29 @@ TEST(Projection, originAndAThousandthOfADegreeNorth)
     EXPECT_DOUBLE_EQ(east, 0);
 }
 
+struct InverseCase {
+    double lat, lon;  // degrees
+};
+
+// Inside a box of 0.001 degrees, on the origin's meridian and east of it:
+// the pair is searched together, so the latitude does not come out north of
+// the point as the northing on the meridian alone would put it.
+TEST(Projection, xy2blReturnsPointsInsideTheBoxToWithinMicrometres)
+{
+    const double lat0 = rad(35.1), lon0 = rad(139.2);
+    const double latMax = rad(35.101), lonMax = rad(139.201);
+    const InverseCase cases[] = {{35.1, 139.2},       {35.1003, 139.2},     {35.101, 139.2},
+                                 {35.1, 139.201},     {35.1003, 139.2008},  {35.1009, 139.2001},
+                                 {35.10005, 139.2005}};
+    for (const InverseCase& c : cases) {
+        double north = 0, east = 0;
+        ll2xy(rad(c.lat), rad(c.lon), lat0, lon0, &north, &east);
+        double lat = 0, lon = 0;
+        xy2bl(north, east, lat0, lon0, latMax, lonMax, &lat, &lon);
+        // 1e-12 rad is about 6 micrometres on the ground.
+        EXPECT_NEAR(lat, rad(c.lat), 1e-12) << c.lat << " " << c.lon;
+        EXPECT_NEAR(lon, rad(c.lon), 1e-12) << c.lat << " " << c.lon;
+    }
+}
+
 }  // namespace

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DataFolder.h"
 #include "FileUtil.h"
 #include "GPSPictureInfo.h"
+#include "RawFolder.h"
 #include "ResultData.h"
 #include "TempDir.h"
 
@@ -299,4 +301,103 @@ TEST(ModulePath, IsTheExecutablesFolder)
     EXPECT_EQ(std::wstring(folder.get()), expected);
     std::unique_ptr<wchar_t[]> joined(joinPath(L"C:\\a", L"b.txt"));
     EXPECT_STREQ(joined.get(), L"C:\\a\\b.txt");
+}
+
+// Pre-release folders: frames and result lines pair by position, a line
+// whose time step differs from its frame's by 3 s or more is skipped and the
+// next line is tried against the same frame.
+struct PreReleasePairingCase {
+    const char* what;
+    std::vector<int> lineSeconds;  // after the first frame's time
+    std::vector<int> unreadableFrames;
+    std::vector<int> keptLines;  // the line of each picture
+};
+
+void PrintTo(const PreReleasePairingCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class PreReleasePairing : public ::testing::TestWithParam<PreReleasePairingCase> {};
+
+TEST_P(PreReleasePairing, KeepsTheLinesWhoseStepMatchesTheFrames)
+{
+    const PreReleasePairingCase& c = GetParam();
+    SCOPED_TRACE(c.what);
+    TempDir dir(L"prp");
+    PreReleaseFolderSpec spec;
+    spec.count = 3;
+    spec.lineSeconds = c.lineSeconds;
+    spec.unreadableFrames = c.unreadableFrames;
+    ASSERT_TRUE(writePreReleaseFolder(dir.path(), spec));
+    auto data = open(dir);
+    EXPECT_EQ(data->getDataVersion(), 0);
+    if (c.keptLines.empty()) {
+        EXPECT_FALSE(data->isAvailable());
+        EXPECT_FALSE(data->getErrorcheck());
+        return;
+    }
+    ASSERT_TRUE(data->isAvailable());
+    ASSERT_EQ(data->getDataCount(), static_cast<int>(c.keptLines.size()));
+    for (size_t k = 0; k < c.keptLines.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_DOUBLE_EQ((*data)[static_cast<unsigned>(k)].height, preReleaseLineHeight(c.keptLines[k]));
+        // Picture k is frame k, whose stamp is 2 k seconds after the first.
+        int w = 0, h = 0;
+        tm stamp{};
+        std::unique_ptr<float[]> frame(data->getTempData(static_cast<int>(k), &w, &h, &stamp));
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(stamp.tm_sec, 30 + 2 * static_cast<int>(k));
+        const PreReleaseFrameSpec source = preReleaseFolderFrame(static_cast<int>(k), spec.width, spec.height);
+        EXPECT_NEAR(frame[7 + w * 5], preReleaseTemperature(source, source.samples[7 + spec.width * 5]), 1e-4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PreReleasePairing,
+    ::testing::Values(
+        PreReleasePairingCase{"one line per frame", {0, 2, 4}, {}, {0, 1, 2}},
+        PreReleasePairingCase{"the first line whatever its time", {100, 102, 104}, {}, {0, 1, 2}},
+        PreReleasePairingCase{"steps 2 s longer than the frames'", {0, 4, 8}, {}, {0, 1, 2}},
+        PreReleasePairingCase{"a step 3 s longer, then the right line", {0, 5, 2, 4}, {}, {0, 2, 3}},
+        PreReleasePairingCase{"a step 3 s shorter, then the right line", {0, -1, 2, 4}, {}, {0, 2, 3}},
+        PreReleasePairingCase{"a step 3 s longer at the end", {0, 4, 9}, {}, {0, 1}},
+        PreReleasePairingCase{"the step counted from the last kept line", {0, 5, 4}, {}, {0, 2}},
+        PreReleasePairingCase{"an unreadable last frame skips its line", {0, 2, 4}, {2}, {0, 1}},
+        PreReleasePairingCase{"later lines are tried against an unreadable frame", {0, 2, 4, 6}, {1}, {0}},
+        PreReleasePairingCase{"an unreadable first frame takes every line", {0, 2, 4}, {0}, {}}),
+    [](const ::testing::TestParamInfo<PreReleasePairingCase>& info) {
+        return "case" + std::to_string(info.index);
+    });
+
+TEST(PreReleaseFolder, MxFramesServeWhenThereIsNoInfraredFrame)
+{
+    TempDir dir(L"prmx");
+    PreReleaseFolderSpec spec;
+    spec.infraredNames = false;
+    spec.mxNames = true;
+    ASSERT_TRUE(writePreReleaseFolder(dir.path(), spec));
+    auto data = open(dir);
+    ASSERT_TRUE(data->isAvailable());
+    EXPECT_EQ(data->getDataVersion(), 0);
+    ASSERT_EQ(data->getDataCount(), 2);
+    EXPECT_EQ(data->getInfraredWidth(), 160);
+    EXPECT_EQ(std::wstring(data->getFilePath(1, 1)), dir.path() + L"\\cache\\T00002mx_IR.JPG");
+    int w = 0, h = 0;
+    std::unique_ptr<float[]> frame(data->getTempData(1, &w, &h, nullptr));
+    ASSERT_TRUE(frame);
+    const PreReleaseFrameSpec source = preReleaseFolderFrame(1, 160, 120);
+    EXPECT_NEAR(frame[3], preReleaseTemperature(source, source.samples[3]), 1e-4);
+}
+
+TEST(PreReleaseFolder, InfraredFramesComeBeforeMxFiles)
+{
+    TempDir dir(L"prboth");
+    PreReleaseFolderSpec spec;
+    spec.mxNames = true;  // unreadable stand-ins beside the frames
+    ASSERT_TRUE(writePreReleaseFolder(dir.path(), spec));
+    auto data = open(dir);
+    ASSERT_TRUE(data->isAvailable());
+    ASSERT_EQ(data->getDataCount(), 2);
+    EXPECT_EQ(std::wstring(data->getFilePath(0, 1)), dir.path() + L"\\cache\\t00001ir_IR.JPG");
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,36 +93,83 @@ protected:
     ConvertedFolderSpec spec;
 };
 
+// The colour of palette `type` that the frame's temperature at (x, y) takes
+// between `min` and `max`, as blue, green, red.
+cv::Vec3b expectedColour(int type, double t, double min, double max)
+{
+    const std::vector<uint32_t> palette = temperaturePalette(type);
+    const int top = static_cast<int>(palette.size()) - 1;
+    const uint32_t c = palette[temperatureEntry(t, min, top / (max - min), top)];
+    return cv::Vec3b(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+int chosenInfraredType = 0;
+
+// Renders picture 0 as the main window's infrared type `type` selects.
+void renderWithInfraredType(const ResultData& data, int type, double min, double max)
+{
+    chosenInfraredType = type;
+    MainWindowOperations ops{};
+    ops.getInfraredType = [] { return chosenInfraredType; };
+    setMainWindowOperations(ops);
+    EXPECT_TRUE(data.saveTemperaturePicture(0, min, max));
+    setMainWindowOperations(MainWindowOperations{});
+}
+
+int largestChannelDifference(const cv::Vec3b& a, const cv::Vec3b& b)
+{
+    int largest = 0;
+    for (int k = 0; k < 3; ++k)
+        largest = std::max(largest, std::abs(int(a[k]) - int(b[k])));
+    return largest;
+}
+
 TEST_F(Folder, SavesTheRenderedPictureInTheChosenPalette)
 {
     write(1);
     ResultData data(dir.path().c_str());
     ASSERT_TRUE(data.isAvailable());
-    MainWindowOperations ops{};
-    ops.getInfraredType = [] { return 1; };
-    setMainWindowOperations(ops);
-    // Frame values run from 20.0 to about 28; a range above them renders black.
-    EXPECT_TRUE(data.saveTemperaturePicture(0, 100, 200));
-    setMainWindowOperations(MainWindowOperations{});
     wchar_t* path = nullptr;
     ASSERT_GT(data.getFilePath(0, 1, &path), 0);
-    EXPECT_EQ(std::wstring(path), dir.file(L"T00001IR.JPG"));
-    cv::Mat picture = Graphics::loadCVImage(path);
-    ASSERT_EQ(picture.cols, spec.frameWidth);
-    EXPECT_EQ(cv::countNonZero(picture.reshape(1) > 8), 0);
-
-    // Grey between the frame's own ends: dark at the minimum, bright at the maximum.
-    EXPECT_TRUE(data.saveTemperaturePicture(0, data.getTempMin(), data.getTempMax()));
-    picture = Graphics::loadCVImage(path);
-    EXPECT_LT(picture.at<cv::Vec3b>(0, 0)[1], 20);
-    EXPECT_GT(picture.at<cv::Vec3b>(spec.frameHeight - 1, spec.frameWidth - 1)[1], 235);
+    const std::wstring picturePath(path);
     delete[] path;
+    EXPECT_EQ(picturePath, dir.file(L"T00001IR.JPG"));
+
+    // Frame 0 runs from 20.0 to 27.98; over 20 to 28 the columns sweep the
+    // palettes, where the colour entries (blue, green, red) and the grey
+    // ones lie far apart.
+    const double min = 20, max = 28;
+    const int columns[] = {4, 16, 28};
+    const int row = 12;
+    cv::Mat pictures[2];
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        renderWithInfraredType(data, type, min, max);
+        pictures[type] = Graphics::loadCVImage(picturePath.c_str());
+        ASSERT_EQ(pictures[type].cols, spec.frameWidth);
+        ASSERT_EQ(pictures[type].rows, spec.frameHeight);
+        for (int x : columns) {
+            const cv::Vec3b seen = pictures[type].at<cv::Vec3b>(row, x);
+            const cv::Vec3b colour = expectedColour(type, frameTemperature(0, x, row), min, max);
+            const cv::Vec3b other = expectedColour(1 - type, frameTemperature(0, x, row), min, max);
+            ASSERT_GT(largestChannelDifference(colour, other), 90) << x;
+            // JPEG blurs colour between neighbouring columns.
+            EXPECT_LE(largestChannelDifference(seen, colour), 40) << x;
+        }
+    }
+    for (int x : columns)
+        EXPECT_GT(largestChannelDifference(pictures[0].at<cv::Vec3b>(row, x), pictures[1].at<cv::Vec3b>(row, x)), 60)
+            << x;
+
+    // A range above every value renders black in either palette.
+    renderWithInfraredType(data, 1, 100, 200);
+    EXPECT_EQ(cv::countNonZero(Graphics::loadCVImage(picturePath.c_str()).reshape(1) > 8), 0);
 
     // A frame that cannot be read writes nothing.
     ASSERT_TRUE(writeFileBytes(dir.file(L"T00001IR.dat"), "short"));
-    DeleteFileW(dir.file(L"T00001IR.JPG").c_str());
+    DeleteFileW(picturePath.c_str());
     EXPECT_FALSE(data.saveTemperaturePicture(0, 20, 40));
-    EXPECT_FALSE(existFile(dir.file(L"T00001IR.JPG").c_str()));
+    EXPECT_FALSE(existFile(picturePath.c_str()));
 }
 
 TEST_F(Folder, StatisticsPassOverUnreadableFramesButCountThem)

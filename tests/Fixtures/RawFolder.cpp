@@ -1,5 +1,6 @@
 #include "RawFolder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -95,7 +96,8 @@ TiffEntry rationalEntry(uint16_t code, const Rational* values, int n)
     return TiffEntry{code, kRational, static_cast<uint32_t>(n), data};
 }
 
-tm frameTime(int k)
+// Local time `seconds` after 2019/05/01 10:20:30.
+tm timeAfterStart(int seconds)
 {
     tm t{};
     t.tm_year = 119;
@@ -103,11 +105,16 @@ tm frameTime(int k)
     t.tm_mday = 1;
     t.tm_hour = 10;
     t.tm_min = 20;
-    t.tm_sec = 30 + 2 * k;
+    t.tm_sec = 30 + seconds;
     t.tm_isdst = -1;
     mktime(&t);
     t.tm_wday = t.tm_yday = t.tm_isdst = 0;
     return t;
+}
+
+tm frameTime(int k)
+{
+    return timeAfterStart(2 * k);
 }
 
 std::string crlfLines(const std::vector<std::string>& all)
@@ -354,29 +361,68 @@ PreReleaseFrameSpec preReleaseFolderFrame(int k, uint16_t width, uint16_t height
     return s;
 }
 
-bool writePreReleaseFolder(const std::wstring& folder, int count, uint16_t width, uint16_t height)
+namespace {
+
+std::wstring preReleaseFrameName(int k, bool mx)
+{
+    wchar_t name[32];
+    swprintf(name, 32, mx ? L"T%05dmx.jpg" : L"t%05dir.jpg", k + 1);
+    return name;
+}
+
+}  // namespace
+
+bool writePreReleaseFolder(const std::wstring& folder, const PreReleaseFolderSpec& spec)
 {
     bool ok = true;
+    for (int k = 0; k < spec.count; ++k) {
+        const bool unreadable = std::find(spec.unreadableFrames.begin(), spec.unreadableFrames.end(), k)
+                                != spec.unreadableFrames.end();
+        PreReleaseFrameSpec frame = preReleaseFolderFrame(k, spec.width, spec.height);
+        if (unreadable)
+            frame.truncateAt = static_cast<long>(preReleaseFrameBytes(frame).size()) / 2;
+        const std::string bytes = preReleaseFrameBytes(frame);
+        if (spec.infraredNames)
+            ok &= writeFileBytes(folder + L"\\" + preReleaseFrameName(k, false), bytes);
+        if (spec.mxNames)
+            ok &= writeFileBytes(folder + L"\\" + preReleaseFrameName(k, true),
+                                 spec.infraredNames ? std::string("not a frame") : bytes);
+    }
+    std::vector<int> lineSeconds = spec.lineSeconds;
+    if (lineSeconds.empty())
+        for (int k = 0; k < spec.count; ++k)
+            lineSeconds.push_back(2 * k);
     std::vector<std::string> result;
     {
-        const tm t = frameTime(0);
+        const tm t = timeAfterStart(0);
         char line[64];
         snprintf(line, sizeof line, "%04d/%02d/%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                  t.tm_hour, t.tm_min, t.tm_sec);
         result.push_back(line);
     }
-    for (int k = 0; k < count; ++k) {
-        wchar_t name[32];
-        swprintf(name, 32, L"t%05dir.jpg", k + 1);
-        ok &= writeFileBytes(folder + L"\\" + name, preReleaseFrameBytes(preReleaseFolderFrame(k, width, height)));
+    for (size_t n = 0; n < lineSeconds.size(); ++n) {
         FramePicture p{};
-        p.latitude = 35.1 + 0.00001 * k;
-        p.longitude = 139.2 + 0.00002 * k;
-        p.height = 60.0 + k;
-        p.time = frameTime(k);
+        p.latitude = 35.1 + 0.00001 * n;
+        p.longitude = 139.2 + 0.00002 * n;
+        p.height = preReleaseLineHeight(static_cast<int>(n));
+        p.time = timeAfterStart(lineSeconds[n]);
         p.microseconds = 0;
         result.push_back(resultLineFor(p));
     }
     ok &= writeFileBytes(folder + L"\\Tavrelo_Result20190501102030.txt", crlfLines(result));
     return ok;
+}
+
+bool writePreReleaseFolder(const std::wstring& folder, int count, uint16_t width, uint16_t height)
+{
+    PreReleaseFolderSpec spec;
+    spec.count = count;
+    spec.width = width;
+    spec.height = height;
+    return writePreReleaseFolder(folder, spec);
+}
+
+double preReleaseLineHeight(int n)
+{
+    return 60.0 + n;
 }

@@ -101,7 +101,27 @@ std::string preReleaseFrameBytes(const PreReleaseFrameSpec& spec);
 // The temperature a pre-release frame gives for sample s.
 double preReleaseTemperature(const PreReleaseFrameSpec& spec, int16_t s);
 
-// A pre-release folder: frames "t%05dir.jpg" 2 s apart from 2019/05/01
-// 10:20:30 with samples (k + 1) * 10 + x + y, and a result file listing them.
+// A pre-release folder: frames 2 s apart from 2019/05/01 10:20:30 with
+// samples (k + 1) * 10 + x + y, and a result file whose line n has latitude
+// 35.1 + 0.00001 n, longitude 139.2 + 0.00002 n and height
+// preReleaseLineHeight(n).
+struct PreReleaseFolderSpec {
+    int count = 2;  // frames
+    uint16_t width = 160;
+    uint16_t height = 120;
+    // Frame k is written as "t%05dir.jpg" and/or "T%05dmx.jpg" (k + 1); with
+    // both, the "mx" files are stand-ins that cannot be read as frames.
+    bool infraredNames = true;
+    bool mxNames = false;
+    // Seconds after the first frame's time of each result-file line (empty:
+    // one line per frame at its frame's time).
+    std::vector<int> lineSeconds;
+    // Frames written cut off inside their data.
+    std::vector<int> unreadableFrames;
+};
+
+bool writePreReleaseFolder(const std::wstring& folder, const PreReleaseFolderSpec& spec);
+// A plain folder of `count` frames listed one line each.
 bool writePreReleaseFolder(const std::wstring& folder, int count, uint16_t width, uint16_t height);
 PreReleaseFrameSpec preReleaseFolderFrame(int k, uint16_t width, uint16_t height);
+double preReleaseLineHeight(int n);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Canvas.h"
 #include "Window/WindowTestSupport.h"
 
@@ -147,19 +149,82 @@ TEST(Canvas, ResizedBackBufferTakesTheNewClientSize)
     EXPECT_EQ(size.cy, 20);
 }
 
+// The control paints through its owner: a paint request comes to the parent
+// as WM_DRAWITEM, whose handler copies the back buffer onto the control.
 TEST(Canvas, OwnerDrawRequestReachesTheParent)
 {
     TestHost host;
-    Canvas canvas(10, 10, 50, 40, &host, false);
-    EXPECT_NE(GetWindowLongPtrW(canvas.getHandle(), GWL_STYLE) & SS_NOTIFY, 0);
-    // A click reaches the parent as STN_CLICKED from the canvas.
-    host.commands.clear();
-    SendMessageW(canvas.getHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    SendMessageW(canvas.getHandle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    pumpMessages(20);
-    bool clicked = false;
-    for (const TestHost::Command& command : host.commands)
-        clicked |= reinterpret_cast<HWND>(command.lParam) == canvas.getHandle()
-            && HIWORD(command.wParam) == STN_CLICKED;
-    EXPECT_TRUE(clicked);
+    Canvas canvas(10, 10, 60, 40, &host, true);
+    const int width = canvas.clientWidth(), height = canvas.clientHeight();
+    HBRUSH red = CreateSolidBrush(kRed);
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    canvas.clear(red);
+    RECT corner{width - 10, height - 8, width, height};
+    FillRect(canvas.getBackBuffer(), &corner, blue);
+    DeleteObject(red);
+    DeleteObject(blue);
+
+    int requests = 0;
+    DRAWITEMSTRUCT seen{};
+    host.drawItem = [&](const DRAWITEMSTRUCT& item) {
+        ++requests;
+        seen = item;
+        if (canvas == item.hwndItem)
+            canvas.transfer(item.hDC);
+    };
+    InvalidateRect(canvas.getHandle(), nullptr, TRUE);
+    UpdateWindow(canvas.getHandle());
+    host.drawItem = nullptr;
+    ASSERT_GE(requests, 1);
+    EXPECT_EQ(seen.CtlType, static_cast<UINT>(ODT_STATIC));
+    EXPECT_EQ(seen.hwndItem, canvas.getHandle());
+    EXPECT_EQ(seen.rcItem.right - seen.rcItem.left, width);
+    EXPECT_EQ(seen.rcItem.bottom - seen.rcItem.top, height);
+
+    HDC shown = GetDC(canvas.getHandle());
+    EXPECT_EQ(GetPixel(shown, 0, 0), kRed);
+    EXPECT_EQ(GetPixel(shown, width - 11, height - 9), kRed);
+    EXPECT_EQ(GetPixel(shown, width - 10, height - 8), kBlue);
+    EXPECT_EQ(GetPixel(shown, width - 1, height - 1), kBlue);
+    ReleaseDC(canvas.getHandle(), shown);
+}
+
+struct NotifyCase {
+    const char* constructor;
+    Canvas* (*make)(TestHost* host);
+    bool notifies;
+};
+
+// Clicks and double-clicks reach the parent as STN_CLICKED and STN_DBLCLK
+// from canvases made with SS_NOTIFY (the main canvas and minimap pass it).
+TEST(Canvas, ClickAndDoubleClickReachTheParent)
+{
+    const NotifyCase cases[] = {
+        {"style", [](TestHost* host) { return new Canvas(WS_VISIBLE | SS_NOTIFY, 10, 10, 50, 40, host); }, true},
+        {"edge", [](TestHost* host) { return new Canvas(10, 10, 50, 40, host, false); }, true},
+        {"plain", [](TestHost* host) { return new Canvas(10, 10, 50, 40, host); }, false},
+    };
+    for (const NotifyCase& c : cases) {
+        SCOPED_TRACE(c.constructor);
+        TestHost host;
+        std::unique_ptr<Canvas> canvas(c.make(&host));
+        HWND control = canvas->getHandle();
+        EXPECT_EQ((GetWindowLongPtrW(control, GWL_STYLE) & SS_NOTIFY) != 0, c.notifies);
+        // The messages a double-click brings: down, up, double-click, up.
+        host.commands.clear();
+        SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        SendMessageW(control, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+        SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        pumpMessages(20);
+        int clicks = 0, doubleClicks = 0;
+        for (const TestHost::Command& command : host.commands) {
+            if (reinterpret_cast<HWND>(command.lParam) != control)
+                continue;
+            clicks += HIWORD(command.wParam) == STN_CLICKED;
+            doubleClicks += HIWORD(command.wParam) == STN_DBLCLK;
+        }
+        EXPECT_EQ(clicks > 0, c.notifies);
+        EXPECT_EQ(doubleClicks, c.notifies ? 1 : 0);
+    }
 }

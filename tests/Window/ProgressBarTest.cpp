@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -163,6 +164,7 @@ TEST(ProgressBar, TitleShowsPercentageAndTime)
         {ProgressKind::DetectHotspots, 100, 12, L"ホットスポットを解析しています - 100% 完了. (残り約0秒)"},
         {ProgressKind::PanelTemperature, 3, 0, L"パネル温度を検出しています - 3% 完了."},
         {9, 0, 0, L"処理中 - 0% 完了."},
+        {-1, 30, 20, L"処理中 - 30% 完了. (残り約4秒)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.percent << " " << c.ticks);
@@ -183,8 +185,11 @@ TEST(ProgressBar, OnlyKindsTwoThreeFourAndSixCannotBeCancelled)
         EXPECT_TRUE(ProgressBar::isKnownKind(kind));
         EXPECT_EQ(ProgressBar::isCancellable(kind), cancellable[kind]);
     }
-    EXPECT_FALSE(ProgressBar::isKnownKind(9));
-    EXPECT_FALSE(ProgressBar::isKnownKind(-1));
+    for (int kind : {9, -1, 1000, INT_MIN}) {
+        SCOPED_TRACE(kind);
+        EXPECT_FALSE(ProgressBar::isKnownKind(kind));
+        EXPECT_TRUE(ProgressBar::isCancellable(kind));
+    }
 }
 
 TEST(ProgressBar, RunThatCannotStartIsAnErrorAndRunsNoJob)
@@ -194,8 +199,7 @@ TEST(ProgressBar, RunThatCannotStartIsAnErrorAndRunsNoJob)
         int kind;
         int dialogId;
     };
-    const Case cases[] = {
-        {9, IDD_PROGRESS}, {-1, IDD_PROGRESS}, {ProgressKind::Processing, IDD_PROGRESS + 77}};
+    const Case cases[] = {{ProgressKind::Processing, IDD_PROGRESS + 77}, {9, IDD_PROGRESS + 77}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.dialogId);
         JobState state;
@@ -204,8 +208,8 @@ TEST(ProgressBar, RunThatCannotStartIsAnErrorAndRunsNoJob)
         EXPECT_FALSE(state.ran);
         EXPECT_EQ(state.completions, 0);
     }
-    EXPECT_EQ(ProgressBar::create(&host, ProgressKind::Processing, nullptr, recordCompletion),
-              ProgressBar::kFailed);
+    for (int kind : {ProgressKind::Processing, 9})
+        EXPECT_EQ(ProgressBar::create(&host, kind, nullptr, recordCompletion), ProgressBar::kFailed) << kind;
 }
 
 TEST(ProgressBar, JobThatReturnsAtOnceEndsWithOneAndRunsTheCompletion)
@@ -234,6 +238,9 @@ TEST(ProgressBar, ConfirmedCloseSetsCancelAndWaitsForTheJob)
     const Case cases[] = {
         {ProgressKind::Processing, L"処理中 - ", L"処理中"},
         {ProgressKind::DetectHotspots, L"ホットスポットを解析しています - ", L"ホットスポット検出"},
+        // Kinds outside the table run as "処理中" and can be stopped.
+        {9, L"処理中 - ", L"処理中"},
+        {-1, L"処理中 - ", L"処理中"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -242,11 +249,13 @@ TEST(ProgressBar, ConfirmedCloseSetsCancelAndWaitsForTheJob)
         JobState state;
         DWORD ui = GetCurrentThreadId();
         std::wstring caption;
+        bool systemMenu = false;
         bool survivedNo = false;
         std::thread driver([&]() {
             HWND dialog = waitForDialog(ui, c.title);
             if (!dialog)
                 return;
+            systemMenu = (GetWindowLongPtrW(dialog, GWL_STYLE) & WS_SYSMENU) != 0;
             PostMessageW(dialog, WM_CLOSE, 0, 0);
             HWND box = waitForOwnedDialog(ui, dialog);
             if (!box)
@@ -265,6 +274,7 @@ TEST(ProgressBar, ConfirmedCloseSetsCancelAndWaitsForTheJob)
         EXPECT_TRUE(state.finished);
         driver.join();
         EXPECT_EQ(result, 2);
+        EXPECT_TRUE(systemMenu);
         EXPECT_EQ(caption, c.caption);
         EXPECT_TRUE(survivedNo);
         EXPECT_EQ(state.completions, 0);

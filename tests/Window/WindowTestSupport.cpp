@@ -122,10 +122,14 @@ HWND waitForDialog(DWORD thread, const wchar_t* titlePrefix, int timeoutMillisec
     return waitForThreadWindow(
         thread,
         [titlePrefix](HWND window) {
+            // Reading a title sends WM_GETTEXT to the window's thread: only
+            // dialogs are asked, so that a caller blocked outside its message
+            // loop (a failed run) does not hold the search up.
+            if (!isDialogClass(window) || !IsWindowVisible(window))
+                return false;
             wchar_t title[256] = {};
             GetWindowTextW(window, title, 256);
-            return isDialogClass(window) && IsWindowVisible(window)
-                && std::wcsncmp(title, titlePrefix, std::wcslen(titlePrefix)) == 0;
+            return std::wcsncmp(title, titlePrefix, std::wcslen(titlePrefix)) == 0;
         },
         timeoutMilliseconds);
 }

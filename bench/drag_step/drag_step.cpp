@@ -1,0 +1,207 @@
+// drag_step SMALL LARGE [--steps N] [--listed K]: the cost of one drag step
+// of the main canvas on two plants of one density, 100 and 2,000 pictures
+// (written into SMALL and LARGE when they hold no data yet), both seen
+// through a view of the same size in metres over the plant's first
+// pictures. Each step moves the view by a few pixels and redraws the
+// minimap, the canvas (infrared pictures and unique hotspots) and copies it
+// to the screen; K hotspots are in the report list. Prints the median times
+// per phase and the picture loads per step; the last line is
+// "ms/step@100=... ms/step@2000=... ratio=... loads/step=...".
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "DataFolder.h"
+#include "Globals.h"
+#include "HotspotLinker.h"
+#include "MainCanvas.h"
+#include "MainWindow.h"
+#include "PanelData.h"
+#include "PictureCache.h"
+#include "ResultData.h"
+#include "Startup.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void pump()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+struct Figures {
+    double minimap, canvas, blit, total, loadsPerStep;
+    int inView;
+};
+
+bool openPlant(const std::wstring& folder, int pictures)
+{
+    ResultData* data = new ResultData(folder.c_str());
+    if (!data->isAvailable()) {
+        delete data;
+        CreateDirectoryW(folder.c_str(), nullptr);
+        if (!writeConvertedFolder(folder, surveySpec(pictures)))
+            return false;
+        data = new ResultData(folder.c_str());
+        if (!data->isAvailable()) {
+            delete data;
+            return false;
+        }
+    }
+    delete hotspotLinker;
+    delete panelData;
+    delete result;
+    result = data;
+    for (int i = 0; i < result->getDataCount(); ++i)
+        result->setDefaultInternalPositionInfo(i);
+    hotspotLinker = new HotspotLinker(result);
+    panelData = new PanelData();
+    return true;
+}
+
+// One enabled hotspot in the middle of every picture, all unique.
+void plantHotspots(MainWindow* window, int listed)
+{
+    result->clearHotspot();
+    for (int i = 0; i < result->getDataCount(); ++i)
+        result->addHotspot(i, result->getInfraredWidth() / 2, result->getInfraredHeight() / 2, 2);
+    result->initHotspotOverallPosition();
+    for (int i = 0; i < result->getDataCount(); ++i)
+        result->getHotspotOverallPosition(i, 0);
+    window->hotspotIdList.clear();
+    for (int k = 0; k < listed && k < result->getAllHotspotCount(); ++k) {
+        HotspotNumber n = result->getAllHotspotNo(k);
+        window->hotspotIdList.push_back(HotspotIdList{k, 1.0, n.picture, n.index, n.picture});
+    }
+}
+
+Figures measure(MainWindow* window, double metresAcross, int steps)
+{
+    MainCanvas* canvas = window->getMainCanvas();
+    int w = canvas->clientWidth();
+    int h = canvas->clientHeight();
+    // The same view in metres on both plants: over the first picture.
+    window->viewRatio = w / metresAcross;
+    int px, py;
+    window->centerX = 0;
+    window->centerY = 0;
+    window->gpsPosToPixel(0, &px, &py);
+    window->zoomIn(0, px, py);
+    canvas->clear(static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    canvas->drawPictureAll(1);
+    int inView = 0;
+    for (int i = 0; i < result->getDataCount(); ++i)
+        inView += window->excludePicture(i, 1) ? 0 : 1;
+    std::vector<double> minimap, drawing, blit, total;
+    unsigned long loadsBefore = Picdat.loadCount();
+    window->dragX = window->mouseX = w / 2;
+    window->dragY = window->mouseY = h / 2;
+    for (int step = 0; step < steps; ++step) {
+        // Back and forth by a few pixels, as a hand drags.
+        int dx = (step / 10) % 2 == 0 ? 3 : -3;
+        window->mouseX += dx;
+        window->mouseY += dx / 3;
+        Clock::time_point start = Clock::now();
+        window->zoomIn(0, window->dragX + w / 2 - window->mouseX, window->dragY + h / 2 - window->mouseY);
+        window->dragX = window->mouseX;
+        window->dragY = window->mouseY;
+        Clock::time_point phase = Clock::now();
+        window->canvas_MiniMapUpdate();
+        minimap.push_back(msSince(phase));
+        phase = Clock::now();
+        canvas->clear(static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        canvas->drawPictureAll(1);
+        canvas->drawHotspotAll(6);
+        drawing.push_back(msSince(phase));
+        phase = Clock::now();
+        window->immediatelyRedraw();
+        blit.push_back(msSince(phase));
+        total.push_back(msSince(start));
+        pump();
+    }
+    Figures f;
+    f.minimap = median(minimap);
+    f.canvas = median(drawing);
+    f.blit = median(blit);
+    f.total = median(total);
+    f.loadsPerStep = steps > 0 ? static_cast<double>(Picdat.loadCount() - loadsBefore) / steps : 0;
+    f.inView = inView;
+    return f;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 3) {
+        fwprintf(stderr, L"usage: drag_step SMALL LARGE [--steps N] [--listed K]\n");
+        return 2;
+    }
+    int steps = 200;
+    int listed = 0;
+    for (int a = 3; a + 1 < argc; a += 2) {
+        if (std::wcscmp(argv[a], L"--steps") == 0)
+            steps = _wtoi(argv[a + 1]);
+        else if (std::wcscmp(argv[a], L"--listed") == 0)
+            listed = _wtoi(argv[a + 1]);
+    }
+    Initialize(GetModuleHandleW(nullptr));
+    MainWindow* window = mainWindow;
+    ShowWindow(window->getHandle(), SW_SHOW);
+    pump();
+
+    const std::wstring folders[2] = {argv[1], argv[2]};
+    const int counts[2] = {100, 2000};
+    Figures figures[2];
+    double metresAcross = 0;
+    for (int k = 0; k < 2; ++k) {
+        if (!openPlant(folders[k], counts[k])) {
+            fwprintf(stderr, L"drag_step: cannot open or write %ls\n", folders[k].c_str());
+            return 1;
+        }
+        window->resetView();
+        if (k == 0) {
+            // A third of the small plant across the canvas.
+            metresAcross = window->getMainCanvas()->clientWidth() / window->viewRatio / 3;
+        }
+        window->createDefaultTempPictures();
+        plantHotspots(window, listed);
+        Figures& f = figures[k];
+        f = measure(window, metresAcross, steps);
+        wprintf(L"pictures=%d in-view=%d listed=%d minimap-ms=%.3f canvas-ms=%.3f blit-ms=%.3f step-ms=%.3f "
+                L"loads/step=%.3f\n",
+                result->getDataCount(), f.inView, listed, f.minimap, f.canvas, f.blit, f.total, f.loadsPerStep);
+        fflush(stdout);
+    }
+    wprintf(L"ms/step@100=%.3f ms/step@2000=%.3f ratio=%.2f loads/step=%.3f\n", figures[0].total,
+            figures[1].total, figures[0].total > 0 ? figures[1].total / figures[0].total : 0,
+            std::max(figures[0].loadsPerStep, figures[1].loadsPerStep));
+    DestroyWindow(window->getHandle());
+    pump();
+    Finalize();
+    return 0;
+}

@@ -1,0 +1,12 @@
+// Resource identifiers of the detection dialog.
+#pragma once
+
+#define IDD_DETECT_SETTING 10020
+#define IDC_DETECT_START 10021
+#define IDC_DETECT_CANCEL 10022
+#define IDC_DETECT_TRACKBAR 10023
+#define IDC_DETECT_THRESHOLD 10024
+#define IDC_DETECT_SCALE_MAX 10025
+#define IDC_DETECT_SUMMER 10028
+#define IDC_DETECT_WINTER 10029
+#define IDC_DETECT_PANELS 10030

@@ -1,0 +1,41 @@
+// Resource identifiers of the project and report dialogs and their controls.
+#pragma once
+
+#define IDD_CUSTOMER_INFO 10100
+#define IDC_CUSTOMER_NAME 10101
+#define IDC_PLANT_NAME 10102
+#define IDC_PLANT_ADDRESS 10103
+#define IDC_OUTPUT_KW 10104
+#define IDC_PANEL_COUNT 10105
+#define IDC_PANEL_MODEL 10106
+#define IDC_PANEL_MAKER 10107
+#define IDC_WEATHER 10108
+#define IDC_FLIGHT_OPERATOR 10109
+#define IDC_MONITOR 10110
+#define IDC_INSTALL_DATE 10111
+
+#define IDD_MACHINE_INFO 10120
+#define IDC_DRONE_MODEL 10121
+#define IDC_DRONE_SERIAL 10122
+#define IDC_DRONE_YEAR 10123
+#define IDC_CAMERA_MODEL 10124
+#define IDC_CAMERA_SERIAL 10125
+#define IDC_CAMERA_YEAR 10126
+#define IDC_INSPECTOR_NAME 10127
+#define IDC_INSPECTOR_ADDRESS 10128
+
+#define IDD_OUTPUT_REPORT 10207
+#define IDC_REPORT_PATH 10208
+#define IDC_CHANGE_REPORT_NAME 10209
+
+#define IDD_ITEM_INFO 10400
+#define IDC_CUSTOMER_INPUT 10401
+#define IDC_CUSTOMER_LOAD 10402
+#define IDC_CUSTOMER_SAVE 10403
+#define IDC_MACHINE_INPUT 10404
+#define IDC_MACHINE_LOAD 10405
+#define IDC_MACHINE_SAVE 10406
+
+// The question before a report overwrites a workbook that the operator has
+// not chosen in the save dialog.
+#define IDS_REPORT_OVERWRITE 725

@@ -1,0 +1,1 @@
+"""Writers for the two macro-enabled workbook templates embedded in the program."""

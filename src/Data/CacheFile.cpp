@@ -1,0 +1,129 @@
+#include "CacheFile.h"
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "FileBytes.h"
+
+namespace {
+
+bool exists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring backupPath(const wchar_t* path)
+{
+    return std::wstring(path) + L".bak";
+}
+
+bool writeText(const std::wstring& path, const std::string& text)
+{
+    FILE* file = _wfopen(path.c_str(), L"w");
+    if (!file)
+        return false;
+    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
+    ok &= fflush(file) == 0;
+    ok &= fclose(file) == 0;
+    return ok;
+}
+
+}  // namespace
+
+bool CacheFileState::readBytes(const wchar_t* path, std::vector<uint8_t>* bytes)
+{
+    const FileBytes read = readTextFileBytes(path, bytes);
+    if (read != FileBytes::Read)
+        setRead(path, read == FileBytes::Missing ? CacheRead::Missing : CacheRead::Damaged);
+    return read == FileBytes::Read;
+}
+
+void CacheFileState::setRead(const wchar_t* path, CacheRead outcome)
+{
+    file = path ? path : L"";
+    state = outcome;
+    dirty.store(false);
+}
+
+bool CacheFileState::describes(const wchar_t* path) const
+{
+    // File names of a data folder are compared without case, as its file
+    // system does.
+    return file.empty() || CompareStringOrdinal(file.c_str(), -1, path, -1, TRUE) == CSTR_EQUAL;
+}
+
+bool CacheFileState::mayWrite(const wchar_t* path) const
+{
+    if (!describes(path) || readWhole() || !exists(path))
+        return true;
+    return changed();
+}
+
+bool CacheFileState::needsBackup(const wchar_t* path) const
+{
+    return describes(path) && !readWhole() && changed() && exists(path) && !exists(backupPath(path));
+}
+
+void CacheFileState::setWritten(const wchar_t* path)
+{
+    file = path;
+    state = CacheRead::Whole;
+    dirty.store(false);
+}
+
+FileBytes readTextFileBytes(const wchar_t* path, std::vector<uint8_t>* bytes)
+{
+    bytes->clear();
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (!path || !*path || !GetFileAttributesExW(path, GetFileExInfoStandard, &info)) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || !path || !*path
+                   ? FileBytes::Missing
+                   : FileBytes::Unreadable;
+    }
+    const uint64_t size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || size > kMaxTextFileBytes)
+        return FileBytes::Unreadable;
+    return loadFileBytes(path, *bytes) ? FileBytes::Read : FileBytes::Unreadable;
+}
+
+bool saveCacheFile(CacheFileState& state, const wchar_t* path, const std::string& text)
+{
+    if (!path || !*path)
+        return false;
+    if (!state.mayWrite(path))
+        return true;
+    if (state.needsBackup(path) && !CopyFileW(path, backupPath(path).c_str(), TRUE))
+        return false;
+    const std::wstring temporary = std::wstring(path) + L".tmp";
+    bool ok = writeText(temporary, text);
+    ok = ok && MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) {
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    state.setWritten(path);
+    return true;
+}
+
+void appendFormat(std::string* text, const char* format, ...)
+{
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    const int n = vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n < 0)
+        return;
+    if (static_cast<size_t>(n) < sizeof line) {
+        text->append(line, static_cast<size_t>(n));
+        return;
+    }
+    std::string longer(static_cast<size_t>(n) + 1, '\0');
+    va_start(args, format);
+    vsnprintf(&longer[0], longer.size(), format, args);
+    va_end(args);
+    text->append(longer.data(), static_cast<size_t>(n));
+}

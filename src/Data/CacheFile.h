@@ -1,0 +1,82 @@
+// Reading and writing the cache files under one rule: a file that exists but
+// was not read whole is never overwritten unless the data it holds have been
+// changed since; when it is, the old file is first kept beside it as
+// "<name>.bak" (once: an earlier ".bak" is kept, not replaced). A file that
+// was missing, or read whole, is written as before.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// How a cache file stood when its reader last ran.
+enum class CacheRead {
+    NotRead,  // no reader has run (the opening did not load it)
+    Missing,  // there was no file
+    Whole,    // read whole: every line in place and used
+    Damaged,  // the file exists but was not read whole, or could not be read
+};
+
+// The state of one cache file, kept by the object that holds its data.
+class CacheFileState {
+public:
+    CacheFileState() = default;
+    CacheFileState(const CacheFileState&) = delete;
+    CacheFileState& operator=(const CacheFileState&) = delete;
+
+    // The outcome of the last reading (NotRead before any).
+    CacheRead read() const { return state; }
+    // True when nothing the file held was left out: missing or read whole.
+    bool readWhole() const { return state == CacheRead::Missing || state == CacheRead::Whole; }
+    // The data were changed (by the operator or a run the operator started)
+    // since the file was last read or written.
+    bool changed() const { return dirty.load(); }
+    // The file the state describes; empty until a reading or a writing.
+    const std::wstring& path() const { return file; }
+
+    // The reader's first step: the bytes of the file at `path`. False when
+    // there are none to parse; the state then says Missing or Damaged.
+    bool readBytes(const wchar_t* path, std::vector<uint8_t>* bytes);
+    // The reader's last step: whether the bytes parsed whole.
+    void setParsed(const wchar_t* path, bool whole) { setRead(path, whole ? CacheRead::Whole : CacheRead::Damaged); }
+    // Called by the reader with its outcome; clears the change flag.
+    void setRead(const wchar_t* path, CacheRead outcome);
+    // Called by every edit of the data the file holds; any thread.
+    void noteChange() { dirty.store(true); }
+    // The rule for a save to `path`: whether it may be written at all, and
+    // whether the old file must first be kept as ".bak".
+    bool mayWrite(const wchar_t* path) const;
+    bool needsBackup(const wchar_t* path) const;
+    // Called after a complete write: the file now holds the data.
+    void setWritten(const wchar_t* path);
+
+private:
+    bool describes(const wchar_t* path) const;
+
+    std::wstring file;
+    CacheRead state = CacheRead::NotRead;
+    std::atomic<bool> dirty{false};
+};
+
+enum class FileBytes {
+    Missing,     // no such file
+    Unreadable,  // a folder, no access, a read error, or beyond kMaxTextFileBytes
+    Read,
+};
+
+// The largest text file read into memory; none the program writes comes near.
+const uint64_t kMaxTextFileBytes = 256ull * 1024 * 1024;
+
+// The whole file into `bytes` (empty unless Read).
+FileBytes readTextFileBytes(const wchar_t* path, std::vector<uint8_t>* bytes);
+
+// Writes `text` (lines ending in "\n", written in text mode, so CR LF) to
+// `path` under the rule of `state`. When the rule keeps the file nothing is
+// written and the result is true. Otherwise the old file is kept as ".bak"
+// where the rule asks for it, and the text goes to a new file beside `path`
+// that then replaces it, so a failed write never leaves a partial file.
+// False when any step fails; `path` then keeps its previous content.
+bool saveCacheFile(CacheFileState& state, const wchar_t* path, const std::string& text);
+
+// Appends printf-formatted text to `text`.
+void appendFormat(std::string* text, const char* format, ...);

@@ -1,0 +1,358 @@
+// The program's one top-level window: the main canvas, the minimap and the
+// control panel, the view and selection state the modes share, and the
+// message routing to the current mode.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "DataTypes.h"
+#include "HotspotIdList.h"
+#include "Window.h"
+
+namespace Gdiplus {
+class Bitmap;
+}
+
+class AreaSettingData;
+class Canvas;
+class ControlPanel;
+class CsvData;
+class MainCanvas;
+class PanelSettingData;
+
+extern const wchar_t MainWndClassName[];
+
+class MainWindow : public Window, public WindowContainer {
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    void update() override {}
+    HWND getHandle() const override { return Window::getHandle(); }
+
+    static MainWindow* getInstance();
+    static LRESULT CALLBACK handleEvent(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK CanvasProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Operations the data model and the other parts of the program call.
+    double getThresholdTemp() const { return thresholdTemp; }
+    void setThresholdTemp(float value) { thresholdTemp = value; }
+    int getInfraredType();
+    int getSelectedId() const { return selectedId; }
+    void setSelectedId(int id) { selectedId = id; }
+    void selectNext();
+    void selectPrev();
+    void selectHotspot(int picture, int index);
+    int getMode() const { return mode; }
+    bool IsMiniPanelMode() const { return miniPanelMode; }
+    int getMinimalSize() const;
+    void immediatelyRedraw();
+
+    int showMessageBox(int textId, int captionId, UINT type);
+    // The same box owned by `owner` (a dialog of the main window).
+    int showMessageBox(HWND owner, int textId, int captionId, UINT type);
+    void showOutOfRangeError(int captionId, double min, double max, int decimals);
+    int GpsErrorMessageBox(int pictureNumber, int kind, int captionId, UINT type);
+    void hotspotSumMessage();
+    // Saves every file of the open folder; false (after one box naming the
+    // files) when any of them could not be written.
+    bool saveAll();
+    // One box (text 816, caption 136) naming each file that could not be
+    // saved; nothing for an empty list.
+    void reportSaveFailures(const std::vector<std::wstring>& files);
+
+    // The file dialogs, owned by `owner` (a dialog of the main window) or,
+    // without one, by the main window.
+    wchar_t* showSaveXLSMFileDialog(HWND owner = nullptr);
+    wchar_t* showSaveCSVFileDialog(HWND owner = nullptr);
+    wchar_t* showLoadCSVFileDialog(HWND owner = nullptr);
+    wchar_t* showSaveCSVXLSMFileDialog();
+
+    // Mode framework.
+    void setMode(int m);
+    void setControlPanel(int m);
+    void resultDataSave();
+    void resultDataWrite();
+    void canvasUpdatePrev();
+    void canvasUpdateNext();
+    void canvas_MainOnClicked();
+    void canvas_MainOnDblClicked();
+    void canvas_MainUpdate();
+    void updateInfo();
+
+    bool getEnabledHotspotShowMode() const { return showEnabledHotspots; }
+    bool getHotspotCandidateShowMode() const { return showCandidateHotspots; }
+    bool getDisabledHotspotShowMode() const { return showDisabledHotspots; }
+    bool getKeypointShowMode() const { return showKeypoints; }
+    int getHotspotShowMode() const;
+    void setEnabledHotspotShowMode(bool value);
+    void setHotspotCandidateShowMode(bool value);
+    void setDisabledHotspotShowMode(bool value);
+    void setKeypointShowMode(bool value);
+    void toggleEnabledHotspotShowMode();
+    void toggleHotspotCandidateShowMode();
+    void toggleDisabledHotspotShowMode();
+    void toggleKeypointShowMode();
+    void changeHotspotShowMode(int steps);
+
+    // View: scale (canvas pixels per metre) and centre over the overview box.
+    void resetView();
+    double zoomIn(int notches, int x, int y);
+    void zoom(int notches, int screenX, int screenY);
+    void scroll();
+    void canvasUpdate();
+    double getViewRatio() const { return viewRatio / 10; }
+
+    // Plane metres and main-canvas pixels.
+    void gpsPosToPixel(double x, double y, int* px, int* py);
+    void gpsPosToPixel(Vector2D* p, POINT* out);
+    void gpsPosToPixel(int i, int* px, int* py);
+    void gpsPosToPixel(double x, double y, int* px, int* py, double cx, double cy, double v);
+    void gpsPosToPixel(int i, int* px, int* py, double cx, double cy, double v);
+    void pixelToGPSPos(int px, int py, double* x, double* y);
+
+    // Picture placement on the canvas.
+    double getDirection(int i);
+    double getHeight(int i);
+    double getPictureRatio(int i);
+    double getPictureRatio(int i, double v);
+    void getPictureRect(int i, int type, POINT corners[4]);
+    void getPictureRect(int i, int type, POINT corners[4], double v);
+    bool excludePicture(int i, int type);
+    bool excludePictureForScope(RECT r, int i, int type, double v);
+    Gdiplus::Bitmap* loadPicture(int i, int type);
+    Gdiplus::Bitmap* loadPicture(int i, int type, double ratio);
+    void drawHotspotOnEachPicture(int i, COLORREF colour, int r);
+
+    // Analysis area: closing, clearing, emptying, taking a vertex back, and
+    // the screen region of the closed polygon.
+    void AreaSettingComplete();
+    void AreaSettingClear();
+    void AreaSettingInit();
+    void AreaSettingCancel();
+    void rebuildAreaRegion();
+    void drawAreaRubberBand(HWND canvas);
+
+    // Minimap.
+    void canvas_MiniMapUpdate();
+    void canvas_MiniMapOnClicked();
+    void canvas_MiniMapOnDblClicked();
+    // The hover detail of the unique hotspot under the mouse.
+    void showHotspotDetail();
+    int getHotspotId(int x, int y);
+
+    // Opening a data folder, and its colour-scale file "TempRange.txt".
+    void button_SetFolderOnClicked();
+    // Opens `path` as the folder chooser would have returned it.
+    void openFolder(const wchar_t* path);
+
+    // Handler sets of the modes.
+    void canvas_Main_DefaultProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lParam);
+    bool canvas_Main_DefaultOnClick();
+    bool canvas_Main_DefaultOnDblClick();
+    bool canvas_Main_DefaultUpdate();
+    void canvas_Main_CameraAdjustmentProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lParam);
+    bool canvas_Main_CameraAdjustmentOnClick();
+    bool canvas_Main_CameraAdjustmentOnDblClick();
+    bool canvas_Main_CameraAdjustmentUpdate();
+    void canvas_Main_ShootingDataAdjustmentProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lParam);
+    bool canvas_Main_ShootingDataAdjustmentOnClick();
+    bool canvas_Main_ShootingDataAdjustmentOnDblClick();
+    bool canvas_Main_ShootingDataAdjustmentUpdate();
+    void canvas_Main_ShootingDataAdjustmentResultSet();
+    void canvas_Main_ShootingDataAdjustmentResultGet();
+    // Camera adjustment: every picture back to the overall setting, asked first.
+    bool Reset();
+    // Rotation and height: the panel size of the grid, one height or turn for all.
+    void getPanelSize(double* width, double* height);
+    void SetHeightAll();
+    void SetTurnAll();
+    void canvas_Main_AreaSettingProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lParam);
+    bool canvas_Main_AreaSettingOnClick();
+    bool canvas_Main_AreaSettingOnDblClick();
+    bool canvas_Main_AreaSettingUpdate();
+    void canvas_Main_HotspotAdjustmentProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lParam);
+    bool canvas_Main_HotspotAdjustmentOnClick();
+    bool canvas_Main_HotspotAdjustmentOnDblClick();
+    bool canvas_Main_HotspotAdjustmentUpdate();
+    void canvas_Main_PanelSettingProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lParam);
+    bool canvas_Main_PanelSettingOnClick();
+    bool canvas_Main_PanelSettingOnDblClick();
+    bool canvas_Main_PanelSettingUpdate();
+
+    // Panel blocks from the drag rectangle or the four clicked corners of
+    // PanelSettingData, through the block-setting dialog.
+    bool createPanel2Points();
+    bool createPanel4Points();
+    // Whether four canvas points in order go around a convex quadrilateral.
+    bool squareJudgment(POINT p0, POINT p1, POINT p2, POINT p3);
+    // Adds the block with these canvas corners, in this order; its index.
+    int squareAdd(POINT p0, POINT p1, POINT p2, POINT p3);
+    // The selected block's name and live hotspot count in the side panel.
+    void updatePanelSettingInfo();
+
+    // Temperature pictures and picture positions.
+    void createTempPictures();
+    void createTempPictures(double min, double max, bool force);
+    void createDefaultTempPictures();
+    void InfraredTypeSelect(int type);
+    void loadPositionInfo();
+    void ReloadPositionInfo();
+    void button_InitPictureOnClicked();
+    // "TempRange.txt" of the open folder: written from the colour scale and
+    // the display type (without force only when missing), and read back.
+    void saveTempRange(bool force);
+    void loadTempRange();
+
+    // Jobs and actions started from the status column and the modes.
+    void outputCsv();
+    // Feature points matched between neighbouring pictures and linked.
+    void HotspotAutoLink();
+    void KeyPointAutoDetect(int i);
+    void KeyPointAutoDetect2(int i);
+    void updateHotspotCount(int block);
+
+    // Hotspot detection, the hotspots' ground positions and the removals.
+    void detectHotspot(bool ask);
+    void excludeHotspot();
+    void getHotspotOverallPosition();
+    // Writes the hotspot and link files (and the report list's), reporting
+    // any that failed in one box; false then.
+    bool saveHotspotsAndLinks(bool withList);
+    void removeTypeHotspots(int type);
+    void removeAllHotspots();
+    void removeAllKeypoints();
+    void updateHotspot() { hotspotChanged = true; }
+
+    // The best picture of unique hotspot k at view ratio v (type 2), or that
+    // search and then its two crops (type 1). The second form names the
+    // report-list position the crops are written for and collects the
+    // files that could not be written.
+    double saveHotspotPictureAlgorithm(int k, double v, int type);
+    double saveHotspotPictureAlgorithm(int k, double v, int type, int position,
+                                       std::vector<std::wstring>* failed);
+    // The crops of every report-list entry, in a job; false when any failed.
+    bool saveHotspotCrops(std::vector<std::wstring>* failed);
+
+    // The report hotspot list and its file.
+    double getHotspotIdListViewRatio(int i) const;
+    int getHotspotIdListListNo(int k) const;
+    bool makeHotpotIdList(int k, double v);
+    void removeHotspotIdList(int k);
+    void refreshHotspotIdList(int k);
+    // Every entry of hotspot (p, h) takes the number k; true when a number
+    // changed.
+    bool resaveHotspotIdList(int k, int p, int h);
+    // Hotspot j of picture p is gone: its entry leaves the list and the
+    // later entries of that picture keep naming their hotspots.
+    void hotspotRemovedFromIdList(int p, int j);
+    void clearHotspotIdList() { std::vector<HotspotIdList>().swap(hotspotIdList); }
+    bool saveHotspotIdList();
+    bool saveHotspotIdListFile(const wchar_t* path);
+    bool removeHotspotALLIdList();
+    bool readHotspotIdList();
+    bool readHotspotIdListFile(const wchar_t* path);
+
+    // The report hotspot list.
+    int getHotspotIdListSize() const { return static_cast<int>(hotspotIdList.size()); }
+    int getHotspotIdListId(int i) const { return hotspotIdList[i].hotspotId; }
+
+    CsvData* getCsvData() const { return csvData; }
+    PanelSettingData* getPanelSettingData() const { return panelSettingData; }
+    ControlPanel* getControlPanel() const { return controlPanel; }
+    MainCanvas* getMainCanvas() const { return mainCanvas; }
+    Canvas* getMiniMapCanvas() const { return miniMapCanvas; }
+
+private:
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void layOut();
+    void onCreate();
+    void onDestroy();
+    void onCommand(UINT message, WPARAM wParam, HWND control);
+    LRESULT onMouseWheel(WPARAM wParam, LPARAM lParam);
+    void onGetMinMaxInfo(MINMAXINFO* info);
+    void onDrawItem(const DRAWITEMSTRUCT* item);
+    void onResize(int width, int height, bool full);
+    void onSizing(const RECT* dragged);
+    void onCanvasMessage(HWND canvas, UINT message, WPARAM wParam, LPARAM lParam);
+    void callModeProc(HWND canvas, UINT message, WPARAM wParam, LPARAM lParam);
+    bool callModeOnClick();
+    bool callModeOnDblClick();
+    bool callModeUpdate();
+    // Store, step with `step`, load, redraw.
+    void stepPicture(void (MainWindow::*step)());
+    void storeCameraAdjustment();
+    void storeShootingData();
+    void deleteWholePictures();
+    bool commitHotspotAdjustment();
+    void updateButtonsForSelection();
+    void redrawForShowFlags();
+    void completeOpening();
+    // The topmost picture whose infrared footprint holds the mouse, -1 for none.
+    int pictureUnderMouse();
+    void loadAreaOfFolder();
+    void renderTempPictures(double min, double max, bool force);
+
+public:
+    CsvData* csvData;
+    PanelSettingData* panelSettingData;
+    double thresholdTemp;
+    HFONT panelFont;
+    HFONT canvasFont;
+    int miniMouseX = 0, miniMouseY = 0;
+    int mouseX = 0, mouseY = 0;
+    int dragX = 0, dragY = 0;
+    bool miniPanelMode;
+    int frameSize;
+    int selectedId;
+    int selectedHotspotPicture, selectedHotspotIndex;
+    int mode;
+    double viewRatio;
+    double centerX, centerY;
+    bool showEnabledHotspots, showCandidateHotspots, showDisabledHotspots, showKeypoints;
+    int pendingClick;
+    std::vector<Vector2D> areaPoints;
+    HRGN areaRegion;
+    int areaDrawing, areaClosed;
+    AreaSettingData* areaSettingData;
+    bool hotspotChanged;
+    std::vector<HotspotIdList> hotspotIdList;
+    MainCanvas* mainCanvas;
+    Canvas* miniMapCanvas;
+    ControlPanel* controlPanel;
+};
+
+// The grid of the rotation and height mode: pixels between its lines.
+struct GridSpacing {
+    double x;
+    double y;
+};
+GridSpacing shootingGridSpacing(int infraredWidth, double panelWidth, double panelHeight);
+
+// The main window's layout on a work area: the side of the square canvas,
+// whether the compact layout applies, and the window's outer size.
+struct MainWindowLayout {
+    int side;
+    bool miniPanelMode;
+    int outerWidth;
+    int outerHeight;
+};
+MainWindowLayout mainWindowLayout(int workWidth, int workHeight, int frameWidth, int frameHeight);
+// Picture file `path` of `type` (0 visible, 1 infrared, 2 panel) scaled by
+// `ratio` and turned by `angle` radians for the canvas; null when it cannot
+// be read. The caller deletes it.
+Gdiplus::Bitmap* loadBitmap(const wchar_t* path, double ratio, double angle, int type);
+
+// The notch count of a wheel delta, the fraction dropped.
+int wheelNotches(WPARAM wParam);
+// Text 820 made into a range message for min and max with `decimals` places.
+std::wstring outOfRangeText(const wchar_t* format, double min, double max, int decimals);
+// A panel temperature for the HOME panel: hundredths, shortest form, unit.
+std::wstring panelTemperatureText(double value, const wchar_t* unit);
+// The GPS error text of picture `pictureNumber` (1-based) for error `kind`.
+std::wstring gpsErrorText(int pictureNumber, int kind);
+// A file-dialog filter: "name(*.ext)\0*.ext\0" for each pair, then "\0".
+// Whether some picture holds a deletion candidate; removes them all.
+bool existsDisabledHotspot();
+void removeDisabledHotspots();
+std::wstring fileDialogFilter(const std::vector<std::pair<std::wstring, std::wstring>>& entries);

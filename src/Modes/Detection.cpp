@@ -1,0 +1,239 @@
+// The hotspot detection run, the removal of hotspots outside the analysis
+// area, the ground positions of the unique hotspots and the removal
+// operations of hotspot correction.
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "DetectSettingDialog.h"
+#include "Globals.h"
+#include "Graphics.h"
+#include "HotspotLinker.h"
+#include "MainWindow.h"
+#include "ProgressBar.h"
+#include "ResultData.h"
+
+namespace {
+
+std::wstring linkFile()
+{
+    return result->getHotspotLinkFileName();
+}
+
+}  // namespace
+
+void MainWindow::detectHotspot(bool ask)
+{
+    if (!result || !result->isAvailable())
+        return;
+    if (!ask && result->loadHotspot()) {
+        canvasUpdate();
+        return;
+    }
+    double position = static_cast<double>(DetectSettingDialog::create(handle));
+    if (position == 0)
+        return;
+    thresholdTemp = position * 100 / 200;
+
+    struct Run {
+        double position;
+        std::atomic<int> done{0};
+        // Set by the completion: the job's results are kept even when the
+        // dialog ended otherwise (a job finishing while its stop is asked).
+        bool completed = false;
+
+        static unsigned long proc(ProgressBar::Parameters* parameters)
+        {
+            auto* run = static_cast<Run*>(parameters->data);
+            const int n = result->getDataCount();
+#pragma omp parallel for
+            for (int i = 0; i < n; ++i) {
+                if (parameters->cancel)
+                    continue;
+                result->detectHotspot(i, static_cast<float>(run->position));
+                int finished = ++run->done;
+                parameters->progress = finished * 100 / n;
+            }
+            return 0;
+        }
+
+        static void succeeded(void* data)
+        {
+            auto* parameters = static_cast<ProgressBar::Parameters*>(data);
+            static_cast<Run*>(parameters->data)->completed = true;
+            MainWindow* window = MainWindow::getInstance();
+            window->excludeHotspot();
+        }
+    };
+    Run run;
+    run.position = position;
+    ProgressBar::create(this, ProgressKind::DetectHotspots, Run::proc, Run::succeeded, &run);
+
+    if (!run.completed) {
+        result->clearHotspot();
+        result->loadHotspot();
+        if (hotspotLinker)
+            hotspotLinker->loadFrom(linkFile().c_str());
+        canvasUpdate();
+        return;
+    }
+    std::vector<std::wstring> failed;
+    std::wstring hotspots = result->getHotspotFileName();
+    if (!result->saveHotspot(hotspots.c_str()))
+        failed.push_back(hotspots);
+    std::wstring panelTemperatures = result->getTempDataFileName();
+    if (!result->savePanelTemp(panelTemperatures.c_str()))
+        failed.push_back(panelTemperatures);
+    result->setTemp();
+    clearHotspotIdList();
+    if (!saveHotspotIdList())
+        failed.push_back(result->getFileHotspotIdList());
+    if (hotspotLinker) {
+        hotspotLinker->clear();
+        std::wstring links = linkFile();
+        if (!hotspotLinker->saveTo(links.c_str()))
+            failed.push_back(links);
+    }
+    reportSaveFailures(failed);
+    getHotspotOverallPosition();
+    updateInfo();
+    canvasUpdate();
+}
+
+void MainWindow::excludeHotspot()
+{
+    if (!result || areaPoints.size() < 3)
+        return;
+    std::vector<POINT> polygon(areaPoints.size());
+    for (size_t v = 0; v < areaPoints.size(); ++v) {
+        int px, py;
+        gpsPosToPixel(areaPoints[v].x, areaPoints[v].y, &px, &py);
+        polygon[v] = POINT{px, py};
+    }
+    const int w = result->getInfraredWidth();
+    const int h = result->getInfraredHeight();
+    for (int i = 0; i < result->getDataCount(); ++i) {
+        const double k = getPictureRatio(i);
+        const double theta = result->getBaseDirection() + result->getDirection(i);
+        int cx, cy;
+        gpsPosToPixel(i, &cx, &cy);
+        for (int j = result->getHotspotCount(i) - 1; j >= 0; --j) {
+            if (!result->isHotspot(i, j))
+                continue;
+            POINT spot;
+            result->getHotspot(i, j, &spot);
+            const double dx = (spot.x - w / 2) * k;
+            const double dy = (spot.y - h / 2) * k;
+            POINT canvas{cx + static_cast<int>(std::trunc(dx * std::cos(theta) - dy * std::sin(theta))),
+                         cy + static_cast<int>(std::trunc(dx * std::sin(theta) + dy * std::cos(theta)))};
+            if (!isPointInPolygon(canvas, static_cast<unsigned>(polygon.size()), polygon.data()))
+                result->delHotspot(i, j);
+        }
+    }
+}
+
+void MainWindow::getHotspotOverallPosition()
+{
+    if (!result)
+        return;
+    result->initHotspotOverallPosition();
+    struct Positions {
+        static unsigned long proc(ProgressBar::Parameters* parameters)
+        {
+            const int n = result->getDataCount();
+            int done = 0;
+            for (int i = n - 1; i >= 0; --i) {
+                if (parameters->cancel)
+                    break;
+                for (int j = 0; j < result->getHotspotCount(i); ++j)
+                    result->getHotspotOverallPosition(i, j);
+                ++done;
+                parameters->progress = done * 100 / n;
+            }
+            return 0;
+        }
+    };
+    ProgressBar::create(this, ProgressKind::HotspotPositions, Positions::proc, nullptr);
+}
+
+bool MainWindow::saveHotspotsAndLinks(bool withList)
+{
+    if (!result)
+        return false;
+    std::vector<std::wstring> failed;
+    std::wstring hotspots = result->getHotspotFileName();
+    if (!result->saveHotspot(hotspots.c_str()))
+        failed.push_back(hotspots);
+    std::wstring links = linkFile();
+    if (hotspotLinker && !hotspotLinker->saveTo(links.c_str()))
+        failed.push_back(links);
+    if (withList && !saveHotspotIdList())
+        failed.push_back(result->getFileHotspotIdList());
+    reportSaveFailures(failed);
+    return failed.empty();
+}
+
+void MainWindow::removeTypeHotspots(int type)
+{
+    if (!result || !hotspotLinker)
+        return;
+    bool listChanged = false;
+    for (int i = 0; i < result->getDataCount(); ++i)
+        for (int j = result->getHotspotCount(i) - 1; j >= 0; --j)
+            if (result->getHotspotType(i, j) == type) {
+                hotspotLinker->removeHotspot(i, j);
+                hotspotRemovedFromIdList(i, j);
+                listChanged = true;
+            }
+    result->CheckHSClearData();
+    hotspotLinker->CheckLinkClearData();
+    saveHotspotsAndLinks(listChanged);
+}
+
+void MainWindow::removeAllHotspots()
+{
+    if (showMessageBox(259, 258, MB_YESNO) != IDYES)
+        return;
+    clearHotspotIdList();
+    removeHotspotALLIdList();
+    for (int type : {Disabled, Candidate, Enabled})
+        removeTypeHotspots(type);
+    updateHotspot();
+    canvasUpdate();
+}
+
+void MainWindow::removeAllKeypoints()
+{
+    if (showMessageBox(261, 260, MB_YESNO) != IDYES)
+        return;
+    removeTypeHotspots(Keypoint);
+    canvasUpdate();
+}
+
+bool existsDisabledHotspot()
+{
+    if (!result)
+        return false;
+    for (int i = 0; i < result->getDataCount(); ++i)
+        for (int j = 0; j < result->getHotspotCount(i); ++j)
+            if (result->isDisabledHotspot(i, j))
+                return true;
+    return false;
+}
+
+void removeDisabledHotspots()
+{
+    if (!result || !hotspotLinker)
+        return;
+    MainWindow* window = MainWindow::getInstance();
+    bool listChanged = false;
+    for (int i = 0; i < result->getDataCount(); ++i)
+        for (int j = result->getHotspotCount(i) - 1; j >= 0; --j)
+            if (result->isDisabledHotspot(i, j)) {
+                hotspotLinker->removeHotspot(i, j);
+                window->hotspotRemovedFromIdList(i, j);
+                listChanged = true;
+            }
+    window->saveHotspotsAndLinks(listChanged);
+}

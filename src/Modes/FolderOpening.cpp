@@ -1,0 +1,215 @@
+// The folder button: choosing a folder, the job that builds and installs its
+// data, and completing the opening on the user-interface thread.
+#include "FolderOpening.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cwchar>
+
+#include "AreaSettingData.h"
+#include "ControlPanel.h"
+#include "CsvData.h"
+#include "Globals.h"
+#include "HotspotLinker.h"
+#include "MainCanvas.h"
+#include "MainWindow.h"
+#include "PanelData.h"
+#include "ProgressBar.h"
+#include "Resource.h"
+#include "ResultData.h"
+#include "SystemDialogs.h"
+#include "TiffConverter.h"
+
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
+              "the conversion writes the job's progress as a plain int");
+
+FolderOpenMessage folderOpenMessage(int resultCode)
+{
+    switch (resultCode) {
+    case FolderNotOpened: return {168, 155};
+    case NoInfraredData: return {169, 155};
+    case TooManyFiles: return {170, 155};
+    case UnpairedPictures: return {171, 155};
+    case InfraredDataError: return {172, 155};
+    case VisibleCopyFailed: return {173, 155};
+    case ResultFileFailed: return {174, 155};
+    case NoSensorData: return {115, 116};
+    default: return {147, 136};
+    }
+}
+
+namespace {
+
+void addPositionError(FolderOpenRequest* request, int pictureNumber, int errorCode)
+{
+    size_t size = sizeof(PositionErrorEntry) * (request->positionErrorCount + 1);
+    void* grown = request->positionErrors ? realloc(request->positionErrors, size) : malloc(size);
+    if (!grown)
+        return;  // the entries so far are still shown
+    request->positionErrors = static_cast<PositionErrorEntry*>(grown);
+    request->positionErrors[request->positionErrorCount++] = {pictureNumber, errorCode};
+}
+
+// Builds the folder's data, converting the folder first when it holds none;
+// null with the request's code set when the data cannot be used.
+ResultData* buildData(FolderOpenRequest* request, ProgressBar::Parameters* parameters)
+{
+    ResultData* data = new ResultData(request->folderPath);
+    if (!data->isAvailable()) {
+        delete data;
+        int converted = TiffConverter::convert(request->folderPath,
+                                               reinterpret_cast<int*>(&parameters->progress));
+        if (converted != ConvertOk) {
+            request->resultCode = converted;
+            return nullptr;
+        }
+        data = new ResultData(request->folderPath);
+        if (!data->isAvailable()) {
+            delete data;
+            request->resultCode = NoSensorData;
+            return nullptr;
+        }
+    }
+    if (!data->getErrorcheck()) {
+        for (int k = 0; k < data->getpiccount(); ++k) {
+            int n = data->getpicnum(k);
+            addPositionError(request, n, data->getErrornumber(n));
+        }
+        delete data;
+        request->resultCode = InvalidPositions;
+        return nullptr;
+    }
+    return data;
+}
+
+unsigned long folderOpeningJob(ProgressBar::Parameters* parameters)
+{
+    FolderOpenRequest* request = static_cast<FolderOpenRequest*>(parameters->data);
+    MainWindow* window = request->window;
+    ResultData* data = buildData(request, parameters);
+    if (!data)
+        return 0;
+    if (parameters->cancel) {
+        delete data;
+        request->resultCode = FolderOpenStopped;
+        return 0;
+    }
+    if (result) {
+        window->saveAll();
+        delete result;
+    }
+    result = data;
+    ControlPanel* panel = window->getControlPanel();
+    panel->updateMode();
+    window->loadTempRange();
+    window->createDefaultTempPictures();
+    delete hotspotLinker;
+    hotspotLinker = new HotspotLinker(result);
+    delete panelData;
+    panelData = new PanelData();
+    request->resultCode = FolderOpened;
+    return 0;
+}
+
+void showPositionErrors(MainWindow* window, const FolderOpenRequest& request)
+{
+    for (int k = 0; k < request.positionErrorCount; ++k)
+        window->GpsErrorMessageBox(request.positionErrors[k].pictureNumber,
+                                   request.positionErrors[k].errorCode, 152, MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+void MainWindow::button_SetFolderOnClicked()
+{
+    wchar_t title[Resource::kStringSize];
+    wchar_t* path = showSelectFolder(handle, Resource::getString(113, title));
+    if (!path)
+        return;
+    openFolder(path);
+    free(path);
+}
+
+void MainWindow::openFolder(const wchar_t* path)
+{
+    if (!path)
+        return;
+    if (result && result->getDataPath() && lstrcmpW(result->getDataPath(), path) == 0)
+        return;
+    if (lstrlenW(path) > kFolderPathLimit) {
+        showMessageBox(159, 116, MB_ICONINFORMATION | MB_OK);
+        return;
+    }
+    FolderOpenRequest request = {this, path, nullptr, 0, 0};
+    ProgressBar::create(this, ProgressKind::ConvertData, folderOpeningJob, nullptr, &request);
+    switch (request.resultCode) {
+    case FolderOpened:
+        completeOpening();
+        break;
+    case InvalidPositions:
+        showPositionErrors(this, request);
+        showMessageBox(147, 136, MB_ICONINFORMATION | MB_OK);
+        break;
+    default: {
+        FolderOpenMessage message = folderOpenMessage(request.resultCode);
+        showMessageBox(message.textId, message.captionId, MB_ICONINFORMATION | MB_OK);
+        break;
+    }
+    }
+    free(request.positionErrors);
+}
+
+void MainWindow::completeOpening()
+{
+    loadPositionInfo();
+    selectedId = -1;
+    selectedHotspotPicture = selectedHotspotIndex = -1;
+    controlPanel->disableButton();
+    controlPanel->enableDetectionButton();
+    controlPanel->enableAreaButton();
+    controlPanel->enableNoButton();
+    controlPanel->enableCSVButton();
+    controlPanel->enableItemButton();
+    controlPanel->setInfoFirstDate(result->getFirstDateString());
+    controlPanel->setInfoDataCount(result->getDataCountString());
+    resetView();
+    loadAreaOfFolder();
+    if (result->loadHotspot()) {
+        hotspotLinker->loadFrom(result->getHotspotLinkFileName());
+        getHotspotOverallPosition();
+        readHotspotIdList();
+        panelData->loadPanelInfo();
+    }
+    delete csvData;
+    csvData = new CsvData();
+    controlPanel->enableAutoLinkButton();
+    result->loadTempdata();
+    result->setTemp();
+    updateInfo();
+    canvasUpdate();
+    wchar_t format[Resource::kStringSize];
+    std::wstring title(Resource::getString(102, format));
+    size_t mark = title.find(L"%s");
+    if (mark != std::wstring::npos)
+        title.replace(mark, 2, result->getDataPath());
+    setText(title.c_str());
+    controlPanel->setNavigatorText(Resource::getString(601));
+}
+
+void MainWindow::loadAreaOfFolder()
+{
+    delete areaSettingData;
+    std::wstring cache = result->getCachePath();
+    areaSettingData = new AreaSettingData(&cache[0]);
+    AreaSettingInit();
+    std::vector<Vector2D> polygon;
+    if (!areaSettingData->loadAreaSetting(&polygon) || polygon.empty())
+        return;
+    areaPoints = polygon;
+    std::vector<POINT> corners(polygon.size());
+    for (size_t k = 0; k < polygon.size(); ++k)
+        gpsPosToPixel(&polygon[k], &corners[k]);
+    areaRegion = CreatePolygonRgn(corners.data(), static_cast<int>(corners.size()), WINDING);
+    areaClosed = 1;
+    controlPanel->enableAreaClearButton();
+}

@@ -1,0 +1,51 @@
+// Opening a data folder: the job that builds (and, when needed, converts)
+// the folder's data and replaces the open folder, its outcomes, and the
+// colour-scale line of "TempRange.txt".
+#pragma once
+#include <string>
+
+class MainWindow;
+
+struct PositionErrorEntry {
+    int pictureNumber;  // 1-based
+    int errorCode;      // 1 to 7
+};
+
+struct FolderOpenRequest {
+    MainWindow* window;
+    const wchar_t* folderPath;
+    PositionErrorEntry* positionErrors;  // malloc'ed, grown by one; null when empty
+    int positionErrorCount;
+    int resultCode;
+};
+
+// Outcomes of the folder-opening job beyond the conversion's 0 to 7.
+enum FolderOpenResult {
+    FolderOpened = 0,
+    InvalidPositions = 101,
+    NoSensorData = 102,
+    FolderOpenStopped = -1,
+};
+
+// The longest folder path that can be opened, in characters.
+const int kFolderPathLimit = 120;
+
+// The message box (text and caption string ids) of a job outcome other than
+// 0 and 101; 147 / 136 for any code outside the table.
+struct FolderOpenMessage {
+    int textId;
+    int captionId;
+};
+FolderOpenMessage folderOpenMessage(int resultCode);
+
+// One line of "TempRange.txt" read against the data's range: the colour
+// scale's ends and the infrared display type (0 grey, 1 colour).
+struct TempRange {
+    double min;
+    double max;
+    int type;
+};
+// A line without both numbers gives the data's range; the type is grey
+// unless one was read, and any type but 0 and -1 is colour.
+TempRange parseTempRange(const char* line, double dataMin, double dataMax);
+std::string formatTempRange(double min, double max, int type);

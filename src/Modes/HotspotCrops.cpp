@@ -1,0 +1,323 @@
+// The best picture of a report hotspot and its two crops.
+#include "HotspotCrops.h"
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Globals.h"
+#include "Graphics.h"
+#include "HotspotLinker.h"
+#include "MainWindow.h"
+#include "ProgressBar.h"
+#include "ResultData.h"
+
+namespace {
+
+const double kQuarter = 1.57079633;
+
+}  // namespace
+
+CropSize cropCanvasSize(double a, int frameWidth, int frameHeight)
+{
+    return CropSize{static_cast<int>(frameWidth * std::fabs(std::cos(a)) + frameHeight * std::fabs(std::sin(a))),
+                    static_cast<int>(frameWidth * std::fabs(std::sin(a)) + frameHeight * std::fabs(std::cos(a)))};
+}
+
+int cropQuarterTurns(double a)
+{
+    // Directions are a few turns at most; others count as none.
+    if (!(std::fabs(a) < 1e4))
+        return 0;
+    long count = 0;
+    if (a >= 0) {
+        while (a > kQuarter) {
+            a -= kQuarter;
+            ++count;
+        }
+        return static_cast<int>(count % 4);
+    }
+    while (a < -kQuarter) {
+        a += kQuarter;
+        ++count;
+    }
+    return static_cast<int>(3 - count % 4);
+}
+
+void turnedHotspot(double a, double x, double y, int frameWidth, int frameHeight, double* f, double* g)
+{
+    double F = std::cos(a) * x - std::sin(a) * y;
+    double G = std::sin(a) * x + std::cos(a) * y;
+    switch (cropQuarterTurns(a)) {
+    case 0: F += frameHeight * std::fabs(std::sin(a)); break;
+    case 1: G += frameHeight * std::fabs(std::cos(a)); break;
+    case 2: F -= frameHeight * std::fabs(std::sin(a)); break;
+    default: G -= frameHeight * std::fabs(std::cos(a)); break;
+    }
+    CropSize size = cropCanvasSize(a, frameWidth, frameHeight);
+    if (F < 0)
+        F += size.width;
+    if (G < 0)
+        G += size.height;
+    *f = F;
+    *g = G;
+}
+
+int Picturesizecheck(int w, int h, double s, double x, double y)
+{
+    bool left = static_cast<int>(w / 2 - s * x) <= 0;
+    bool top = static_cast<int>(h / 2 - s * y) <= 0;
+    bool right = static_cast<int>(w / 2 + s * x) >= w;
+    bool bottom = static_cast<int>(h / 2 + s * y) >= h;
+    return (left || top) + (top || right) + (left || bottom) + (right || bottom);
+}
+
+bool visibleCropRect(int pictureWidth, int pictureHeight, int frameWidth, int frameHeight, double ratioX,
+                     double ratioY, double offsetX, double offsetY, int* left, int* top, int* width, int* height)
+{
+    if (!(ratioX > 0) || !(ratioY > 0) || !(ratioX < 1e4) || !(ratioY < 1e4) || !std::isfinite(offsetX)
+        || !std::isfinite(offsetY) || std::fabs(offsetX) > 1e6 || std::fabs(offsetY) > 1e6)
+        return false;
+    *width = static_cast<int>(frameWidth * ratioX);
+    *height = static_cast<int>(frameHeight * ratioY);
+    // Signed halves: a crop wider than the picture starts left of it.
+    *left = static_cast<int>((pictureWidth - *width) / 2 + offsetX);
+    *top = static_cast<int>((pictureHeight - *height) / 2 - offsetY);
+    return *width > 0 && *height > 0;
+}
+
+namespace {
+
+using BitmapPtr = std::unique_ptr<Gdiplus::Bitmap>;
+
+double cropScaleRatio(int p, double v)
+{
+    return 2 * result->getPictureRatio(result->getInfraredWidth(), ResultData::getViewAngle(),
+                                       result->getHeight(p), 5 * v);
+}
+
+double pictureDirection(int p)
+{
+    return result->getDirection(p) + result->getBaseDirection();
+}
+
+cv::Mat loadCropPicture(int p, int kind)
+{
+    wchar_t* path = nullptr;
+    cv::Mat picture;
+    if (result->getFilePath(p, kind, &path) >= 0 && path)
+        picture = Graphics::loadCVImage(path);
+    delete[] path;
+    return picture;
+}
+
+// The picture scaled (bilinear) and turned by -a, as a bitmap.
+BitmapPtr preparedBitmap(cv::Mat picture, double scale, double a)
+{
+    if (picture.empty())
+        return nullptr;
+    if (scale != 1) {
+        try {
+            int width = static_cast<int>(picture.cols * scale);
+            int height = static_cast<int>(picture.rows * scale);
+            cv::resize(picture, picture, cv::Size(width > 1 ? width : 1, height > 1 ? height : 1), 0, 0,
+                       cv::INTER_LINEAR);
+        } catch (const cv::Exception&) {
+            return nullptr;
+        }
+    }
+    BitmapPtr bitmap(Graphics::toBitmap(&picture));
+    if (bitmap && a != 0)
+        bitmap.reset(Graphics::rotateBitmap(bitmap.get(), -a));
+    return bitmap;
+}
+
+BitmapPtr cropCanvas(CropSize size)
+{
+    BitmapPtr canvas(new Gdiplus::Bitmap(size.width > 0 ? size.width : 1, size.height > 0 ? size.height : 1,
+                                         PixelFormat32bppARGB));
+    if (canvas->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    Gdiplus::Graphics graphics(canvas.get());
+    graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+    return canvas;
+}
+
+void drawAt(Gdiplus::Bitmap* canvas, Gdiplus::Bitmap* picture, int x, int y)
+{
+    if (!canvas || !picture)
+        return;
+    Gdiplus::Graphics graphics(canvas);
+    // At pixel size, whatever resolution the bitmap carries.
+    graphics.DrawImage(picture, x, y, static_cast<int>(picture->GetWidth()), static_cast<int>(picture->GetHeight()));
+}
+
+bool saveJpeg(Gdiplus::Bitmap* canvas, const std::wstring& path)
+{
+    CLSID jpeg;
+    if (!canvas || path.empty() || Graphics::GetEncoderClsid(L"image/jpeg", &jpeg) < 0)
+        return false;
+    return canvas->Save(path.c_str(), &jpeg, nullptr) == Gdiplus::Ok;
+}
+
+// The share of nearly black pixels of a saved crop; 2 (never best) when the
+// file cannot be read back.
+double blackShare(const std::wstring& path)
+{
+    cv::Mat picture = Graphics::loadCVImage(path.c_str());
+    if (picture.empty())
+        return 2;
+    long long black = 0;
+    for (int row = 0; row < picture.rows; ++row) {
+        const cv::Vec3b* pixel = picture.ptr<cv::Vec3b>(row);
+        for (int col = 0; col < picture.cols; ++col)
+            if (pixel[col][0] + pixel[col][1] + pixel[col][2] < 3)
+                ++black;
+    }
+    return static_cast<double>(black) / (static_cast<double>(picture.rows) * picture.cols);
+}
+
+std::wstring copied(const wchar_t* text)
+{
+    return text ? text : L"";
+}
+
+}  // namespace
+
+double MainWindow::saveHotspotPictureAlgorithm(int k, double v, int type)
+{
+    int position = -1;
+    for (int i = 0; i < getHotspotIdListSize(); ++i)
+        if (hotspotIdList[i].hotspotId == k)
+            position = i;
+    std::vector<std::wstring> failed;
+    return saveHotspotPictureAlgorithm(k, v, type, position, &failed);
+}
+
+double MainWindow::saveHotspotPictureAlgorithm(int k, double v, int type, int position,
+                                               std::vector<std::wstring>* failed)
+{
+    if (!result || k < 0 || k >= result->getAllHotspotCount())
+        return type == 2 ? -1 : 0;
+    if (v < 0 || v > 10)
+        v = 1;
+    const int w = result->getInfraredWidth();
+    const int h = result->getInfraredHeight();
+    HotspotNumber own = result->getAllHotspotNo(k);
+    if (own.picture < 0 || own.picture >= result->getDataCount() || own.index < 0
+        || own.index >= result->getHotspotCount(own.picture))
+        return type == 2 ? -1 : 0;
+    POINT ownPoint;
+    result->getHotspot(own.picture, own.index, &ownPoint);
+    int best = own.picture;
+    POINT bestPoint = ownPoint;
+    double bestScore = 1.0;
+    int group = result->getHotspotId(own.picture, own.index);
+    if (group != -1 && hotspotLinker) {
+        std::wstring scratch = copied(type == 1 ? result->getfileNameIr(position) : result->selcetIR());
+        for (const HotspotNumber& member : (*hotspotLinker)[group]) {
+            if (member.picture < 0 || member.picture >= result->getDataCount() || member.index < 0
+                || member.index >= result->getHotspotCount(member.picture))
+                continue;
+            POINT point;
+            result->getHotspot(member.picture, member.index, &point);
+            const double a = pictureDirection(member.picture);
+            const double r = cropScaleRatio(member.picture, v);
+            const double s = r < 0 || r > 10 ? 1 : r;
+            CropSize size = cropCanvasSize(a, w, h);
+            double F, G;
+            turnedHotspot(a, point.x, point.y, w, h, &F, &G);
+            BitmapPtr canvas = cropCanvas(size);
+            BitmapPtr picture = preparedBitmap(loadCropPicture(member.picture, 1), s, a);
+            drawAt(canvas.get(), picture.get(), static_cast<int>(size.width / 2 - F * r),
+                   static_cast<int>(size.height / 2 - G * r));
+            if (!saveJpeg(canvas.get(), scratch))
+                continue;
+            double score = blackShare(scratch);
+            if (score < bestScore) {
+                bestScore = score;
+                best = member.picture;
+                bestPoint = point;
+            }
+        }
+    }
+    if (type == 2)
+        return best;
+
+    const double a = pictureDirection(best);
+    const double r = cropScaleRatio(best, v);
+    CropSize size = cropCanvasSize(a, w, h);
+    double F, G;
+    turnedHotspot(a, bestPoint.x, bestPoint.y, w, h, &F, &G);
+    for (int kind : {0, 1}) {
+        int left = static_cast<int>(size.width / 2 - F * r);
+        int top = static_cast<int>(size.height / 2 - G * r);
+        double scale = r < 0 || r > 10 ? 1 : r;
+        if (static_cast<int>(F * r + size.width / 2) < size.width && top > 0
+            && static_cast<int>(G * r + size.height / 2) < size.height && left > 0) {
+            scale = 1;
+            left = static_cast<int>(size.width / 2 - F);
+            top = static_cast<int>(size.height / 2 - G);
+        }
+        cv::Mat picture = loadCropPicture(best, kind);
+        if (kind == 0 && !picture.empty()) {
+            try {
+                if (picture.cols != 1600 || picture.rows != 1200)
+                    cv::resize(picture, picture, cv::Size(1600, 1200), 0, 0, cv::INTER_NEAREST);
+            } catch (const cv::Exception&) {
+                picture.release();
+            }
+            double ratioY, ratioX, offsetX, offsetY;
+            result->getCameraRatio(&ratioY, &ratioX);
+            result->getCameraOffset(&offsetX, &offsetY);
+            int cropLeft, cropTop, cropWidth, cropHeight;
+            if (!visibleCropRect(picture.cols, picture.rows, w, h, ratioX, ratioY, offsetX, offsetY, &cropLeft,
+                                 &cropTop, &cropWidth, &cropHeight))
+                continue;
+            cv::Mat cut(cropHeight, cropWidth, CV_8UC3, cv::Scalar(0, 0, 0));
+            cv::Rect inside = cv::Rect(cropLeft, cropTop, cropWidth, cropHeight) & cv::Rect(0, 0, picture.cols, picture.rows);
+            if (inside.area() > 0)
+                picture(inside).copyTo(cut(cv::Rect(inside.x - cropLeft, inside.y - cropTop, inside.width, inside.height)));
+            picture = cut;
+            scale = scale / ((ratioX + ratioY) / 2);
+        }
+        BitmapPtr canvas = cropCanvas(size);
+        BitmapPtr bitmap = preparedBitmap(picture, scale, a);
+        drawAt(canvas.get(), bitmap.get(), left, top);
+        std::wstring path = copied(kind == 0 ? result->getfileNameVb(position) : result->getfileNameIr(position));
+        if (!saveJpeg(canvas.get(), path))
+            failed->push_back(path.empty() ? std::wstring(kind == 0 ? L"HD_VB.jpg" : L"HD_IR.jpg") : path);
+    }
+    return 1;
+}
+
+bool MainWindow::saveHotspotCrops(std::vector<std::wstring>* failed)
+{
+    struct Crops {
+        std::vector<std::wstring> failed;
+        static unsigned long run(ProgressBar::Parameters* parameters)
+        {
+            auto* crops = static_cast<Crops*>(parameters->data);
+            MainWindow* window = MainWindow::getInstance();
+            const int n = window->getHotspotIdListSize();
+            for (int i = 0; i < n; ++i) {
+                if (parameters->cancel)
+                    continue;
+                window->saveHotspotPictureAlgorithm(window->getHotspotIdListId(i),
+                                                    window->hotspotIdList[i].viewRatio, 1, i, &crops->failed);
+                parameters->progress = (i + 1) * 100 / n;
+            }
+            return 0;
+        }
+    };
+    Crops crops;
+    INT_PTR ended = ProgressBar::create(this, ProgressKind::HotspotDetails, Crops::run, nullptr, &crops);
+    failed->insert(failed->end(), crops.failed.begin(), crops.failed.end());
+    return ended != ProgressBar::kFailed && crops.failed.empty();
+}

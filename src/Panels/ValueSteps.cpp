@@ -1,0 +1,86 @@
+#include "ValueSteps.h"
+
+#include <cmath>
+
+#include "Controls.h"
+#include "MainWindow.h"
+
+namespace {
+
+// Steps stay on the grid of hundredths the fields show.
+double hundredths(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+}  // namespace
+
+double steppedZoom(double zoom, double step, bool* limited)
+{
+    double next = hundredths(zoom + step);
+    *limited = false;
+    if (step > 0 && next > kZoomMax) {
+        *limited = true;
+        return kZoomMax;
+    }
+    if (step < 0 && next <= kZoomMin) {
+        *limited = true;
+        return kZoomMin;
+    }
+    return next;
+}
+
+bool steppedValue(double* value, double step, double limit)
+{
+    if ((step > 0 && !(*value < limit)) || (step < 0 && !(*value > -limit)))
+        return false;
+    double next = hundredths(*value + step);
+    *value = next > limit ? limit : next < -limit ? -limit : next;
+    return true;
+}
+
+void stepZoomField(double* zoom, double step, EditBox* box)
+{
+    bool limited;
+    *zoom = steppedZoom(*zoom, step, &limited);
+    box->setTextAsFloat(*zoom, 2);
+    if (limited) {
+        MainWindow::getInstance()->showMessageBox(818, 819, MB_ICONERROR);
+        box->setFocus();
+    }
+}
+
+void stepTurnField(double* turn, double step, EditBox* box)
+{
+    if (!steppedValue(turn, step, kTurnLimit)) {
+        MainWindow::getInstance()->showOutOfRangeError(402, -kTurnLimit, kTurnLimit, 2);
+        return;
+    }
+    box->setTextAsFloat(*turn, 2);
+}
+
+void takeZoomField(double* zoom, EditBox* box)
+{
+    double value = box->getTextAsFloat();
+    if (value >= kZoomMin && value <= kZoomMax) {
+        *zoom = value;
+        box->setTextAsFloat(value, 2);
+        return;
+    }
+    MainWindow::getInstance()->showMessageBox(818, 819, MB_ICONERROR);
+    box->setTextAsFloat(*zoom, 2);
+    box->setFocus();
+}
+
+void takeTurnField(double* turn, EditBox* box)
+{
+    double value = box->getTextAsFloat();
+    if (value >= -kTurnLimit && value <= kTurnLimit) {
+        *turn = value;
+        box->setTextAsFloat(value, 2);
+        return;
+    }
+    MainWindow::getInstance()->showOutOfRangeError(402, -kTurnLimit, kTurnLimit, 2);
+    box->setTextAsFloat(*turn, 2);
+    box->setFocus();
+}

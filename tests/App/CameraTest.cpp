@@ -1,0 +1,137 @@
+// The camera adjustment mode: limits, the setting radios and storing.
+#include "ControlPanel.h"
+#include "ControlPanelCamera.h"
+#include "Controls.h"
+#include "Globals.h"
+#include "MainWindow.h"
+#include "ProgramFixture.h"
+#include "Resource.h"
+#include "ResultData.h"
+
+class CameraTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        openFolder(3);
+        window->setSelectedId(0);
+        window->setMode(1);
+        window->setControlPanel(1);
+        panel = window->getControlPanel()->getPanelCamera();
+        group = window->getControlPanel()->getPanelGroupBox()->getHandle();
+    }
+
+    HWND control(const wchar_t* className, int index)
+    {
+        HWND child = nullptr;
+        for (int i = 0; i <= index; ++i)
+            child = FindWindowExW(group, child, className, nullptr);
+        return child;
+    }
+
+    void click(int textId)
+    {
+        wchar_t text[Resource::kStringSize];
+        HWND button = FindWindowExW(group, nullptr, L"Button", Resource::getString(textId, text));
+        ASSERT_NE(button, nullptr);
+        SendMessageW(button, BM_CLICK, 0, 0);
+        pump(50);
+    }
+
+    ControlPanelCamera* panel = nullptr;
+    HWND group = nullptr;
+};
+
+TEST_F(CameraTest, AnOffsetBeyondItsLimitIsRefusedWithTheRange)
+{
+    panel->setMoveH(12);
+    HWND vertical = control(L"Edit", 0);
+    SetFocus(vertical);
+    SetWindowTextW(vertical, L"10000000");
+    BoxAnswerer boxes({IDOK});
+    SendMessageW(vertical, WM_KEYDOWN, VK_RETURN, 0);
+    pump(200);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], L"-9999999から9999999の範囲で指定してください。");
+    EXPECT_EQ(panel->getMoveV(), 0);
+    EXPECT_EQ(windowText(vertical), L"0");
+    EXPECT_EQ(panel->getMoveH(), 12);
+}
+
+TEST_F(CameraTest, ZoomStepsStopAtTheirEndsWithAMessage)
+{
+    panel->setZoom(0.02);
+    {
+        BoxAnswerer boxes({IDOK});
+        panel->zoomOut();
+        pump(50);
+        EXPECT_EQ(boxes.texts().size(), 1u) << "0.01 is not above the limit";
+    }
+    EXPECT_DOUBLE_EQ(panel->getZoom(), 0.01);
+    panel->setZoom(4.99);
+    panel->zoomIn();
+    EXPECT_DOUBLE_EQ(panel->getZoom(), 5);
+    panel->setTurn(99999.99);
+    {
+        BoxAnswerer boxes({IDOK});
+        panel->turnRight();
+        pump(50);
+        EXPECT_EQ(boxes.texts().size(), 1u);
+    }
+    EXPECT_DOUBLE_EQ(panel->getTurn(), 99999.99);
+}
+
+TEST_F(CameraTest, TheOverallRadioAsksOnlyAfterTheIndividualOne)
+{
+    {
+        BoxAnswerer boxes({});
+        click(518);
+        EXPECT_TRUE(boxes.texts().empty()) << "already the overall setting";
+    }
+    click(519);
+    EXPECT_EQ(panel->getsetingtype(), 1);
+    {
+        BoxAnswerer boxes({IDNO});
+        click(518);
+        pump(100);
+        ASSERT_EQ(boxes.texts().size(), 1u);
+        wchar_t text[Resource::kStringSize];
+        EXPECT_EQ(boxes.texts()[0], Resource::getString(559, text));
+    }
+    EXPECT_EQ(panel->getsetingtype(), 1) << "No keeps the individual setting";
+}
+
+TEST_F(CameraTest, TheOverallSettingReachesOnlyPicturesThatFollowIt)
+{
+    result->setCameraDatatype(2, 1);
+    result->setCameraOffset2(2, 7, 8);
+    panel->setdatatype(0);
+    panel->setMoveH(30);
+    panel->setMoveV(-4);
+    panel->setZoom(2);
+    panel->setTurn(1.5);
+    window->resultDataSave();
+    CameraInfo follows{}, own{};
+    result->getCameraInfo(1, &follows);
+    result->getCameraInfo(2, &own);
+    EXPECT_DOUBLE_EQ(follows.offsetX, 30);
+    EXPECT_DOUBLE_EQ(follows.ratioX, 2);
+    EXPECT_DOUBLE_EQ(own.offsetX, 7);
+    EXPECT_DOUBLE_EQ(own.offsetY, 8);
+    {
+        BoxAnswerer boxes({IDYES});
+        EXPECT_TRUE(window->Reset());
+    }
+    result->getCameraInfo(2, &own);
+    EXPECT_DOUBLE_EQ(own.offsetX, 30);
+    EXPECT_EQ(own.datatype, 0);
+}
+
+TEST_F(CameraTest, CanvasClicksChangeNothing)
+{
+    panel->setMoveH(5);
+    window->canvas_MainOnClicked();
+    window->canvas_MainOnDblClicked();
+    EXPECT_EQ(panel->getMoveH(), 5);
+    EXPECT_EQ(window->getSelectedId(), 0);
+}

@@ -1,0 +1,188 @@
+// The detection dialog and the detection run on a folder in the data model.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <thread>
+
+#include "DetectSettingDialog.h"
+#include "FileUtil.h"
+#include "Globals.h"
+#include "HotspotLinker.h"
+#include "MainWindow.h"
+#include "ProgramFixture.h"
+#include "ResultData.h"
+#include "WindowTestSupport.h"
+#include "detect_ids.h"
+
+TEST(DetectDialogValues, DefaultPositionIsATenthOfTheSpan)
+{
+    EXPECT_EQ(defaultDetectPosition(38.4f, 20.0f), 3);
+    EXPECT_EQ(defaultDetectPosition(25.0f, 25.0f), 0);
+    EXPECT_EQ(defaultDetectPosition(120.0f, 20.0f), 20);
+    wchar_t text[32];
+    detectThresholdText(3, text, 32);
+    EXPECT_STREQ(text, L"1.5");
+    detectThresholdText(40, text, 32);
+    EXPECT_STREQ(text, L"20.0");
+    detectThresholdText(200, text, 32);
+    EXPECT_STREQ(text, L"100.0");
+}
+
+namespace {
+
+// Drives the detection dialog from a helper thread: records the threshold
+// shown after each step, then presses `finish`.
+struct DialogDriver {
+    std::vector<int> presses;
+    int finish;
+    bool tick;
+    std::vector<std::wstring> shown;
+    std::wstring scaleMax;
+
+    void run(DWORD uiThread)
+    {
+        HWND dialog = waitForDialog(uiThread, L"ホットスポット検出", 5000);
+        if (!dialog)
+            return;
+        Sleep(100);
+        auto read = [&](int id) {
+            wchar_t text[64] = {};
+            SendMessageW(GetDlgItem(dialog, id), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+            return std::wstring(text);
+        };
+        scaleMax = read(IDC_DETECT_SCALE_MAX);
+        shown.push_back(read(IDC_DETECT_THRESHOLD));
+        for (int id : presses) {
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+            shown.push_back(read(IDC_DETECT_THRESHOLD));
+        }
+        if (tick)
+            SendMessageW(GetDlgItem(dialog, IDC_DETECT_PANELS), BM_SETCHECK, BST_CHECKED, 0);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(finish, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, finish)));
+    }
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, DetectDialogShowsSeasonsAndReturnsThePosition)
+{
+    openFolder(3);
+    struct Case {
+        std::vector<int> presses;
+        int finish;
+        INT_PTR ended;
+    } cases[] = {
+        {{IDC_DETECT_SUMMER}, IDC_DETECT_START, 40},
+        {{IDC_DETECT_WINTER}, IDC_DETECT_START, 20},
+        {{IDC_DETECT_SUMMER, IDC_DETECT_WINTER}, IDC_DETECT_CANCEL, 0},
+    };
+    for (const Case& c : cases) {
+        DialogDriver driver{c.presses, c.finish, false, {}, {}};
+        std::thread helper(&DialogDriver::run, &driver, GetCurrentThreadId());
+        INT_PTR ended = DetectSettingDialog::create(window->getHandle());
+        helper.join();
+        EXPECT_EQ(ended, c.ended);
+        EXPECT_EQ(driver.scaleMax, L"100.0");
+        ASSERT_EQ(driver.shown.size(), c.presses.size() + 1);
+        for (size_t k = 0; k < c.presses.size(); ++k)
+            EXPECT_EQ(driver.shown[k + 1], c.presses[k] == IDC_DETECT_SUMMER ? L"20.0" : L"10.0");
+    }
+}
+
+TEST_F(ProgramTest, DetectionRunLeavesUnlinkedCandidatesAndEmptyLists)
+{
+    openFolder(4);
+    for (int p = 0; p < result->getDataCount(); ++p)
+        result->addHotspot(p, 3, 3, Enabled);
+    ASSERT_GE(hotspotLinker->add(0, 0, 1, 0), 0);
+    window->hotspotIdList.push_back(HotspotIdList{0, 1.0, 0, 0, 0});
+
+    DialogDriver driver{{IDC_DETECT_WINTER}, IDC_DETECT_START, false, {}, {}};
+    std::thread helper(&DialogDriver::run, &driver, GetCurrentThreadId());
+    window->detectHotspot(true);
+    helper.join();
+
+    EXPECT_DOUBLE_EQ(window->getThresholdTemp(), 10.0);
+    EXPECT_EQ(hotspotLinker->linkCount(), 0);
+    EXPECT_TRUE(window->hotspotIdList.empty());
+    EXPECT_EQ(readFileBytes(result->getHotspotLinkFileName()), "");
+    EXPECT_EQ(readFileBytes(result->getFileHotspotIdList()), "");
+    EXPECT_TRUE(existFile(result->getHotspotFileName()));
+    for (int p = 0; p < result->getDataCount(); ++p)
+        for (int j = 0; j < result->getHotspotCount(p); ++j) {
+            EXPECT_EQ(result->getHotspotType(p, j), Candidate);
+            EXPECT_EQ(result->getHotspotId(p, j), -1);
+        }
+}
+
+TEST_F(ProgramTest, DetectionDialogCancelledChangesNothing)
+{
+    openFolder(2);
+    result->addHotspot(0, 3, 3, Enabled);
+    window->thresholdTemp = -1;
+    DialogDriver driver{{}, IDC_DETECT_CANCEL, false, {}, {}};
+    std::thread helper(&DialogDriver::run, &driver, GetCurrentThreadId());
+    window->detectHotspot(true);
+    helper.join();
+    EXPECT_EQ(window->getThresholdTemp(), -1);
+    EXPECT_EQ(result->getHotspotCount(0), 1);
+    EXPECT_EQ(result->getHotspotType(0, 0), Enabled);
+}
+
+TEST_F(ProgramTest, RemovalOperationsKeepWhatTheyMust)
+{
+    openFolder(2);
+    // The keypoints are linked first, so that the automatic linking finds
+    // nothing else to join.
+    result->addHotspot(0, 2, 2, Keypoint);
+    result->addHotspot(1, 2, 2, Keypoint);
+    ASSERT_GE(hotspotLinker->add(0, 0, 1, 0), 0);
+    result->addHotspot(0, 1, 1, Disabled);
+    result->addHotspot(0, 3, 3, Enabled);
+    result->addHotspot(1, 3, 3, Candidate);
+    ASSERT_EQ(result->getHotspotCount(0), 3);
+    EXPECT_TRUE(existsDisabledHotspot());
+    removeDisabledHotspots();
+    EXPECT_FALSE(existsDisabledHotspot());
+    EXPECT_EQ(result->getHotspotCount(0), 2);
+
+    {
+        BoxAnswerer boxes({IDYES});
+        window->removeAllHotspots();
+    }
+    EXPECT_EQ(result->getHotspotCount(0), 1);
+    EXPECT_EQ(result->getHotspotType(0, 0), Keypoint);
+    EXPECT_EQ(result->getHotspotCount(1), 1);
+    EXPECT_EQ(hotspotLinker->linkCount(), 1) << "the keypoints keep their link";
+    EXPECT_TRUE(window->hotspotChanged);
+
+    window->hotspotChanged = false;
+    {
+        BoxAnswerer boxes({IDNO});
+        window->removeAllKeypoints();
+    }
+    EXPECT_EQ(result->getHotspotCount(0), 1);
+    {
+        BoxAnswerer boxes({IDYES});
+        window->removeAllKeypoints();
+    }
+    EXPECT_EQ(result->getHotspotCount(0), 0);
+    EXPECT_EQ(hotspotLinker->linkCount(), 0);
+    EXPECT_FALSE(window->hotspotChanged);
+}
+
+// For a look at the dialog: scripts/screenshot -w 4 build/tests/test_App.exe
+//   --gtest_also_run_disabled_tests --gtest_filter=*DISABLED_ShowDetectDialog
+TEST_F(ProgramTest, DISABLED_ShowDetectDialog)
+{
+    openFolder(2);
+    std::thread closer([thread = GetCurrentThreadId()] {
+        HWND dialog = waitForDialog(thread, L"ホットスポット検出", 5000);
+        Sleep(15000);
+        if (dialog)
+            PostMessageW(dialog, WM_CLOSE, 0, 0);
+    });
+    pump(500);
+    DetectSettingDialog::create(window->getHandle());
+    closer.join();
+}

@@ -1,0 +1,338 @@
+// Opening generated folders through the folder button's path on the real
+// main window: outcomes, boxes, the open folder kept on errors, and
+// "TempRange.txt".
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ColorPanel.h"
+#include "ControlPanel.h"
+#include "ControlPanelDefault.h"
+#include "DataFolder.h"
+#include "FolderOpening.h"
+#include "Globals.h"
+#include "MainWindow.h"
+#include "ProgramFixture.h"
+#include "RawFolder.h"
+#include "Resource.h"
+#include "ResultData.h"
+#include "TiffConverter.h"
+
+namespace {
+
+std::wstring text(int id)
+{
+    wchar_t buffer[Resource::kStringSize];
+    return Resource::getString(id, buffer);
+}
+
+ULONGLONG writeTime(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+           data.ftLastWriteTime.dwLowDateTime;
+}
+
+class FolderOpening : public ProgramTest {
+protected:
+    // A converted folder of `pictures` pictures in a new directory.
+    std::wstring convertedFolder(const wchar_t* name, const ConvertedFolderSpec& spec)
+    {
+        dirs.push_back(std::make_unique<TempDir>(name));
+        EXPECT_TRUE(writeConvertedFolder(dirs.back()->path(), spec));
+        return dirs.back()->path();
+    }
+    std::wstring rawFolder(const wchar_t* name, const RawFolderSpec& spec)
+    {
+        dirs.push_back(std::make_unique<TempDir>(name));
+        EXPECT_TRUE(writeRawFolder(dirs.back()->path(), spec));
+        return dirs.back()->path();
+    }
+    std::wstring emptyFolder(const wchar_t* name)
+    {
+        dirs.push_back(std::make_unique<TempDir>(name));
+        return dirs.back()->path();
+    }
+    // Opens `path`, answering every box with OK; the boxes' texts.
+    std::vector<std::wstring> open(const std::wstring& path)
+    {
+        BoxAnswerer boxes({});
+        window->openFolder(path.c_str());
+        pump(50);
+        // The progress dialog is owned by the main window too; it has no text.
+        std::vector<std::wstring> texts;
+        for (const std::wstring& t : boxes.texts())
+            if (!t.empty())
+                texts.push_back(t);
+        return texts;
+    }
+    std::vector<ULONGLONG> infraredTimes()
+    {
+        std::vector<ULONGLONG> times;
+        for (int i = 0; i < result->getDataCount(); ++i) {
+            wchar_t* path = nullptr;
+            result->getFilePath(i, 1, &path);
+            times.push_back(path ? writeTime(path) : 0);
+            delete[] path;
+        }
+        return times;
+    }
+    std::string tempRangeLine()
+    {
+        FILE* file = _wfopen(cacheFile(L"TempRange.txt").c_str(), L"rb");
+        if (!file)
+            return "";
+        char line[256] = {};
+        if (!fgets(line, sizeof line, file))
+            line[0] = '\0';
+        fclose(file);
+        return line;
+    }
+    // A path one character over the limit.
+    std::wstring longPath()
+    {
+        std::wstring base = emptyFolder(L"long");
+        return base + L"\\" + std::wstring(kFolderPathLimit - base.size(), L'a');
+    }
+    ControlPanelDefault* home() { return window->getControlPanel()->getPanelDefault(); }
+
+    std::vector<std::unique_ptr<TempDir>> dirs;
+};
+
+TEST(FolderOpenMessages, EachResultCodeHasItsBox)
+{
+    const struct {
+        int code, text, caption;
+    } cases[] = {
+        {FolderNotOpened, 168, 155}, {NoInfraredData, 169, 155}, {TooManyFiles, 170, 155},
+        {UnpairedPictures, 171, 155}, {InfraredDataError, 172, 155}, {VisibleCopyFailed, 173, 155},
+        {ResultFileFailed, 174, 155}, {NoSensorData, 115, 116},  {FolderOpenStopped, 147, 136},
+        {8, 147, 136},               {-7, 147, 136},
+    };
+    for (const auto& c : cases) {
+        FolderOpenMessage m = folderOpenMessage(c.code);
+        EXPECT_EQ(m.textId, c.text) << c.code;
+        EXPECT_EQ(m.captionId, c.caption) << c.code;
+    }
+}
+
+TEST(TempRangeLine, ReadAgainstTheDataRange)
+{
+    const struct {
+        const char* line;
+        double min, max;
+        int type;
+    } cases[] = {
+        {"min:10,max:30,typ:1\n", 10, 30, 1},
+        {"min:10,max:30,typ:0\n", 10, 30, 0},
+        {"min:10,max:30,typ:-1\n", 10, 30, 0},
+        {"min:10,max:30,typ:7\n", 10, 30, 1},
+        {"min:10,max:30\n", 10, 30, 0},
+        {"min:-5.5,max:1e+02,typ:1", -5.5, 100, 1},
+        {"min:10\n", 20, 45, 0},
+        {"min:10,max:x,typ:1\n", 20, 45, 0},
+        {"", 20, 45, 0},
+        {"garbage", 20, 45, 0},
+        {nullptr, 20, 45, 0},
+    };
+    for (const auto& c : cases) {
+        TempRange r = parseTempRange(c.line, 20, 45);
+        EXPECT_EQ(r.min, c.min) << (c.line ? c.line : "null");
+        EXPECT_EQ(r.max, c.max) << (c.line ? c.line : "null");
+        EXPECT_EQ(r.type, c.type) << (c.line ? c.line : "null");
+    }
+    EXPECT_EQ(formatTempRange(12.3456789, 40, 1), "min:12.3457,max:40,typ:1\n");
+    TempRange back = parseTempRange(formatTempRange(12.3456789, -0.5, 0).c_str(), 0, 0);
+    EXPECT_EQ(back.min, 12.3457);
+    EXPECT_EQ(back.max, -0.5);
+}
+
+TEST_F(FolderOpening, ConvertedFolderOpensWithTitleNavigatorAndRange)
+{
+    std::wstring path = convertedFolder(L"open", surveySpec(6));
+    EXPECT_TRUE(open(path).empty());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(std::wstring(result->getDataPath()), path);
+    EXPECT_EQ(windowText(window->getHandle()), L"画像検査ソフト - " + path);
+    HWND navigator = FindWindowExW(window->getControlPanel()->getPanelGroupBox()->getHandle(), nullptr,
+                                   L"Static", text(601).c_str());
+    EXPECT_NE(navigator, nullptr);
+    EXPECT_EQ(window->selectedId, -1);
+    EXPECT_NE(hotspotLinker, nullptr);
+    EXPECT_NE(panelData, nullptr);
+    EXPECT_EQ(windowText(home()->dataCountValue->getHandle()), result->getDataCountString());
+    EXPECT_EQ(windowText(home()->firstDateValue->getHandle()), result->getFirstDateString());
+    for (ULONGLONG t : infraredTimes())
+        EXPECT_NE(t, 0u);
+    // Text mode: the line ends in CR LF.
+    std::string line = formatTempRange(result->getTempMin(), result->getTempMax(), 0);
+    EXPECT_EQ(tempRangeLine(), line.substr(0, line.size() - 1) + "\r\n");
+    EXPECT_DOUBLE_EQ(window->getControlPanel()->getHueTempMin(), result->getTempMin());
+    EXPECT_DOUBLE_EQ(window->getControlPanel()->getHueTempMax(), result->getTempMax());
+}
+
+TEST_F(FolderOpening, SameFolderAgainRunsNothingAndALaterReopenRendersNothing)
+{
+    std::wstring first = convertedFolder(L"first", surveySpec(4));
+    std::wstring second = convertedFolder(L"second", surveySpec(3));
+    open(first);
+    ResultData* opened = result;
+    std::vector<ULONGLONG> times = infraredTimes();
+    open(first);
+    EXPECT_EQ(result, opened);
+    open(second);
+    ASSERT_EQ(std::wstring(result->getDataPath()), second);
+    Sleep(20);
+    open(first);
+    ASSERT_EQ(std::wstring(result->getDataPath()), first);
+    EXPECT_EQ(infraredTimes(), times);
+}
+
+TEST_F(FolderOpening, StoredRangeAndTypeComeBackWithoutRendering)
+{
+    std::wstring path = convertedFolder(L"range", surveySpec(3));
+    open(path);
+    std::vector<ULONGLONG> times = infraredTimes();
+    std::wstring other = convertedFolder(L"other", surveySpec(2));
+    {
+        FILE* file = _wfopen(cacheFile(L"TempRange.txt").c_str(), L"w");
+        ASSERT_NE(file, nullptr);
+        fputs("min:10,max:30,typ:1\n", file);
+        fclose(file);
+    }
+    open(other);
+    EXPECT_EQ(window->getControlPanel()->getInfraredType(), 0);
+    open(path);
+    EXPECT_DOUBLE_EQ(window->getControlPanel()->getHueTempMin(), 10);
+    EXPECT_DOUBLE_EQ(window->getControlPanel()->getHueTempMax(), 30);
+    EXPECT_EQ(window->getControlPanel()->getInfraredType(), 1);
+    EXPECT_EQ(home()->colourRadio->getCheck(), 1);
+    EXPECT_EQ(home()->greyRadio->getCheck(), 0);
+    EXPECT_EQ(infraredTimes(), times);
+}
+
+TEST_F(FolderOpening, RangeLineWithoutNumbersGivesTheDataRangeInGrey)
+{
+    std::wstring path = convertedFolder(L"broken", surveySpec(3));
+    open(path);
+    std::wstring other = convertedFolder(L"other", surveySpec(2));
+    {
+        FILE* file = _wfopen(cacheFile(L"TempRange.txt").c_str(), L"w");
+        fputs("min:abc\n", file);
+        fclose(file);
+    }
+    open(other);
+    window->getControlPanel()->setInfraredType(1);
+    open(path);
+    EXPECT_DOUBLE_EQ(window->getControlPanel()->getHueTempMin(), result->getTempMin());
+    EXPECT_DOUBLE_EQ(window->getControlPanel()->getHueTempMax(), result->getTempMax());
+    EXPECT_EQ(window->getControlPanel()->getInfraredType(), 0);
+}
+
+TEST_F(FolderOpening, PathLengthLimitIs120Characters)
+{
+    std::wstring base = emptyFolder(L"long");
+    std::wstring at120 = base + L"\\" + std::wstring(120 - base.size() - 1, L'a');
+    std::wstring at121 = at120 + L"b";
+    ASSERT_EQ(at120.size(), 120u);
+    std::vector<std::wstring> boxes = open(at121);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], text(159));
+    // 120 characters go to the job: the folder does not exist, so the
+    // conversion cannot list it.
+    boxes = open(at120);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], text(168));
+    EXPECT_EQ(result, nullptr);
+}
+
+TEST_F(FolderOpening, ErrorsLeaveTheOpenFolderAsItWas)
+{
+    std::wstring good = convertedFolder(L"good", surveySpec(4));
+    open(good);
+    ResultData* opened = result;
+    std::wstring title = windowText(window->getHandle());
+
+    ConvertedFolderSpec badGps = surveySpec(6);
+    badGps.pictures[1].latitude = 0;
+    badGps.pictures[4].latitude = 0;
+    badGps.pictures[4].height = 0;
+    std::wstring gps = convertedFolder(L"gps", badGps);
+
+    RawFolderSpec unpairedSpec;
+    unpairedSpec.count = 3;
+    unpairedSpec.visibleCount = 2;
+    std::wstring unpaired = rawFolder(L"unpaired", unpairedSpec);
+
+    RawFolderSpec corruptSpec;
+    corruptSpec.count = 2;
+    std::wstring corrupt = rawFolder(L"corrupt", corruptSpec);
+    {
+        std::wstring tiff = corrupt + L"\\" + rawTiffName(1);
+        FILE* file = _wfopen(tiff.c_str(), L"wb");
+        ASSERT_NE(file, nullptr);
+        fputs("II*\0broken", file);
+        fclose(file);
+    }
+
+    const struct {
+        std::wstring path;
+        std::vector<std::wstring> boxes;
+    } cases[] = {
+        {gps, {gpsErrorText(2, 2), gpsErrorText(5, 6), text(147)}},
+        {emptyFolder(L"notiff"), {text(169)}},
+        {unpaired, {text(171)}},
+        {corrupt, {text(172)}},
+        {longPath(), {text(159)}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(open(c.path), c.boxes) << std::string(c.path.begin(), c.path.end());
+        EXPECT_EQ(result, opened);
+        EXPECT_EQ(windowText(window->getHandle()), title);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FolderOpening, RawFolderIsConvertedAndOpened)
+{
+    RawFolderSpec spec;
+    spec.count = 3;
+    std::wstring path = rawFolder(L"raw", spec);
+    EXPECT_TRUE(open(path).empty());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->getDataCount(), 3);
+    EXPECT_EQ(windowText(window->getHandle()), L"画像検査ソフト - " + path);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FolderOpening, RawFolderOfACameraWithoutVisiblePictures)
+{
+    RawFolderSpec spec;
+    spec.count = 3;
+    spec.make = "Other";
+    spec.model = "Cam";
+    spec.visibleCount = 0;
+    std::wstring path = rawFolder(L"rawir", spec);
+    home()->infraredRadio->setCheck(false);
+    home()->visibleRadio->setCheck(true);
+    EXPECT_TRUE(open(path).empty());
+    ASSERT_NE(result, nullptr);
+    EXPECT_FALSE(result->hasVisible());
+    ControlPanelDefault* panel = home();
+    EXPECT_FALSE(IsWindowEnabled(panel->visibleRadio->getHandle()));
+    EXPECT_EQ(panel->visibleRadio->getCheck(), 0);
+    EXPECT_EQ(panel->infraredRadio->getCheck(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "ProgramFixture.h"
+
+#include "AreaSettingData.h"
+#include "ControlPanel.h"
+#include "Controls.h"
+#include "DataFolder.h"
+#include "Globals.h"
+#include "HotspotLinker.h"
+#include "MainWindow.h"
+#include "PanelData.h"
+#include "Resource.h"
+#include "ResultData.h"
+#include "WindowTestSupport.h"
+
+void pump(int milliseconds)
+{
+    pumpMessages(milliseconds);
+}
+
+std::wstring windowText(HWND window)
+{
+    wchar_t text[512] = {};
+    GetWindowTextW(window, text, 512);
+    return text;
+}
+
+std::wstring boxText(HWND box)
+{
+    // The text is the box's longest static text (its control id differs
+    // between systems).
+    std::wstring longest;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16] = {};
+        GetClassNameW(child, name, 16);
+        if (_wcsicmp(name, L"Static") != 0)
+            continue;
+        wchar_t text[1024] = {};
+        GetWindowTextW(child, text, 1024);
+        if (wcslen(text) > longest.size())
+            longest = text;
+    }
+    return longest;
+}
+
+BoxAnswerer::BoxAnswerer(std::vector<int> buttons)
+    : buttons(std::move(buttons)), uiThread(GetCurrentThreadId()),
+      owner(mainWindow ? mainWindow->getHandle() : nullptr), worker(&BoxAnswerer::run, this)
+{
+}
+
+BoxAnswerer::~BoxAnswerer()
+{
+    stop = true;
+    worker.join();
+}
+
+std::vector<std::wstring> BoxAnswerer::texts()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return seen;
+}
+
+void BoxAnswerer::run()
+{
+    size_t answered = 0;
+    while (!stop) {
+        HWND box = waitForOwnedDialog(uiThread, owner, 100);
+        if (!box)
+            continue;
+        // The box may be found before its text is set.
+        std::wstring text = boxText(box);
+        for (int i = 0; i < 100 && text.empty(); ++i) {
+            Sleep(10);
+            text = boxText(box);
+        }
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            seen.push_back(text);
+        }
+        int button = answered < buttons.size() ? buttons[answered] : IDOK;
+        ++answered;
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        for (int i = 0; i < 100 && IsWindow(box); ++i)
+            Sleep(10);
+    }
+}
+
+void ProgramTest::SetUp()
+{
+    window = new MainWindow();
+    ASSERT_NE(window->getHandle(), nullptr);
+    pump(50);
+}
+
+void ProgramTest::TearDown()
+{
+    if (window && IsWindow(window->getHandle()))
+        DestroyWindow(window->getHandle());
+    pump(20);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    delete window;
+    window = nullptr;
+    delete hotspotLinker;
+    hotspotLinker = nullptr;
+    delete panelData;
+    panelData = nullptr;
+    delete result;
+    result = nullptr;
+}
+
+void ProgramTest::openFolder(int pictures)
+{
+    folder = std::make_unique<TempDir>(L"app");
+    ASSERT_TRUE(writeConvertedFolder(folder->path(), surveySpec(pictures)));
+    result = new ResultData(folder->path().c_str());
+    ASSERT_TRUE(result->isAvailable());
+    // As the opening does: the position file first (none yet), then GPS.
+    if (!result->loadPositionInfo())
+        for (int i = 0; i < result->getDataCount(); ++i)
+            result->setDefaultInternalPositionInfo(i);
+    hotspotLinker = new HotspotLinker(result);
+    panelData = new PanelData();
+    std::wstring cache = result->getCachePath();
+    window->areaSettingData = new AreaSettingData(&cache[0]);
+    window->resetView();
+}
+
+std::wstring ProgramTest::cacheFile(const wchar_t* name) const
+{
+    return std::wstring(result->getCachePath()) + L"\\" + name;
+}
+
+HWND ProgramTest::findChild(HWND parent, const wchar_t* className, const wchar_t* text) const
+{
+    return FindWindowExW(parent, nullptr, className, text);
+}
+
+void ProgramTest::clickStatusButton(int textId)
+{
+    wchar_t text[Resource::kStringSize];
+    HWND status = window->getControlPanel()->getStatusGroupBox()->getHandle();
+    HWND button = findChild(status, L"Button", Resource::getString(textId, text));
+    ASSERT_NE(button, nullptr) << textId;
+    SendMessageW(button, BM_CLICK, 0, 0);
+    pump(30);
+}

@@ -1,0 +1,147 @@
+// The main window's layout, wheel, stepping, texts and dialog filters.
+#include <cmath>
+
+#include "ControlPanel.h"
+#include "Controls.h"
+#include "ControlPanelDefault.h"
+#include "Globals.h"
+#include "MainCanvas.h"
+#include "MainWindow.h"
+#include "ProgramFixture.h"
+#include "Resource.h"
+
+TEST(MainWindowLayout, WorkAreasGiveTheCanvasSideAndTheCompactLayout)
+{
+    struct Case {
+        int workWidth, workHeight, frameWidth, frameHeight;
+        int side;
+        bool mini;
+    } cases[] = {
+        {1920, 1040, 16, 39, 960, false},
+        {1366, 728, 16, 39, 689, true},
+        {1920, 1080, 0, 0, 960, false},
+        {1452, 2000, 0, 0, 940, false},
+        {1451, 2000, 0, 0, 939, true},
+    };
+    for (const Case& c : cases) {
+        MainWindowLayout layout = mainWindowLayout(c.workWidth, c.workHeight, c.frameWidth, c.frameHeight);
+        EXPECT_EQ(layout.side, c.side) << c.workWidth << "x" << c.workHeight;
+        EXPECT_EQ(layout.miniPanelMode, c.mini) << c.workWidth << "x" << c.workHeight;
+        EXPECT_EQ(layout.outerWidth, c.frameWidth + c.side + 512);
+        EXPECT_EQ(layout.outerHeight, c.frameHeight + c.side);
+    }
+}
+
+TEST(MainWindowWheel, NotchesDropTheFraction)
+{
+    struct Case {
+        short delta;
+        int notches;
+    } cases[] = {{119, 0}, {120, 1}, {-119, 0}, {-240, -2}, {359, 2}, {-120, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(wheelNotches(MAKEWPARAM(0, static_cast<WORD>(c.delta))), c.notches) << c.delta;
+}
+
+TEST(MainWindowTexts, RangeMessageIsFormattedTwice)
+{
+    wchar_t format[Resource::kStringSize];
+    Resource::getString(820, format);
+    EXPECT_EQ(outOfRangeText(format, -99999.99, 99999.99, 2),
+              L"-99999.99から99999.99の範囲で指定してください。");
+    EXPECT_EQ(outOfRangeText(format, 0.01, 5, 0), L"0から5の範囲で指定してください。");
+}
+
+TEST(MainWindowTexts, PanelTemperatureKeepsHundredthsInShortestForm)
+{
+    EXPECT_EQ(panelTemperatureText(35.274, L"[℃]"), L"35.27[℃]");
+    EXPECT_EQ(panelTemperatureText(35.0, L"[℃]"), L"35[℃]");
+    EXPECT_EQ(panelTemperatureText(35.275, L"[℃]"), L"35.28[℃]");
+    EXPECT_EQ(panelTemperatureText(-4.5, L"[℃]"), L"-4.5[℃]");
+    EXPECT_EQ(panelTemperatureText(NAN, L"[℃]"), L"---[℃]");
+}
+
+TEST(MainWindowTexts, GpsErrorNamesThePictureAndEachWrongValue)
+{
+    std::wstring text = gpsErrorText(12, 5);
+    EXPECT_NE(text.find(L"12"), std::wstring::npos);
+    EXPECT_NE(text.find(L"経度"), std::wstring::npos);
+    EXPECT_NE(text.find(L"高度"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"緯度"), std::wstring::npos);
+    EXPECT_NE(gpsErrorText(3, 7).find(L"経度、緯度、高度"), std::wstring::npos);
+}
+
+TEST(MainWindowDialogs, FiltersHoldTheirZeroCharacters)
+{
+    std::wstring csv = fileDialogFilter({{L"CSVファイル", L"csv"}});
+    EXPECT_EQ(csv, std::wstring(L"CSVファイル(*.csv)\0*.csv\0\0", 22));
+    std::wstring both = fileDialogFilter({{L"Excel マクロ有効ブック", L"xlsm"}, {L"CSVファイル", L"csv"}});
+    EXPECT_EQ(both, std::wstring(L"Excel マクロ有効ブック(*.xlsm)\0*.xlsm\0CSVファイル(*.csv)\0*.csv\0\0", 52));
+}
+
+TEST_F(ProgramTest, ShowModeFollowsTheFourFlags)
+{
+    struct Case {
+        bool enabled, candidate, disabled, keypoint;
+        int mode;
+    } cases[] = {
+        {false, false, false, false, 0}, {true, false, false, true, 1}, {true, true, true, true, 2},
+        {true, false, false, false, 2},  {false, false, false, true, 2}, {true, true, false, true, 2},
+    };
+    for (const Case& c : cases) {
+        window->showEnabledHotspots = c.enabled;
+        window->showCandidateHotspots = c.candidate;
+        window->showDisabledHotspots = c.disabled;
+        window->showKeypoints = c.keypoint;
+        EXPECT_EQ(window->getHotspotShowMode(), c.mode);
+    }
+}
+
+TEST_F(ProgramTest, StartsWithHomeAndTheDefaultsOnScreen)
+{
+    EXPECT_EQ(windowText(window->getHandle()), L"画像検査ソフト");
+    EXPECT_EQ(window->getMode(), 0);
+    EXPECT_EQ(window->thresholdTemp, -1);
+    EXPECT_EQ(window->selectedId, -1);
+    EXPECT_TRUE(window->showEnabledHotspots && window->showCandidateHotspots && window->showKeypoints);
+    EXPECT_FALSE(window->showDisabledHotspots);
+    EXPECT_EQ(window->viewRatio, 10);
+    RECT client;
+    GetClientRect(window->getHandle(), &client);
+    int side = client.bottom;
+    EXPECT_EQ(client.right, side + 512);
+    EXPECT_EQ(window->getMainCanvas()->clientWidth() + 4, side);
+    HWND panel = window->getControlPanel()->getPanelGroupBox()->getHandle();
+    HWND navigator = FindWindowExW(panel, nullptr, L"Static", nullptr);
+    EXPECT_EQ(windowText(navigator), L"PV監視データフォルダを指定して下さい。");
+}
+
+TEST_F(ProgramTest, SteppingWrapsAtBothEnds)
+{
+    window->selectNext();
+    EXPECT_EQ(window->selectedId, -1) << "no folder: nothing to step";
+    openFolder(4);
+    window->selectPrev();
+    EXPECT_EQ(window->selectedId, 3) << "from no selection to the last picture";
+    window->selectNext();
+    EXPECT_EQ(window->selectedId, 0);
+    window->selectPrev();
+    EXPECT_EQ(window->selectedId, 3);
+    window->selectedId = -1;
+    window->selectNext();
+    EXPECT_EQ(window->selectedId, 0);
+}
+
+TEST_F(ProgramTest, InformationFieldsShowThresholdAndUnits)
+{
+    openFolder(3);
+    window->thresholdTemp = -1;
+    window->updateInfo();
+    ControlPanelDefault* home = window->getControlPanel()->getPanelDefault();
+    EXPECT_EQ(windowText(home->thresholdValue->getHandle()), L"---");
+    window->thresholdTemp = 2.26;
+    window->updateInfo();
+    EXPECT_EQ(windowText(home->thresholdValue->getHandle()), L"2.3");
+    std::wstring tempMax = windowText(home->tempMaxValue->getHandle());
+    ASSERT_GE(tempMax.size(), 3u);
+    EXPECT_EQ(tempMax.substr(tempMax.size() - 3), L"[℃]");
+}

@@ -1,0 +1,95 @@
+// The rotation and height mode: values shown and stored, steps, the grid
+// and applying one value to every picture.
+#include "ControlPanel.h"
+#include "ControlPanelShootingData.h"
+#include "Globals.h"
+#include "MainWindow.h"
+#include "ProgramFixture.h"
+#include "ResultData.h"
+
+class ShootingDataTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        openFolder(3);
+        window->setSelectedId(0);
+        window->setMode(2);
+        window->setControlPanel(2);
+        panel = window->getControlPanel()->getPanelShootingData();
+    }
+    ControlPanelShootingData* panel = nullptr;
+};
+
+TEST_F(ShootingDataTest, HeightAndDirectionAreShownAndStored)
+{
+    result->setHeight(1, 52);
+    result->setDirection(1, -0.5);
+    window->canvasUpdateNext();
+    EXPECT_EQ(window->getSelectedId(), 1);
+    EXPECT_NEAR(panel->getZoom(), 1.30, 1e-12);
+    EXPECT_NEAR(panel->getTurn(), -28.6479, 1e-4);
+    panel->setZoom(0.75);
+    panel->setTurn(90);
+    window->resultDataSave();
+    EXPECT_DOUBLE_EQ(result->getHeight(1), 30);
+    EXPECT_NEAR(result->getDirection(1), 3.14159265358979 / 2, 1e-12);
+}
+
+TEST_F(ShootingDataTest, StepsStayInsideTheirLimits)
+{
+    panel->setZoom(0.03);
+    panel->zoomOut();
+    EXPECT_NEAR(panel->getZoom(), 0.02, 1e-12);
+    {
+        BoxAnswerer boxes({IDOK});
+        panel->zoomOut();
+        pump(50);
+        EXPECT_EQ(boxes.texts().size(), 1u) << "0.01 is the end, as in camera adjustment";
+    }
+    EXPECT_NEAR(panel->getZoom(), 0.01, 1e-12);
+    panel->setTurn(1);
+    panel->turnRight();
+    EXPECT_NEAR(panel->getTurn(), 1.25, 1e-12);
+    panel->setZoom(1);
+    panel->onKey(WM_KEYDOWN, VK_UP);
+    EXPECT_NEAR(panel->getZoom(), 1, 1e-12) << "up without Ctrl does nothing";
+}
+
+TEST_F(ShootingDataTest, GridIsThreePanelsAtTheReferenceHeight)
+{
+    GridSpacing spacing = shootingGridSpacing(640, 1.5, 1.0);
+    EXPECT_NEAR(spacing.x, 86.9, 0.05);
+    EXPECT_NEAR(spacing.y, 57.9, 0.05);
+    spacing = shootingGridSpacing(1, 1.5, 1.0);
+    EXPECT_EQ(spacing.x, 2);
+    EXPECT_EQ(spacing.y, 2);
+    double width, height;
+    window->getPanelSize(&width, &height);
+    EXPECT_DOUBLE_EQ(width, 1.5);
+    EXPECT_DOUBLE_EQ(height, 1.0);
+}
+
+TEST_F(ShootingDataTest, OneTurnForAllOnlyAfterYes)
+{
+    result->setDirection(2, 0.3);
+    panel->setTurn(45);
+    {
+        BoxAnswerer boxes({IDNO});
+        window->SetTurnAll();
+    }
+    EXPECT_DOUBLE_EQ(result->getDirection(2), 0.3);
+    {
+        BoxAnswerer boxes({IDYES});
+        window->SetTurnAll();
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(result->getDirection(i), 3.14159265358979 / 4, 1e-12);
+    panel->setZoom(2);
+    {
+        BoxAnswerer boxes({IDYES});
+        window->SetHeightAll();
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(result->getHeight(i), 80);
+}

@@ -1,0 +1,215 @@
+// Starting and ending the program under test, and the plain waits.
+#include "UiDriver.h"
+
+#include <cstring>
+#include <cwchar>
+#include <map>
+
+namespace ui {
+
+namespace {
+
+bool expired(DWORD end) { return static_cast<LONG>(GetTickCount() - end) >= 0; }
+
+// The caller's environment with `changes` applied, as a block for CreateProcessW.
+std::vector<wchar_t> environmentBlock(
+    const std::vector<std::pair<std::wstring, std::wstring>>& changes)
+{
+    // Names compare without case, as the system does.
+    struct NoCase {
+        bool operator()(const std::wstring& a, const std::wstring& b) const
+        {
+            return _wcsicmp(a.c_str(), b.c_str()) < 0;
+        }
+    };
+    std::map<std::wstring, std::wstring, NoCase> variables;
+    std::vector<std::wstring> hidden;  // "=C:" style entries keep their place first
+    wchar_t* current = GetEnvironmentStringsW();
+    for (const wchar_t* entry = current; entry && *entry; entry += std::wcslen(entry) + 1) {
+        const wchar_t* equals = std::wcschr(entry + 1, L'=');
+        if (entry[0] == L'=' || !equals)
+            hidden.push_back(entry);
+        else
+            variables[std::wstring(entry, equals)] = equals + 1;
+    }
+    if (current)
+        FreeEnvironmentStringsW(current);
+    for (const auto& change : changes) {
+        if (change.second.empty())
+            variables.erase(change.first);
+        else
+            variables[change.first] = change.second;
+    }
+    std::vector<wchar_t> block;
+    auto append = [&block](const std::wstring& entry) {
+        block.insert(block.end(), entry.begin(), entry.end());
+        block.push_back(L'\0');
+    };
+    for (const auto& entry : hidden)
+        append(entry);
+    for (const auto& variable : variables)
+        append(variable.first + L"=" + variable.second);
+    block.push_back(L'\0');
+    return block;
+}
+
+struct ProcessSearch {
+    DWORD processId;
+    const std::function<bool(HWND)>* accept;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK visitTopLevel(HWND window, LPARAM argument)
+{
+    auto* search = reinterpret_cast<ProcessSearch*>(argument);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId && (*search->accept)(window))
+        search->found.push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds, int pollMilliseconds)
+{
+    DWORD end = GetTickCount() + static_cast<DWORD>(timeoutMilliseconds);
+    for (;;) {
+        if (condition())
+            return true;
+        if (expired(end))
+            return false;
+        Sleep(static_cast<DWORD>(pollMilliseconds));
+    }
+}
+
+std::wstring windowsPath(const std::string& hostPath)
+{
+    std::wstring path(hostPath.begin(), hostPath.end());
+    if (path.empty() || path[0] != L'/')
+        return path;
+    // Wine's own conversion knows every drive; Z: is the root otherwise.
+    using Convert = wchar_t* (*)(const char*);
+    FARPROC found = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name");
+    Convert convert = nullptr;
+    static_assert(sizeof(convert) == sizeof(found), "function pointers differ in size");
+    std::memcpy(&convert, &found, sizeof(convert));
+    if (convert) {
+        if (wchar_t* converted = convert(hostPath.c_str())) {
+            std::wstring result = converted;
+            HeapFree(GetProcessHeap(), 0, converted);
+            return result;
+        }
+    }
+    for (auto& c : path)
+        if (c == L'/')
+            c = L'\\';
+    return L"Z:" + path;
+}
+
+std::wstring executableFolder()
+{
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return L".";
+    std::wstring folder(path, length);
+    size_t slash = folder.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? L"." : folder.substr(0, slash);
+}
+
+std::vector<HWND> topLevelWindows(DWORD processId, const std::function<bool(HWND)>& accept)
+{
+    ProcessSearch search{processId, &accept, {}};
+    EnumWindows(visitTopLevel, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+Program::~Program()
+{
+    if (running())
+        kill();
+    if (process_)
+        CloseHandle(process_);
+}
+
+bool Program::start(const std::wstring& exe, const std::wstring& arguments,
+                    const std::vector<std::pair<std::wstring, std::wstring>>& environment,
+                    const std::wstring& workingFolder)
+{
+    if (process_)
+        return false;
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    if (!arguments.empty())
+        commandLine += L" " + arguments;
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+    std::wstring folder = workingFolder;
+    if (folder.empty()) {
+        size_t slash = exe.find_last_of(L"\\/");
+        if (slash != std::wstring::npos)
+            folder = exe.substr(0, slash);
+    }
+    std::vector<wchar_t> block = environmentBlock(environment);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE,
+                        CREATE_UNICODE_ENVIRONMENT, block.data(),
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &started))
+        return false;
+    CloseHandle(started.hThread);
+    process_ = started.hProcess;
+    processId_ = started.dwProcessId;
+    return true;
+}
+
+bool Program::running() const
+{
+    return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+}
+
+HWND Program::waitForWindow(const wchar_t* windowClass, const wchar_t* title,
+                            int timeoutMilliseconds) const
+{
+    HWND found = nullptr;
+    waitUntil(
+        [&] {
+            auto windows = topLevelWindows(processId_, [&](HWND window) {
+                return IsWindowVisible(window)
+                    && (!windowClass || _wcsicmp(className(window).c_str(), windowClass) == 0)
+                    && (!title || text(window) == title);
+            });
+            found = windows.empty() ? nullptr : windows.front();
+            return found != nullptr;
+        },
+        timeoutMilliseconds);
+    return found;
+}
+
+std::vector<HWND> Program::dialogs() const
+{
+    return topLevelWindows(processId_, [](HWND window) {
+        return IsWindowVisible(window) && className(window) == L"#32770";
+    });
+}
+
+bool Program::waitForExit(int timeoutMilliseconds, DWORD* exitCode) const
+{
+    if (!process_ || WaitForSingleObject(process_, static_cast<DWORD>(timeoutMilliseconds))
+                         != WAIT_OBJECT_0)
+        return false;
+    if (exitCode)
+        GetExitCodeProcess(process_, exitCode);
+    return true;
+}
+
+void Program::kill()
+{
+    if (!process_)
+        return;
+    TerminateProcess(process_, 1);
+    WaitForSingleObject(process_, static_cast<DWORD>(kTimeout));
+}
+
+}  // namespace ui

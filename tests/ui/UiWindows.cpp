@@ -1,0 +1,278 @@
+// Finding, reading and posting to the windows of the program under test.
+#include "UiDriver.h"
+
+#include <cwchar>
+
+namespace ui {
+
+namespace {
+
+const UINT kSendTimeout = kTimeout;
+
+// Sends with a time limit only: a thread that is busy for a while counts as
+// hung to SMTO_ABORTIFHUNG, which then gives up at once.
+bool send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* answer = nullptr)
+{
+    DWORD_PTR result = 0;
+    bool done = SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL,
+                                    kSendTimeout, &result) != 0;
+    if (answer)
+        *answer = result;
+    return done;
+}
+
+LPARAM clientPoint(int x, int y)
+{
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
+}
+
+bool contains(const RECT& rect, POINT point)
+{
+    return point.x >= rect.left && point.x < rect.right && point.y >= rect.top
+        && point.y < rect.bottom;
+}
+
+bool sameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+struct ChildSearch {
+    HWND root;
+    const Match* match;
+    std::vector<HWND> found;
+};
+
+bool matches(HWND window, HWND root, const Match& match)
+{
+    if (match.className && _wcsicmp(className(window).c_str(), match.className) != 0)
+        return false;
+    if (match.controlId != -1 && GetDlgCtrlID(window) != match.controlId)
+        return false;
+    if (match.visibleOnly && !IsWindowVisible(window))
+        return false;
+    if (match.hasPoint || match.hasRect) {
+        RECT rect = rectIn(window, root);
+        if (match.hasPoint && !contains(rect, match.point))
+            return false;
+        if (match.hasRect && !sameRect(rect, match.rect))
+            return false;
+    }
+    return !match.text || text(window) == match.text;
+}
+
+BOOL CALLBACK visitChild(HWND window, LPARAM argument)
+{
+    auto* search = reinterpret_cast<ChildSearch*>(argument);
+    if (matches(window, search->root, *search->match))
+        search->found.push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+std::wstring className(HWND window)
+{
+    wchar_t name[256] = {};
+    int length = GetClassNameW(window, name, 256);
+    return std::wstring(name, length > 0 ? length : 0);
+}
+
+std::wstring text(HWND window)
+{
+    DWORD_PTR length = 0;
+    if (!send(window, WM_GETTEXTLENGTH, 0, 0, &length))
+        return L"";
+    std::wstring value(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    if (!send(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&value[0]), &copied))
+        return L"";
+    value.resize(copied <= length ? copied : length);
+    return value;
+}
+
+bool isEnabled(HWND window) { return IsWindowEnabled(window) != 0; }
+
+bool isVisible(HWND window) { return IsWindowVisible(window) != 0; }
+
+bool isChecked(HWND window)
+{
+    DWORD_PTR state = 0;
+    return send(window, BM_GETCHECK, 0, 0, &state) && state == BST_CHECKED;
+}
+
+RECT rectIn(HWND window, HWND reference)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    MapWindowPoints(HWND_DESKTOP, reference, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+RECT clientRectIn(HWND window, HWND reference)
+{
+    RECT rect{};
+    GetClientRect(window, &rect);
+    MapWindowPoints(window, reference, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+SIZE clientSize(HWND window)
+{
+    RECT rect{};
+    GetClientRect(window, &rect);
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+Match byClass(const wchar_t* windowClass, const wchar_t* windowText)
+{
+    Match match;
+    match.className = windowClass;
+    match.text = windowText;
+    return match;
+}
+
+Match byClassAt(const wchar_t* windowClass, int x, int y)
+{
+    Match match = byClass(windowClass);
+    match.hasPoint = true;
+    match.point = POINT{x, y};
+    return match;
+}
+
+Match byClassRect(const wchar_t* windowClass, int x, int y, int width, int height)
+{
+    Match match = byClass(windowClass);
+    match.hasRect = true;
+    match.rect = RECT{x, y, x + width, y + height};
+    return match;
+}
+
+Match byId(int controlId)
+{
+    Match match;
+    match.controlId = controlId;
+    return match;
+}
+
+std::vector<HWND> findAll(HWND root, const Match& match)
+{
+    ChildSearch search{root, &match, {}};
+    EnumChildWindows(root, visitChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND find(HWND root, const Match& match)
+{
+    auto found = findAll(root, match);
+    return found.empty() ? nullptr : found.front();
+}
+
+HWND waitForChild(HWND root, const Match& match, int timeoutMilliseconds)
+{
+    HWND found = nullptr;
+    waitUntil([&] { return (found = find(root, match)) != nullptr; }, timeoutMilliseconds);
+    return found;
+}
+
+std::wstring describeWindows(HWND root)
+{
+    std::wstring lines;
+    for (HWND window : findAll(root, Match{})) {
+        int depth = 0;
+        for (HWND up = GetParent(window); up && up != root; up = GetParent(up))
+            ++depth;
+        RECT rect = rectIn(window, root);
+        wchar_t line[160];
+        swprintf(line, 160, L"%*ls%ls id=%d %ls%ls (%ld,%ld %ldx%ld) \"", depth * 2, L"",
+                 className(window).c_str(), GetDlgCtrlID(window),
+                 IsWindowVisible(window) ? L"visible" : L"hidden",
+                 IsWindowEnabled(window) ? L"" : L" disabled", rect.left, rect.top,
+                 rect.right - rect.left, rect.bottom - rect.top);
+        lines += line + text(window) + L"\"\n";
+    }
+    return lines;
+}
+
+bool settle(HWND window, int rounds, int timeoutMilliseconds)
+{
+    DWORD end = GetTickCount() + static_cast<DWORD>(timeoutMilliseconds);
+    for (int round = 0; round < rounds; ++round) {
+        LONG left = static_cast<LONG>(end - GetTickCount());
+        DWORD_PTR ignored = 0;
+        if (left <= 0
+            || !SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL,
+                                    static_cast<UINT>(left), &ignored))
+            return false;
+    }
+    return true;
+}
+
+bool click(HWND button) { return PostMessageW(button, BM_CLICK, 0, 0) != 0; }
+
+bool setText(HWND window, const std::wstring& value)
+{
+    DWORD_PTR done = 0;
+    return send(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()), &done) && done;
+}
+
+bool postMouse(HWND window, UINT message, int x, int y, WPARAM keys)
+{
+    return PostMessageW(window, message, keys, clientPoint(x, y)) != 0;
+}
+
+bool postClick(HWND window, int x, int y, WPARAM keys)
+{
+    return postMouse(window, WM_MOUSEMOVE, x, y, keys)
+        && postMouse(window, WM_LBUTTONDOWN, x, y, keys | MK_LBUTTON)
+        && postMouse(window, WM_LBUTTONUP, x, y, keys);
+}
+
+bool postDoubleClick(HWND window, int x, int y, WPARAM keys)
+{
+    return postClick(window, x, y, keys)
+        && postMouse(window, WM_LBUTTONDBLCLK, x, y, keys | MK_LBUTTON)
+        && postMouse(window, WM_LBUTTONUP, x, y, keys);
+}
+
+bool postRightClick(HWND window, int x, int y, WPARAM keys)
+{
+    return postMouse(window, WM_MOUSEMOVE, x, y, keys)
+        && postMouse(window, WM_RBUTTONDOWN, x, y, keys | MK_RBUTTON)
+        && postMouse(window, WM_RBUTTONUP, x, y, keys);
+}
+
+bool postDrag(HWND window, POINT from, POINT to, int steps, WPARAM keys)
+{
+    if (steps < 1)
+        steps = 1;
+    bool posted = postMouse(window, WM_MOUSEMOVE, from.x, from.y, keys)
+        && postMouse(window, WM_LBUTTONDOWN, from.x, from.y, keys | MK_LBUTTON);
+    for (int step = 1; posted && step <= steps; ++step) {
+        int x = from.x + (to.x - from.x) * step / steps;
+        int y = from.y + (to.y - from.y) * step / steps;
+        posted = postMouse(window, WM_MOUSEMOVE, x, y, keys | MK_LBUTTON);
+    }
+    return posted && postMouse(window, WM_LBUTTONUP, to.x, to.y, keys);
+}
+
+bool postWheel(HWND window, int delta, int x, int y, WPARAM keys)
+{
+    POINT point{x, y};
+    ClientToScreen(window, &point);
+    WPARAM wParam = MAKEWPARAM(static_cast<WORD>(keys), static_cast<WORD>(static_cast<short>(delta)));
+    return PostMessageW(window, WM_MOUSEWHEEL, wParam, clientPoint(point.x, point.y)) != 0;
+}
+
+bool postKey(HWND window, WORD virtualKey)
+{
+    UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
+    LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16);
+    LPARAM up = down | (LPARAM(1) << 30) | (LPARAM(1) << 31);
+    return PostMessageW(window, WM_KEYDOWN, virtualKey, down)
+        && PostMessageW(window, WM_KEYUP, virtualKey, up);
+}
+
+bool postClose(HWND window) { return PostMessageW(window, WM_CLOSE, 0, 0) != 0; }
+
+}  // namespace ui
