@@ -13,6 +13,7 @@
 #include "MainWindow.h"
 #include "ProgressBar.h"
 #include "ResultData.h"
+#include "ResultJson.h"
 
 namespace {
 
@@ -53,8 +54,16 @@ void MainWindow::detectHotspot(bool ask)
                     continue;
                 result->detectHotspot(i, static_cast<float>(run->position));
                 int finished = ++run->done;
+                // The panel polygons that still wait for their rewrite of
+                // "ResultData.json" are stored before the progress reaches
+                // 100 and the completion can run: by the last picture, or
+                // after the loop when the run was stopped.
+                if (finished == n)
+                    writePendingPanels(*result);
                 parameters->progress = finished * 100 / n;
             }
+            if (run->done < n)
+                writePendingPanels(*result);
             return 0;
         }
 
