@@ -16,6 +16,13 @@ namespace PanelDetector {
 // distance in pixels between the two marks of the span in a row of several valleys.
 void getMydImage4(const std::uint8_t* data, int step, int width, int height, std::uint8_t* marks,
                   float minGap);
+// The columns that getMydImage4 marks in one row of width pixels (a row's
+// marks depend on its own pixels alone).
+struct RowMarks {
+  int count = 0;
+  int at[2];
+};
+RowMarks valleyMarksOfRow(const std::uint8_t* row, int width, float minGap);
 // Chains the marks down the rows into straight segments, joins segments on one
 // line and drops short or sparse ones.
 std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height);
