@@ -155,6 +155,17 @@ TEST_F(JsonBatchTest, aFailedRewriteIsTriedOnceMore)
     ASSERT_TRUE(RemoveDirectoryW(blocker.c_str()));
     EXPECT_TRUE(writePendingPanels(*data));
     EXPECT_FALSE(getPanels(*data, 6, read));
+
+    // After a loss the next polygons have their own second try.
+    ASSERT_TRUE(CreateDirectoryW(blocker.c_str(), nullptr));
+    queuePanels(*data, 6, cell(6));
+    EXPECT_FALSE(writePendingPanels(*data));
+    Sleep(100);  // the next rewrite is due: picture 7's call makes it, and it fails
+    queuePanels(*data, 7, cell(7));
+    ASSERT_TRUE(RemoveDirectoryW(blocker.c_str()));
+    EXPECT_TRUE(writePendingPanels(*data));
+    ASSERT_TRUE(getPanels(*data, 7, read));
+    EXPECT_EQ(read, cell(7));
 }
 
 TEST_F(JsonBatchTest, twoProcessesAndThisOneQueueingOnEightThreadsLoseNoPicture)
