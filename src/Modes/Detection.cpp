@@ -40,6 +40,8 @@ void MainWindow::detectHotspot(bool ask)
     struct Run {
         double position;
         std::atomic<int> done{0};
+        // A rewrite of "ResultData.json" lost panel polygons of the run.
+        std::atomic<bool> panelsLost{false};
         // Set by the completion: the job's results are kept even when the
         // dialog ended otherwise (a job finishing while its stop is asked).
         bool completed = false;
@@ -59,12 +61,18 @@ void MainWindow::detectHotspot(bool ask)
                 // 100 and the completion can run: by the last picture, or
                 // after the loop when the run was stopped.
                 if (finished == n)
-                    writePendingPanels(*result);
+                    run->storePendingPanels();
                 parameters->progress = finished * 100 / n;
             }
             if (run->done < n)
-                writePendingPanels(*result);
+                run->storePendingPanels();
             return 0;
+        }
+
+        void storePendingPanels()
+        {
+            if (!writePendingPanels(*result))
+                panelsLost = true;
         }
 
         static void succeeded(void* data)
@@ -80,6 +88,8 @@ void MainWindow::detectHotspot(bool ask)
     ProgressBar::create(this, ProgressKind::DetectHotspots, Run::proc, Run::succeeded, &run);
 
     if (!run.completed) {
+        if (run.panelsLost)
+            reportSaveFailures({resultJsonPath(*result)});
         result->clearHotspot();
         result->loadHotspot();
         if (hotspotLinker)
@@ -88,6 +98,8 @@ void MainWindow::detectHotspot(bool ask)
         return;
     }
     std::vector<std::wstring> failed;
+    if (run.panelsLost)
+        failed.push_back(resultJsonPath(*result));
     std::wstring hotspots = result->getHotspotFileName();
     if (!result->saveHotspot(hotspots.c_str()))
         failed.push_back(hotspots);
