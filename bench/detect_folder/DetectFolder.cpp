@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchFolders.h"
 #include "Graphics.h"
 #include "PanelDetector.h"
 #include "Plant.h"
@@ -72,12 +73,8 @@ struct Phase {
 
 bool makePlantFolder(const std::wstring& folder, int pictures)
 {
-    PlantSpec spec;
-    spec.shotsPerLine = 25;
-    spec.lines = std::max(1, (pictures + spec.shotsPerLine - 1) / spec.shotsPerLine);
-    const PlantTruth plant = makePlant(spec);
-    CreateDirectoryW(folder.c_str(), nullptr);
-    if (!writePlantFolder(folder, plant))
+    PlantTruth plant;
+    if (!writePlantOfAbout(folder, pictures, &plant))
         return false;
     ResultData data(folder.c_str());
     for (int i = 0; i < data.getDataCount(); ++i)
@@ -135,15 +132,7 @@ int wmain(int argc, wchar_t** argv)
     // The panel pictures are drawn over the rendered infrared pictures, which
     // the opening of a folder makes; render those that are missing.
     const auto rendering = Clock::now();
-    int rendered = 0;
-#pragma omp parallel for schedule(static) reduction(+ : rendered)
-    for (int i = 0; i < count; ++i) {
-        wchar_t* path = nullptr;
-        data.getFilePath(i, 1, &path);
-        std::unique_ptr<wchar_t[]> infrared(path);
-        if (infrared && GetFileAttributesW(infrared.get()) == INVALID_FILE_ATTRIBUTES)
-            rendered += data.saveTemperaturePicture(i, data.getTempMin(), data.getTempMax());
-    }
+    const int rendered = renderMissingInfrared(data);
     if (rendered > 0)
         printf("infrared pictures rendered first: %d in %.2f s\n", rendered, seconds(rendering));
 

@@ -2,6 +2,7 @@
 // control panel, the view and selection state the modes share, and the
 // message routing to the current mode.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,29 @@ public:
     // The selected block's name and live hotspot count in the side panel.
     void updatePanelSettingInfo();
 
+    // Management-number mode: the copy selection (blocks wholly inside the
+    // drag rectangle), whether it stays on the canvas when pasted at the
+    // cursor or moved by the drag vector, the move and the paste, deletion,
+    // and the blocks' stored hotspot counts.
+    bool panelFind();
+    // The block under canvas pixel (x, y), -1 for none.
+    int panelFind(int x, int y);
+    bool panelPosCheck();
+    // Whether the main-canvas mouse position lies strictly inside `rect`.
+    bool mouseCursorLocationCheck(RECT* rect);
+    void panelMove();
+    void PanelSettingPanelCopy();
+    void PanelSettingPanelDelete();
+    // Removes `selected` (when it is a block) and, in copy or move mode, the
+    // copy selection, each block once; clears the selection and the
+    // selected block.
+    void removePanelBlocks(int selected);
+    bool canvas_Main_PanelSettingOnLButtonUp(int x, int y);
+    // Stores block i's count of unique hotspots inside its corners; the count.
+    int updateHotspotCount(int block);
+    // Every block's stored count made current, before the counts are written.
+    void recountPanelHotspots();
+
     // Temperature pictures and picture positions.
     void createTempPictures();
     void createTempPictures(double min, double max, bool force);
@@ -205,12 +229,14 @@ public:
     void loadTempRange();
 
     // Jobs and actions started from the status column and the modes.
-    void outputCsv();
+    // The report output: its dialogs, composites, crops, data files, path
+    // list and workbook, then opened; false when stopped or not written
+    // (after message 716).
+    bool outputCsv();
     // Feature points matched between neighbouring pictures and linked.
     void HotspotAutoLink();
     void KeyPointAutoDetect(int i);
     void KeyPointAutoDetect2(int i);
-    void updateHotspotCount(int block);
 
     // Hotspot detection, the hotspots' ground positions and the removals.
     void detectHotspot(bool ask);
@@ -234,6 +260,31 @@ public:
     // The crops of every report-list entry, in a job; false when any failed.
     bool saveHotspotCrops(std::vector<std::wstring>* failed);
 
+    // Overview composites and the workbooks. The composites return false
+    // when nothing could be written (an empty or too large plant, a failed
+    // save); saveWholePictures runs the report's pair in a job.
+    bool saveWholePicture(const wchar_t* path, int type);
+    bool saveWholePictureWithPanelData(const wchar_t* path, int type);
+    INT_PTR createWholePicturesReport();
+    bool saveWholePictures(std::vector<std::wstring>* failed);
+    // The composites cut into tiles of at most 5000 x 5000 pixels in the
+    // data folder ("visible_01x01.png" ...), tiles that exist kept; and one
+    // tile of `type` for the canvas rectangle `rect` (edges included).
+    bool saveWholePictureSplit(int* progress);
+    bool saveWholePictureSplit(int type, const wchar_t* path, const RECT* rect);
+    bool saveFilePathList(wchar_t* path);
+    bool saveFilePath2List(wchar_t* path, wchar_t* countList);
+    bool makeReport(wchar_t* path);
+    bool makeWholePictureReport(wchar_t* path);
+    // The management-number output: asks for a workbook or CSV file, then
+    // writeManagementOutput. Mode 5's list-save button calls this.
+    void saveHotspotNumInfo();
+    // The count list alone (".csv") or the second workbook with its count
+    // list, composites and path list (".xlsm", then opened); false after a
+    // message when refused or not written.
+    bool writeManagementOutput(wchar_t* path);
+    bool reportNotCreated();
+
     // The report hotspot list and its file.
     double getHotspotIdListViewRatio(int i) const;
     int getHotspotIdListListNo(int k) const;
@@ -256,6 +307,21 @@ public:
     // The report hotspot list.
     int getHotspotIdListSize() const { return static_cast<int>(hotspotIdList.size()); }
     int getHotspotIdListId(int i) const { return hotspotIdList[i].hotspotId; }
+
+    // Hotspot correction: hit tests of the cross layout, editing at a point,
+    // linking by two clicks and removing a link by its line.
+    int getClickedPictureId(int x, int y);
+    bool checkHotspot(int x, int y);
+    // Picture in the low 32 bits, index in the high 32 bits; -1 for none.
+    int64_t getHotspotOnAdjustmentMode(int x, int y);
+    void addHotspot(int x, int y, int type);
+    bool addLink();
+    int deleteLinkLineSegment(int x, int y, int shorten);
+    void canvas_Main_HotspotAdjustmentOnPaint();
+    bool isHotspotTypeShown(int type) const;
+    // A deletion candidate confirmed again: unlinked it becomes `type`,
+    // linked its whole group becomes Enabled.
+    void restoreHotspot(int picture, int index, int type);
 
     CsvData* getCsvData() const { return csvData; }
     PanelSettingData* getPanelSettingData() const { return panelSettingData; }
@@ -292,6 +358,9 @@ private:
     int pictureUnderMouse();
     void loadAreaOfFolder();
     void renderTempPictures(double min, double max, bool force);
+    void paintPanelSettingBand(HWND canvas);
+    void onPanelSettingMouseMove(HWND canvas, POINT at);
+    void onPanelSettingButtonDown(HWND canvas, POINT at);
 
 public:
     CsvData* csvData;

@@ -1,58 +1,21 @@
 // Automatic feature-point linking between neighbouring pictures.
-#include <string>
-#include <vector>
-
 #include "Globals.h"
-#include "Graphics.h"
 #include "HotspotLinker.h"
 #include "KeypointMatching.h"
 #include "MainWindow.h"
 #include "ProgressBar.h"
 #include "ResultData.h"
 
-namespace {
-
-PreparedPicture preparedInfrared(int p)
-{
-    PreparedPicture prepared;
-    wchar_t* path = nullptr;
-    if (result->getFilePath(p, 1, &path) >= 0 && path)
-        preparePicture(Graphics::loadCVImage(path), &prepared);
-    delete[] path;
-    return prepared;
-}
-
-void linkBestMatch(int a, const PreparedPicture& preparedA, int b)
-{
-    PreparedPicture preparedB = preparedInfrared(b);
-    cv::Point2f pointA, pointB;
-    if (!bestKeypointMatch(preparedA, preparedB, &pointA, &pointB))
-        return;
-    int ja = keypointHotspot(result, a, pointA);
-    int jb = keypointHotspot(result, b, pointB);
-    hotspotLinker->add(a, ja, b, jb);
-}
-
-}  // namespace
-
 void MainWindow::KeyPointAutoDetect(int i)
 {
-    if (!result || !hotspotLinker || i < 0 || i + 1 >= result->getDataCount())
-        return;
-    linkBestMatch(i, preparedInfrared(i), i + 1);
+    FreshKeypoints source(result);
+    linkNextPictureKeypoints(result, hotspotLinker, source, i);
 }
 
 void MainWindow::KeyPointAutoDetect2(int i)
 {
-    if (!result || !hotspotLinker || i < 0 || i >= result->getDataCount())
-        return;
-    PreparedPicture prepared = preparedInfrared(i);
-    for (int d = 0; d < 4; ++d) {
-        int b = result->getAroundPictureId(i, d);
-        if (b == -1 || b == i)
-            continue;
-        linkBestMatch(i, prepared, b);
-    }
+    FreshKeypoints source(result);
+    linkAroundPictureKeypoints(result, hotspotLinker, source, i);
 }
 
 void MainWindow::HotspotAutoLink()
@@ -68,16 +31,18 @@ void MainWindow::HotspotAutoLink()
         static unsigned long run(ProgressBar::Parameters* parameters)
         {
             const bool around = *static_cast<int*>(parameters->data) != 0;
-            MainWindow* window = MainWindow::getInstance();
+            // Each picture is described once for the run instead of once
+            // per pair that uses it; the matches and links are the same.
+            CachedKeypoints source(result, kKeypointCacheBytes);
             const int n = result->getDataCount();
             const int last = around ? n : n - 1;
             for (int i = 0, done = 0; i < last; ++i) {
                 if (parameters->cancel)
                     break;
                 if (around)
-                    window->KeyPointAutoDetect2(i);
+                    linkAroundPictureKeypoints(result, hotspotLinker, source, i);
                 else
-                    window->KeyPointAutoDetect(i);
+                    linkNextPictureKeypoints(result, hotspotLinker, source, i);
                 ++done;
                 parameters->progress = done * 100 / last;
             }

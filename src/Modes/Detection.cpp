@@ -85,21 +85,26 @@ void MainWindow::detectHotspot(bool ask)
     };
     Run run;
     run.position = position;
+    // The rubber band of a pending link reads the hotspot lists the job replaces.
+    pendingClick = 0;
     ProgressBar::create(this, ProgressKind::DetectHotspots, Run::proc, Run::succeeded, &run);
 
+    // The worker has ended: any panel polygons it queued that no rewrite of
+    // "ResultData.json" took yet are written now, also after a stop (the
+    // pictures done keep their panels); a loss in the worker's own writing
+    // is reported with them.
+    std::vector<std::wstring> failed;
+    if (!writePendingPanels(*result) || run.panelsLost)
+        failed.push_back(resultJsonPath(*result));
     if (!run.completed) {
-        if (run.panelsLost)
-            reportSaveFailures({resultJsonPath(*result)});
         result->clearHotspot();
         result->loadHotspot();
         if (hotspotLinker)
             hotspotLinker->loadFrom(linkFile().c_str());
+        reportSaveFailures(failed);
         canvasUpdate();
         return;
     }
-    std::vector<std::wstring> failed;
-    if (run.panelsLost)
-        failed.push_back(resultJsonPath(*result));
     std::wstring hotspots = result->getHotspotFileName();
     if (!result->saveHotspot(hotspots.c_str()))
         failed.push_back(hotspots);
@@ -158,6 +163,7 @@ void MainWindow::getHotspotOverallPosition()
 {
     if (!result)
         return;
+    pendingClick = 0;
     result->initHotspotOverallPosition();
     struct Positions {
         static unsigned long proc(ProgressBar::Parameters* parameters)

@@ -2,6 +2,8 @@
 // the folder's data and replaces the open folder, its outcomes, and the
 // colour-scale line of "TempRange.txt".
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 class MainWindow;
@@ -47,5 +49,7 @@ struct TempRange {
 };
 // A line without both numbers gives the data's range; the type is grey
 // unless one was read, and any type but 0 and -1 is colour.
+// Only the first line of the bytes is read.
+TempRange parseTempRange(const uint8_t* data, size_t size, double dataMin, double dataMax);
 TempRange parseTempRange(const char* line, double dataMin, double dataMax);
 std::string formatTempRange(double min, double max, int type);

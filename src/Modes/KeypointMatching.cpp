@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "DataTypes.h"
+#include "Graphics.h"
+#include "HotspotLinker.h"
 #include "ResultData.h"
 
 bool preparePicture(const cv::Mat& picture, PreparedPicture* out)
@@ -16,12 +18,26 @@ bool preparePicture(const cv::Mat& picture, PreparedPicture* out)
     out->descriptors.release();
     if (picture.empty())
         return false;
+    cv::Ptr<cv::BRISK> brisk;
+    try {
+        brisk = cv::BRISK::create(30, 3, 1.0f);
+    } catch (const cv::Exception&) {
+        return false;
+    }
+    return preparePicture(picture, out, *brisk);
+}
+
+bool preparePicture(const cv::Mat& picture, PreparedPicture* out, cv::BRISK& detector)
+{
+    out->keypoints.clear();
+    out->descriptors.release();
+    if (picture.empty())
+        return false;
     try {
         cv::Mat blurred;
         cv::GaussianBlur(picture, blurred, cv::Size(5, 5), 0, 0);
-        cv::Ptr<cv::BRISK> brisk = cv::BRISK::create(30, 3, 1.0f);
-        brisk->detect(blurred, out->keypoints);
-        brisk->compute(blurred, out->keypoints, out->descriptors);
+        detector.detect(blurred, out->keypoints);
+        detector.compute(blurred, out->keypoints, out->descriptors);
         return true;
     } catch (const cv::Exception&) {
         out->keypoints.clear();
@@ -70,4 +86,99 @@ int keypointHotspot(ResultData* data, int p, cv::Point2f point)
     }
     data->addHotspot(p, x, y, Keypoint);
     return data->getHotspotCount(p) - 1;
+}
+
+std::shared_ptr<const PreparedPicture> FreshKeypoints::prepared(int p)
+{
+    auto out = std::make_shared<PreparedPicture>();
+    wchar_t* path = nullptr;
+    if (data->getFilePath(p, 1, &path) >= 0 && path)
+        preparePicture(Graphics::loadCVImage(path), out.get());
+    delete[] path;
+    return out;
+}
+
+CachedKeypoints::CachedKeypoints(const ResultData* data, size_t budget)
+    : data(data), budget(budget)
+{
+    try {
+        brisk = cv::BRISK::create(30, 3, 1.0f);
+    } catch (const cv::Exception&) {
+        brisk.reset();
+    }
+}
+
+size_t CachedKeypoints::sizeOf(const PreparedPicture& picture)
+{
+    return picture.keypoints.capacity() * sizeof(cv::KeyPoint) + picture.descriptors.total() * picture.descriptors.elemSize();
+}
+
+std::shared_ptr<const PreparedPicture> CachedKeypoints::prepared(int p)
+{
+    auto found = entries.find(p);
+    if (found != entries.end()) {
+        ++hits;
+        uses.splice(uses.begin(), uses, found->second.use);
+        return found->second.picture;
+    }
+    ++misses;
+    auto picture = std::make_shared<PreparedPicture>();
+    wchar_t* path = nullptr;
+    if (data->getFilePath(p, 1, &path) >= 0 && path) {
+        if (brisk)
+            preparePicture(Graphics::loadCVImage(path), picture.get(), *brisk);
+        else
+            preparePicture(Graphics::loadCVImage(path), picture.get());
+    }
+    delete[] path;
+    if (budget == 0)
+        return picture;
+    const size_t size = sizeOf(*picture);
+    while (!uses.empty() && bytes + size > budget) {
+        auto last = entries.find(uses.back());
+        bytes -= last->second.bytes;
+        entries.erase(last);
+        uses.pop_back();
+    }
+    uses.push_front(p);
+    entries[p] = Entry{picture, size, uses.begin()};
+    bytes += size;
+    peak = std::max(peak, bytes);
+    return picture;
+}
+
+namespace {
+
+void linkBestMatch(ResultData* data, HotspotLinker* linker, int a, const PreparedPicture& preparedA, int b,
+                   KeypointSource& source)
+{
+    std::shared_ptr<const PreparedPicture> preparedB = source.prepared(b);
+    cv::Point2f pointA, pointB;
+    if (!bestKeypointMatch(preparedA, *preparedB, &pointA, &pointB))
+        return;
+    const int ja = keypointHotspot(data, a, pointA);
+    const int jb = keypointHotspot(data, b, pointB);
+    linker->add(a, ja, b, jb);
+}
+
+}  // namespace
+
+void linkNextPictureKeypoints(ResultData* data, HotspotLinker* linker, KeypointSource& source, int i)
+{
+    if (!data || !linker || i < 0 || i + 1 >= data->getDataCount())
+        return;
+    linkBestMatch(data, linker, i, *source.prepared(i), i + 1, source);
+}
+
+void linkAroundPictureKeypoints(ResultData* data, HotspotLinker* linker, KeypointSource& source, int i)
+{
+    if (!data || !linker || i < 0 || i >= data->getDataCount())
+        return;
+    std::shared_ptr<const PreparedPicture> prepared = source.prepared(i);
+    for (int d = 0; d < 4; ++d) {
+        const int b = data->getAroundPictureId(i, d);
+        if (b == -1 || b == i)
+            continue;
+        linkBestMatch(data, linker, i, *prepared, b, source);
+    }
 }

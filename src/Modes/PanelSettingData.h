@@ -51,6 +51,7 @@ public:
     // -1 for an i outside the selection.
     int getCopyId(int i) const;
     int getCopyIdSize() const { return static_cast<int>(copyIds.size()); }
+    const std::vector<int>& getCopyIds() const { return copyIds; }
     void ClearCopyIdSize() { copyIds.clear(); }
 
     // Values of the block-setting dialog. The texts are copied; an empty or

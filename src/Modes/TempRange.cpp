@@ -1,19 +1,22 @@
 // "TempRange.txt" of the cache folder: the colour scale's range and the
 // infrared display type, restored at every opening of the folder.
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "CacheFile.h"
 #include "ControlPanel.h"
 #include "FileUtil.h"
 #include "FolderOpening.h"
 #include "Globals.h"
 #include "MainWindow.h"
 #include "ResultData.h"
+#include "TextLines.h"
 
 namespace {
 
 const char kTempRangeWrite[] = "min:%.6g,max:%.6g,typ:%d\n";
-const char kTempRangeRead[] = "min:%lg,max:%lg,typ:%d\n";
 
 std::wstring tempRangePath()
 {
@@ -22,14 +25,31 @@ std::wstring tempRangePath()
 
 }  // namespace
 
+TempRange parseTempRange(const uint8_t* data, size_t size, double dataMin, double dataMax)
+{
+    if (!data)
+        return {dataMin, dataMax, 0};
+    TextLineReader lines(data, size);
+    TextLine line{nullptr, nullptr, false};
+    if (!lines.next(&line))
+        return {dataMin, dataMax, 0};
+    double min = 0, max = 0;
+    LineFields f(line);
+    f.literal("min:");
+    f.number(&min);
+    f.literal(",max:");
+    if (!f.number(&max))
+        return {dataMin, dataMax, 0};
+    // The type is optional; what follows it is not read.
+    int type = -1;
+    if (f.literal(",typ:") && !f.integer(&type))
+        type = -1;
+    return {min, max, type == -1 || type == 0 ? 0 : 1};
+}
+
 TempRange parseTempRange(const char* line, double dataMin, double dataMax)
 {
-    double min = 0, max = 0;
-    int type = -1;
-    int fields = line ? sscanf(line, kTempRangeRead, &min, &max, &type) : 0;
-    if (fields < 2)
-        return {dataMin, dataMax, 0};
-    return {min, max, type == -1 || type == 0 ? 0 : 1};
+    return parseTempRange(reinterpret_cast<const uint8_t*>(line), line ? std::strlen(line) : 0, dataMin, dataMax);
 }
 
 std::string formatTempRange(double min, double max, int type)
@@ -60,17 +80,13 @@ void MainWindow::loadTempRange()
 {
     if (!result)
         return;
-    FILE* file = _wfopen(tempRangePath().c_str(), L"r");
-    if (!file) {
+    std::vector<uint8_t> bytes;
+    if (readTextFileBytes(tempRangePath().c_str(), &bytes) != FileBytes::Read) {
         controlPanel->setHueTempMax(result->getTempMax());
         controlPanel->setHueTempMin(result->getTempMin());
         return;
     }
-    char line[256] = {};
-    if (!fgets(line, sizeof line, file))
-        line[0] = '\0';
-    fclose(file);
-    TempRange range = parseTempRange(line, result->getTempMin(), result->getTempMax());
+    TempRange range = parseTempRange(bytes.data(), bytes.size(), result->getTempMin(), result->getTempMax());
     controlPanel->setHueTempMin(range.min);
     controlPanel->setHueTempMax(range.max);
     controlPanel->setInfraredType(range.type);

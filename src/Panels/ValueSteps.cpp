@@ -1,29 +1,28 @@
 #include "ValueSteps.h"
 
-#include <cmath>
-
 #include "Controls.h"
 #include "MainWindow.h"
 
 namespace {
 
-// Steps stay on the grid of hundredths the fields show.
-double hundredths(double value)
-{
-    return std::round(value * 100) / 100;
-}
+// A step adds exactly its size to the value held (a loaded height of
+// 30.935 m, zoom 0.7734, becomes 31.335 m, not the shown 0.77 plus a step).
+// The limit tests allow for the rounding of binary fractions, so that steps
+// of hundredths from a value on that grid meet the limit as the fields show
+// it (0.02 - 0.01 is the lower limit 0.01).
+const double kRoundingTolerance = 1e-9;
 
 }  // namespace
 
 double steppedZoom(double zoom, double step, bool* limited)
 {
-    double next = hundredths(zoom + step);
+    double next = zoom + step;
     *limited = false;
-    if (step > 0 && next > kZoomMax) {
+    if (step > 0 && next > kZoomMax + kRoundingTolerance) {
         *limited = true;
         return kZoomMax;
     }
-    if (step < 0 && next <= kZoomMin) {
+    if (step < 0 && next <= kZoomMin + kRoundingTolerance) {
         *limited = true;
         return kZoomMin;
     }
@@ -34,7 +33,7 @@ bool steppedValue(double* value, double step, double limit)
 {
     if ((step > 0 && !(*value < limit)) || (step < 0 && !(*value > -limit)))
         return false;
-    double next = hundredths(*value + step);
+    double next = *value + step;
     *value = next > limit ? limit : next < -limit ? -limit : next;
     return true;
 }

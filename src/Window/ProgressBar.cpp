@@ -172,6 +172,17 @@ bool formatProgressTitle(wchar_t* buffer, size_t size, int kind, int percent, in
         && formatText(buffer, size, format, name, percent);
 }
 
+namespace {
+
+std::atomic<int> runningJobs{0};
+
+}  // namespace
+
+bool ProgressBar::isRunning()
+{
+    return runningJobs > 0;
+}
+
 bool ProgressBar::isKnownKind(int kind)
 {
     return kind >= 0 && kind < kKindCount;
@@ -210,9 +221,12 @@ INT_PTR ProgressBar::run(Window* parent, int kind, JobFunction job,
     parameters.data = data;
     parameters.cancellable = isCancellable(kind);
     WorkerStart start{job, &parameters};
+    ++runningJobs;
     HANDLE worker = CreateThread(nullptr, 0, workerEntry, &start, 0, nullptr);
-    if (!worker)
+    if (!worker) {
+        --runningJobs;
         return kFailed;
+    }
 
     HWND owner = parent ? parent->getHandle() : nullptr;
     INT_PTR result = Resource::showDialog(dialogId, owner, handleEvent,
@@ -231,6 +245,7 @@ INT_PTR ProgressBar::run(Window* parent, int kind, JobFunction job,
     }
     waitServingSentMessages(worker);
     CloseHandle(worker);
+    --runningJobs;
     if (failure)
         std::rethrow_exception(failure);
     return result;

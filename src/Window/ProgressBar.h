@@ -63,6 +63,10 @@ public:
     static INT_PTR run(Window* parent, int kind, JobFunction job, CompletionFunction completion,
                        void* data, int dialogId);
 
+    // Whether some job's worker is running (from its start until it has
+    // been waited for).
+    static bool isRunning();
+
     // Whether `kind` is one of ProgressKind.
     static bool isKnownKind(int kind);
     // All kinds but 2, 3, 4 and 6, those outside ProgressKind included.

@@ -2,7 +2,9 @@
 // hotspots, and a textured pair whose offset is known.
 #include <opencv2/imgproc.hpp>
 
+#include <array>
 #include <random>
+#include <thread>
 
 #include "FileUtil.h"
 #include "Globals.h"
@@ -12,6 +14,8 @@
 #include "MainWindow.h"
 #include "ProgramFixture.h"
 #include "ResultData.h"
+#include "WindowTestSupport.h"
+#include "window_ids.h"
 
 namespace {
 
@@ -131,4 +135,137 @@ TEST_F(TexturedPairTest, TheButtonRunsTheJobAndSavesPointsWithLinks)
     std::string links = readFileBytes(result->getHotspotLinkFileName());
     EXPECT_NE(hotspots.find("enable:3"), std::string::npos) << hotspots;
     EXPECT_FALSE(links.empty());
+}
+
+TEST_F(ProgramTest, AStoppedRunKeepsItsLinksAndPointsSaved)
+{
+    const int n = 12;
+    openFolder(n);
+    // Every neighbouring pair is the textured scene and its shifted copy.
+    for (int p = 0; p < n; ++p) {
+        cv::Mat picture = texture(320, 256, 12 * (p % 2), 7 * (p % 2));
+        wchar_t* path = nullptr;
+        ASSERT_GE(result->getFilePath(p, 1, &path), 0);
+        ASSERT_TRUE(Graphics::saveCVImage(path, picture));
+        delete[] path;
+    }
+    bool stopped = false;
+    std::thread driver([&, ui = GetCurrentThreadId(), owner = window->getHandle()] {
+        HWND question = waitForOwnedDialog(ui, owner);
+        if (!question)
+            return;
+        SendMessageW(question, WM_COMMAND, IDYES, 0);
+        HWND progress = waitForDialog(ui, L"特徴点を検出しています");
+        if (!progress)
+            return;
+        HWND bar = GetDlgItem(progress, IDC_PROGRESS_BAR);
+        for (int i = 0; i < 2000 && SendMessageW(bar, PBM_GETPOS, 0, 0) < 1; ++i)
+            Sleep(5);
+        PostMessageW(progress, WM_CLOSE, 0, 0);
+        HWND confirm = waitForOwnedDialog(ui, progress);
+        if (!confirm)
+            return;
+        SendMessageW(confirm, WM_COMMAND, IDYES, 0);
+        stopped = true;
+    });
+    window->HotspotAutoLink();
+    driver.join();
+    ASSERT_TRUE(stopped);
+    const int links = hotspotLinker->linkCount();
+    EXPECT_GE(links, 1) << "the pairs done before the stop are linked";
+    EXPECT_EQ(result->getHotspotCount(n - 1), 0) << "the run ended before the last pair";
+    EXPECT_TRUE(window->hotspotChanged);
+
+    ResultData saved(folder->path().c_str());
+    ASSERT_TRUE(saved.loadHotspot(result->getHotspotFileName()));
+    HotspotLinker savedLinks(&saved);
+    ASSERT_TRUE(savedLinks.loadFrom(result->getHotspotLinkFileName()));
+    EXPECT_EQ(savedLinks.linkCount(), links) << "every link names saved hotspots";
+    for (int p = 0; p < n; ++p) {
+        ASSERT_EQ(saved.getHotspotCount(p), result->getHotspotCount(p)) << p;
+        for (int j = 0; j < saved.getHotspotCount(p); ++j)
+            EXPECT_EQ(saved.getHotspotId(p, j), result->getHotspotId(p, j)) << p << "," << j;
+    }
+}
+
+namespace {
+
+struct LinkSnapshot {
+    std::vector<std::vector<std::array<int, 4>>> hotspots;
+    std::vector<LinkGroup> groups;
+    bool operator==(const LinkSnapshot& other) const
+    {
+        if (hotspots != other.hotspots || groups.size() != other.groups.size())
+            return false;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (groups[g].size() != other.groups[g].size())
+                return false;
+            for (size_t k = 0; k < groups[g].size(); ++k)
+                if (groups[g][k].picture != other.groups[g][k].picture || groups[g][k].index != other.groups[g][k].index)
+                    return false;
+        }
+        return true;
+    }
+};
+
+LinkSnapshot snapshot()
+{
+    LinkSnapshot s;
+    for (int p = 0; p < result->getDataCount(); ++p) {
+        s.hotspots.emplace_back();
+        for (int j = 0; j < result->getHotspotCount(p); ++j) {
+            POINT at;
+            result->getHotspot(p, j, &at);
+            s.hotspots.back().push_back({static_cast<int>(at.x), static_cast<int>(at.y), result->getHotspotType(p, j),
+                                         result->getHotspotId(p, j)});
+        }
+    }
+    for (int g = 0; g < hotspotLinker->linkCount(); ++g)
+        s.groups.push_back((*hotspotLinker)[g]);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(ProgramTest, CachedDescriptionsGiveTheSameRunAsFreshOnes)
+{
+    const int n = 3;
+    openFolder(n);
+    for (int p = 0; p < n; ++p) {
+        cv::Mat picture = texture(320, 256, 12 * (p % 2) + p, 7 * (p % 2));
+        wchar_t* path = nullptr;
+        ASSERT_GE(result->getFilePath(p, 1, &path), 0);
+        ASSERT_TRUE(Graphics::saveCVImage(path, picture));
+        delete[] path;
+    }
+    for (bool around : {false, true}) {
+        SCOPED_TRACE(around ? "four neighbours" : "next picture");
+        result->clearHotspot();
+        hotspotLinker->clear();
+        FreshKeypoints fresh(result);
+        for (int i = 0; i < n; ++i)
+            around ? linkAroundPictureKeypoints(result, hotspotLinker, fresh, i)
+                   : linkNextPictureKeypoints(result, hotspotLinker, fresh, i);
+        const LinkSnapshot expected = snapshot();
+        EXPECT_GE(expected.groups.size(), 1u);
+        // A budget of nothing, of one description at a time, and of all.
+        size_t peakOfOne = 0;
+        for (size_t budget : {size_t{0}, size_t{1}, kKeypointCacheBytes}) {
+            result->clearHotspot();
+            hotspotLinker->clear();
+            CachedKeypoints cached(result, budget);
+            for (int i = 0; i < n; ++i)
+                around ? linkAroundPictureKeypoints(result, hotspotLinker, cached, i)
+                       : linkNextPictureKeypoints(result, hotspotLinker, cached, i);
+            EXPECT_TRUE(snapshot() == expected) << budget;
+            if (budget == 0)
+                EXPECT_EQ(cached.hitCount(), 0);
+            if (budget == 1)
+                peakOfOne = cached.peakBytes();
+            if (budget == kKeypointCacheBytes) {
+                EXPECT_EQ(cached.missCount(), n) << "each picture described once";
+                EXPECT_LT(peakOfOne, cached.peakBytes()) << "a small budget keeps fewer";
+            }
+        }
+    }
 }

@@ -10,6 +10,8 @@
 namespace {
 
 const int kWaitMilliseconds = 5000;
+// A box that follows a job (composites, crops) on a busy machine.
+const int kBoxWaitMilliseconds = 30000;
 
 bool isOpenDialog(HWND window)
 {
@@ -108,7 +110,14 @@ HWND DialogDriver::waitForOwned(HWND owner)
 
 bool DialogDriver::answerBox(HWND owner, int button)
 {
-    HWND box = waitForOwned(owner);
+    // A job's progress dialog, owned by the same window, is no box.
+    HWND box = check(waitForThreadWindow(
+        uiThread,
+        [owner](HWND window) {
+            return isOpenDialog(window) && GetWindow(window, GW_OWNER) == owner &&
+                   !FindWindowExW(window, nullptr, L"msctls_progress32", nullptr);
+        },
+        kBoxWaitMilliseconds));
     if (!box)
         return false;
     std::wstring text = boxText(box);

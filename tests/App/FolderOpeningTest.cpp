@@ -139,6 +139,12 @@ TEST(TempRangeLine, ReadAgainstTheDataRange)
         {"", 20, 45, 0},
         {"garbage", 20, 45, 0},
         {nullptr, 20, 45, 0},
+        // Read as bytes: the first line whatever its line end, past a byte-order mark.
+        {"min:10,max:30,typ:1\rmin:1,max:2,typ:0\r", 10, 30, 1},
+        {"\xEF\xBB\xBFmin:10,max:30,typ:1\r\n", 10, 30, 1},
+        {"min:10,max:30,typ:x\n", 10, 30, 0},
+        {"min:nan,max:30,typ:1\n", 20, 45, 0},
+        {"min:10,max:inf,typ:1\n", 20, 45, 0},
     };
     for (const auto& c : cases) {
         TempRange r = parseTempRange(c.line, 20, 45);

@@ -122,3 +122,47 @@ TEST_F(ProgramTest, CropsAreWrittenForTheEntryPosition)
     }
     EXPECT_FALSE(existFile(result->getfileNameIr(-1)));
 }
+
+namespace {
+
+unsigned brightFrame(int picture, int, int)
+{
+    return 0x406080 + 0x101010 * picture;
+}
+
+}  // namespace
+
+// The best picture's score is the share of black pixels of its search crop:
+// a picture whose file cannot be read draws nothing, scores as black and
+// never wins; one that shows the hotspot wins over the hotspot's own.
+TEST_F(ProgramTest, TheBestPictureIsTheLinkedOneWithTheFewestBlackPixels)
+{
+    openFolder(3);
+    paintInfraredPictures(brightFrame);
+    result->addHotspot(0, 16, 12, Enabled);
+    result->addHotspot(1, 16, 12, Enabled);
+    ASSERT_GE(hotspotLinker->add(0, 0, 1, 0), 0);
+    result->initHotspotOverallPosition();
+    for (int p = result->getDataCount() - 1; p >= 0; --p)
+        for (int j = 0; j < result->getHotspotCount(p); ++j)
+            result->getHotspotOverallPosition(p, j);
+    ASSERT_EQ(result->getAllHotspotCount(), 1);
+    HotspotNumber own = result->getAllHotspotNo(0);
+    const int other = own.picture == 0 ? 1 : 0;
+    std::wstring scratch = result->selcetIR();
+
+    // The hotspot's own picture cannot be read: the linked one wins.
+    wchar_t* ownFile = nullptr;
+    result->getFilePath(own.picture, 1, &ownFile);
+    ASSERT_TRUE(DeleteFileW(ownFile));
+    delete[] ownFile;
+    EXPECT_EQ(window->saveHotspotPictureAlgorithm(0, 0.1, 2), other);
+    EXPECT_TRUE(existFile(scratch.c_str())) << "the search writes its scratch crop";
+
+    // Neither can be read: every score is black and the own picture stays.
+    wchar_t* otherFile = nullptr;
+    result->getFilePath(other, 1, &otherFile);
+    ASSERT_TRUE(DeleteFileW(otherFile));
+    delete[] otherFile;
+    EXPECT_EQ(window->saveHotspotPictureAlgorithm(0, 0.1, 2), own.picture);
+}

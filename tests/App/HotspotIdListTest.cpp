@@ -19,24 +19,8 @@ protected:
         rebuildUnique();
     }
 
-    void rebuildUnique()
-    {
-        result->initHotspotOverallPosition();
-        for (int p = result->getDataCount() - 1; p >= 0; --p)
-            for (int j = 0; j < result->getHotspotCount(p); ++j)
-                result->getHotspotOverallPosition(p, j);
-    }
-
-    // The unique number of hotspot (p, j).
-    int uniqueOf(int p, int j)
-    {
-        for (int k = 0; k < result->getAllHotspotCount(); ++k) {
-            HotspotNumber n = result->getAllHotspotNo(k);
-            if (n.picture == p && n.index == j)
-                return k;
-        }
-        return -1;
-    }
+    void rebuildUnique() { rebuildUniqueHotspots(); }
+    int uniqueOf(int p, int j) { return uniqueHotspotOf(p, j); }
 };
 
 TEST_F(HotspotIdListTest, PickingAgainUpdatesTheEntryInPlace)

@@ -27,12 +27,7 @@ protected:
     {
         ProgramTest::SetUp();
         openFolder(4);
-        ControlPanel* panel = window->getControlPanel();
-        panel->enableDetectionButton();
-        panel->enableAreaButton();
-        panel->enableNoButton();
-        window->setSelectedId(0);
-        panel->enableButton();
+        enableStatusButtons();
     }
 
     std::wstring navigatorText()

@@ -398,12 +398,7 @@ protected:
     {
         ProgramTest::SetUp();
         openFolder(4);
-        // Two counted hotspots of the first picture, near its centre.
-        result->addHotspot(0, result->getInfraredWidth() / 2 - 10, result->getInfraredHeight() / 2, Enabled);
-        result->addHotspot(0, result->getInfraredWidth() / 2 + 10, result->getInfraredHeight() / 2, Enabled);
-        result->initHotspotOverallPosition();
-        for (int j = 0; j < 2; ++j)
-            result->getHotspotOverallPosition(0, j);
+        addCentreHotspots();
     }
 
     PanelSettingData* settings() { return window->getPanelSettingData(); }

@@ -112,8 +112,18 @@ void ProgramTest::TearDown()
 
 void ProgramTest::openFolder(int pictures)
 {
+    openFolder(surveySpec(pictures));
+}
+
+void ProgramTest::openFolder(const ConvertedFolderSpec& spec)
+{
     folder = std::make_unique<TempDir>(L"app");
-    ASSERT_TRUE(writeConvertedFolder(folder->path(), surveySpec(pictures)));
+    ASSERT_TRUE(writeConvertedFolder(folder->path(), spec));
+    loadFolder();
+}
+
+void ProgramTest::loadFolder()
+{
     result = new ResultData(folder->path().c_str());
     ASSERT_TRUE(result->isAvailable());
     // As the opening does: the position file first (none yet), then GPS.
@@ -125,6 +135,59 @@ void ProgramTest::openFolder(int pictures)
     std::wstring cache = result->getCachePath();
     window->areaSettingData = new AreaSettingData(&cache[0]);
     window->resetView();
+}
+
+namespace {
+
+unsigned (*paintColour)(int, int, int) = nullptr;
+int paintedPicture = 0;
+
+unsigned paintedPixel(int x, int y)
+{
+    return paintColour(paintedPicture, x, y);
+}
+
+}  // namespace
+
+void ProgramTest::paintInfraredPictures(unsigned (*colour)(int picture, int x, int y))
+{
+    paintColour = colour;
+    for (int i = 0; i < result->getDataCount(); ++i) {
+        wchar_t* path = nullptr;
+        result->getFilePath(i, 1, &path);
+        ASSERT_NE(path, nullptr);
+        paintedPicture = i;
+        ASSERT_TRUE(saveJpeg(path, result->getInfraredWidth(), result->getInfraredHeight(), paintedPixel));
+        delete[] path;
+    }
+}
+
+void ProgramTest::addUniqueHotspot(int p, int x, int y)
+{
+    result->addHotspot(p, x, y, Enabled);
+    result->initHotspotOverallPosition();
+    for (int q = result->getDataCount() - 1; q >= 0; --q)
+        for (int j = 0; j < result->getHotspotCount(q); ++j)
+            result->getHotspotOverallPosition(q, j);
+}
+
+void ProgramTest::addCentreHotspots()
+{
+    result->addHotspot(0, result->getInfraredWidth() / 2 - 10, result->getInfraredHeight() / 2, Enabled);
+    result->addHotspot(0, result->getInfraredWidth() / 2 + 10, result->getInfraredHeight() / 2, Enabled);
+    result->initHotspotOverallPosition();
+    for (int j = 0; j < 2; ++j)
+        result->getHotspotOverallPosition(0, j);
+}
+
+void ProgramTest::enableStatusButtons()
+{
+    ControlPanel* panel = window->getControlPanel();
+    panel->enableDetectionButton();
+    panel->enableAreaButton();
+    panel->enableNoButton();
+    window->setSelectedId(0);
+    panel->enableButton();
 }
 
 std::wstring ProgramTest::cacheFile(const wchar_t* name) const
@@ -145,4 +208,22 @@ void ProgramTest::clickStatusButton(int textId)
     ASSERT_NE(button, nullptr) << textId;
     SendMessageW(button, BM_CLICK, 0, 0);
     pump(30);
+}
+
+void rebuildUniqueHotspots()
+{
+    result->initHotspotOverallPosition();
+    for (int p = result->getDataCount() - 1; p >= 0; --p)
+        for (int j = 0; j < result->getHotspotCount(p); ++j)
+            result->getHotspotOverallPosition(p, j);
+}
+
+int uniqueHotspotOf(int p, int j)
+{
+    for (int k = 0; k < result->getAllHotspotCount(); ++k) {
+        HotspotNumber n = result->getAllHotspotNo(k);
+        if (n.picture == p && n.index == j)
+            return k;
+    }
+    return -1;
 }

@@ -42,7 +42,21 @@ protected:
     void TearDown() override;
     // Writes a converted folder of `pictures` pictures and opens it in the data model.
     void openFolder(int pictures);
+    void openFolder(const struct ConvertedFolderSpec& spec);
+    // Opens the converted folder already written in `folder` in the data model.
+    void loadFolder();
+    // Two counted hotspots of the first picture, 10 pixels either side of
+    // its centre, with their ground positions.
+    void addCentreHotspots();
+    // The status column's buttons as an opened folder with a selected
+    // picture enables them.
+    void enableStatusButtons();
     std::wstring cacheFile(const wchar_t* name) const;
+    // Writes each picture's infrared file with colour(picture, x, y) (0xRRGGBB).
+    void paintInfraredPictures(unsigned (*colour)(int picture, int x, int y));
+    // Adds a hotspot to picture p at frame pixel (x, y) and numbers the
+    // unique hotspots as the hotspot-position job does.
+    void addUniqueHotspot(int p, int x, int y);
     // A click on a status-column push button with the given text.
     void clickStatusButton(int textId);
     HWND findChild(HWND parent, const wchar_t* className, const wchar_t* text) const;
@@ -53,6 +67,10 @@ protected:
 };
 
 void pump(int milliseconds);
+// The unique hotspots of the open folder built again from its hotspots.
+void rebuildUniqueHotspots();
+// The unique number of hotspot j of picture p, -1 when none.
+int uniqueHotspotOf(int p, int j);
 std::wstring windowText(HWND window);
 // The text of a message box (its longest static text).
 std::wstring boxText(HWND box);

@@ -56,6 +56,19 @@ TEST_F(ShootingDataTest, StepsStayInsideTheirLimits)
     EXPECT_NEAR(panel->getZoom(), 1, 1e-12) << "up without Ctrl does nothing";
 }
 
+TEST_F(ShootingDataTest, StepsAddToTheValueHeldNotToTheOneShown)
+{
+    result->setHeight(1, 30.935);
+    result->setDirection(1, -0.5);
+    window->canvasUpdateNext();
+    ASSERT_EQ(window->getSelectedId(), 1);
+    panel->zoomIn();
+    panel->turnRight();
+    window->resultDataSave();
+    EXPECT_NEAR(result->getHeight(1), 31.335, 1e-9);
+    EXPECT_NEAR(result->getDirection(1), -0.5 + 0.25 * 3.14159265358979 / 180, 1e-12);
+}
+
 TEST_F(ShootingDataTest, GridIsThreePanelsAtTheReferenceHeight)
 {
     GridSpacing spacing = shootingGridSpacing(640, 1.5, 1.0);

@@ -5,20 +5,11 @@
 #include <string>
 
 #include "Resource.h"
+#include "ResourceBytes.h"
 #include "TempDir.h"
 #include "resource.h"
 
 namespace {
-
-std::string resourceBytes(int id)
-{
-    HRSRC found = Resource::getObject(id, RT_RCDATA);
-    if (!found)
-        return {};
-    HGLOBAL loaded = LoadResource(GetModuleHandleW(nullptr), found);
-    const char* data = static_cast<const char*>(LockResource(loaded));
-    return std::string(data, SizeofResource(GetModuleHandleW(nullptr), found));
-}
 
 struct TemplateCase {
     int id;

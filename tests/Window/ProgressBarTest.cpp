@@ -426,3 +426,24 @@ TEST(ProgressBar, NestedRunOpenedByACancelledJobWhileTheCallerWaits)
     EXPECT_EQ(state.innerResult, 1);
     EXPECT_EQ(state.completions, 0);
 }
+
+TEST(ProgressBar, TellsWhileAJobRuns)
+{
+    Watchdog watchdog(kRunLimit);
+    TestHost host;
+    struct Seen {
+        static unsigned long job(ProgressBar::Parameters* parameters)
+        {
+            *static_cast<bool*>(parameters->data) = ProgressBar::isRunning();
+            return 0;
+        }
+    };
+    EXPECT_FALSE(ProgressBar::isRunning());
+    bool during = false;
+    EXPECT_EQ(ProgressBar::create(&host, ProgressKind::HotspotPositions, Seen::job, nullptr, &during), 1);
+    EXPECT_TRUE(during);
+    EXPECT_FALSE(ProgressBar::isRunning());
+    EXPECT_EQ(ProgressBar::run(&host, ProgressKind::Processing, Seen::job, nullptr, &during, IDD_PROGRESS + 77),
+              ProgressBar::kFailed);
+    EXPECT_FALSE(ProgressBar::isRunning()) << "a run that could not start";
+}

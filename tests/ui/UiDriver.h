@@ -155,6 +155,9 @@ bool sendClick(HWND window, int x, int y, const std::vector<WORD>& held = {},
                bool rightButton = false);
 bool sendDrag(HWND window, POINT from, POINT to, const std::vector<WORD>& held = {},
               int steps = 4);
+bool sendDoubleClick(HWND window, int x, int y, const std::vector<WORD>& held = {});
+// Moves the cursor to client point (x, y) with no button pressed.
+bool sendMove(HWND window, int x, int y);
 bool sendKey(HWND window, WORD virtualKey, const std::vector<WORD>& held = {});
 bool sendWheel(HWND window, int delta, int x, int y, const std::vector<WORD>& held = {});
 
@@ -203,6 +206,15 @@ unsigned screenPixel(int x, int y);
 // The colour at client position (x, y) of `window` as it is on the screen.
 unsigned clientPixel(HWND window, int x, int y);
 // Saves the whole screen, or the outer rectangle of `window`, as a PNG.
+// The client area of `window` as it is on the screen, 0x00RRGGBB per pixel,
+// rows top first; 0xFFFFFFFF where it lies beyond the screen.
+struct ClientPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned> pixels;
+    unsigned at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+bool clientPixels(HWND window, ClientPicture* picture);
 bool saveScreenshot(const std::wstring& pngPath);
 bool saveWindowScreenshot(HWND window, const std::wstring& pngPath);
 

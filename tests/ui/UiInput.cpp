@@ -115,6 +115,20 @@ bool sendClick(HWND window, int x, int y, const std::vector<WORD>& held, bool ri
     return sendAround(window, held, {mouseInput(down), mouseInput(up)});
 }
 
+bool sendDoubleClick(HWND window, int x, int y, const std::vector<WORD>& held)
+{
+    if (!bringToForeground(window) || !moveCursor(window, x, y))
+        return false;
+    return sendAround(window, held,
+                      {mouseInput(MOUSEEVENTF_LEFTDOWN), mouseInput(MOUSEEVENTF_LEFTUP),
+                       mouseInput(MOUSEEVENTF_LEFTDOWN), mouseInput(MOUSEEVENTF_LEFTUP)});
+}
+
+bool sendMove(HWND window, int x, int y)
+{
+    return bringToForeground(window) && moveCursor(window, x, y);
+}
+
 bool sendDrag(HWND window, POINT from, POINT to, const std::vector<WORD>& held, int steps)
 {
     if (!bringToForeground(window) || !moveCursor(window, from.x, from.y))

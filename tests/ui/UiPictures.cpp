@@ -117,6 +117,36 @@ unsigned clientPixel(HWND window, int x, int y)
     return screenPixel(point.x, point.y);
 }
 
+bool clientPixels(HWND window, ClientPicture* picture)
+{
+    RECT client{};
+    if (!GetClientRect(window, &client))
+        return false;
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    // A copy that reaches beyond the screen comes back black under Wine:
+    // only the part on the screen is copied.
+    RECT area{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT shown{};
+    picture->width = client.right;
+    picture->height = client.bottom;
+    picture->pixels.assign(static_cast<size_t>(client.right) * client.bottom, 0xFFFFFFFFu);
+    if (!IntersectRect(&shown, &area, &screen))
+        return true;
+    Capture capture;
+    if (!captureScreen(shown, &capture))
+        return false;
+    const int dx = shown.left - area.left, dy = shown.top - area.top;
+    for (int y = 0; y < capture.height; ++y) {
+        const BYTE* row = capture.pixels.data() + static_cast<size_t>(y) * capture.stride;
+        for (int x = 0; x < capture.width; ++x)
+            picture->pixels[static_cast<size_t>(y + dy) * picture->width + x + dx] =
+                (unsigned(row[3 * x + 2]) << 16) | (unsigned(row[3 * x + 1]) << 8) | row[3 * x];
+    }
+    return true;
+}
+
 bool saveScreenshot(const std::wstring& pngPath)
 {
     return saveArea(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},

@@ -1,0 +1,134 @@
+// composites FOLDER [--columns C --rows R]: the overview composites of a
+// plant of C x R pictures (20 x 12 by default) of 640 x 512 infrared frames
+// set 25 m apart at 60 m, about 525 x 325 m (written into FOLDER when it
+// holds no data yet). Prints the canvas size, the time of the plain
+// infrared and visible composites and of the infrared one with panel
+// blocks, and the process's peak working set; the last line is
+// "canvas=WxH infrared-ms=... visible-ms=... blocks-ms=... peak-MB=...".
+#include <windows.h>
+#include <gdiplus.h>
+#include <psapi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "DataFolder.h"
+#include "Globals.h"
+#include "HotspotLinker.h"
+#include "MainWindow.h"
+#include "OverviewComposites.h"
+#include "PanelData.h"
+#include "ResultData.h"
+#include "Startup.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+unsigned frameColour(int x, int y)
+{
+    return 0x204060 + ((x / 40 + y / 40) % 2) * 0x404040;
+}
+
+bool openPlant(const std::wstring& folder, int columns, int rows)
+{
+    ResultData* data = new ResultData(folder.c_str());
+    if (!data->isAvailable()) {
+        delete data;
+        CreateDirectoryW(folder.c_str(), nullptr);
+        ConvertedFolderSpec spec = surveySpec(columns * rows);
+        spec.frameWidth = 640;
+        spec.frameHeight = 512;
+        spec.visibleWidth = 1600;
+        spec.visibleHeight = 1200;
+        if (!writeConvertedFolder(folder, spec))
+            return false;
+        data = new ResultData(folder.c_str());
+        if (!data->isAvailable()) {
+            delete data;
+            return false;
+        }
+    }
+    delete hotspotLinker;
+    delete panelData;
+    delete result;
+    result = data;
+    // A grid 25 m apart, all at 60 m above the calibration point.
+    for (int i = 0; i < result->getDataCount(); ++i) {
+        result->setDefaultInternalPositionInfo(i);
+        InternalPositionInfo p{25.0 * (i % columns), -25.0 * (i / columns), 0, 60};
+        result->setPosition(i, &p);
+        wchar_t* path = nullptr;
+        result->getFilePath(i, 1, &path);
+        if (path && GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
+            saveJpeg(path, 640, 512, frameColour);
+        delete[] path;
+    }
+    hotspotLinker = new HotspotLinker(result);
+    panelData = new PanelData();
+    for (int b = 0; b < 40; ++b) {
+        double x = 25.0 * (b % 10) * 2, y = -25.0 * (b / 10) * 3;
+        Vector2D corners[4] = {{x, y}, {x + 40, y}, {x + 40, y - 60}, {x, y - 60}};
+        int block = panelData->panelSettingAdd(corners);
+        wchar_t name[32];
+        swprintf(name, 32, L"B-%02d", b + 1);
+        panelData->setPanelName(block, name);
+    }
+    return true;
+}
+
+double timed(MainWindow* window, const std::wstring& path, int type, bool blocks)
+{
+    Clock::time_point start = Clock::now();
+    bool written = blocks ? window->saveWholePictureWithPanelData(path.c_str(), type)
+                          : window->saveWholePicture(path.c_str(), type);
+    double ms = msSince(start);
+    if (!written)
+        fwprintf(stderr, L"composites: %ls not written\n", path.c_str());
+    return ms;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 2) {
+        fwprintf(stderr, L"usage: composites FOLDER [--columns C --rows R]\n");
+        return 2;
+    }
+    int columns = 20, rows = 12;
+    for (int a = 2; a + 1 < argc; a += 2) {
+        if (std::wcscmp(argv[a], L"--columns") == 0)
+            columns = _wtoi(argv[a + 1]);
+        else if (std::wcscmp(argv[a], L"--rows") == 0)
+            rows = _wtoi(argv[a + 1]);
+    }
+    Initialize(GetModuleHandleW(nullptr));
+    MainWindow* window = mainWindow;
+    const std::wstring folder = argv[1];
+    if (!openPlant(folder, columns, rows)) {
+        fwprintf(stderr, L"composites: cannot open or write %ls\n", folder.c_str());
+        return 1;
+    }
+    double minX, minY, maxX, maxY;
+    result->getDataAreaSize2(&minX, &minY, &maxX, &maxY);
+    CompositeSize size = compositeCanvasSize(minX, minY, maxX, maxY);
+    const std::wstring cache = result->getCachePath();
+    double infrared = timed(window, cache + L"\\infrared.png", 1, false);
+    double visible = timed(window, cache + L"\\visible.png", 0, false);
+    double blocks = timed(window, cache + L"\\infrared2.png", 1, true);
+    PROCESS_MEMORY_COUNTERS memory{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
+    wprintf(L"pictures=%d area=%.0fx%.0fm\n", result->getDataCount(), maxX - minX, maxY - minY);
+    wprintf(L"canvas=%dx%d infrared-ms=%.0f visible-ms=%.0f blocks-ms=%.0f peak-MB=%.0f\n", size.width, size.height,
+            infrared, visible, blocks, memory.PeakWorkingSetSize / 1048576.0);
+    DestroyWindow(window->getHandle());
+    return 0;
+}

@@ -1,0 +1,192 @@
+// open_folder FOLDER [--threads N] [--pictures N] [--raw]: opens FOLDER in
+// the program's main window by the folder button's path (without the
+// chooser), opens another folder, then FOLDER again. A FOLDER that does not
+// exist is first written: a converted plant of N pictures (2,000 by default), or
+// with --raw the drone's output (frames to convert). Prints the figures of
+// each phase (the opening's jobs also each alone); the last line is
+// "pictures=... first-open-s=... reopen-s=... rendered-on-reopen=...".
+#include <windows.h>
+
+#include <omp.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "DataFolder.h"
+#include "Globals.h"
+#include "MainWindow.h"
+#include "RawFolder.h"
+#include "ResultData.h"
+#include "Startup.h"
+#include "TempDir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void pump()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+ULONGLONG writeTime(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// Write times of the folder's infrared pictures (0: missing).
+std::vector<ULONGLONG> infraredTimes(const ResultData& data)
+{
+    std::vector<ULONGLONG> times;
+    for (int i = 0; i < data.getDataCount(); ++i) {
+        wchar_t* path = nullptr;
+        data.getFilePath(i, 1, &path);
+        times.push_back(path ? writeTime(path) : 0);
+        delete[] path;
+    }
+    return times;
+}
+
+int changedSince(const std::vector<ULONGLONG>& before)
+{
+    std::vector<ULONGLONG> now = infraredTimes(*result);
+    int changed = 0;
+    for (size_t i = 0; i < now.size(); ++i)
+        changed += i >= before.size() || now[i] != before[i];
+    return changed;
+}
+
+bool isOpen(const std::wstring& folder)
+{
+    return result && result->getDataPath() && folder == result->getDataPath();
+}
+
+// The first drawing of both canvases after an opening, in seconds.
+double firstPaint(MainWindow* window)
+{
+    Clock::time_point start = Clock::now();
+    window->canvasUpdate();
+    UpdateWindow(window->getHandle());
+    return secondsSince(start);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 2) {
+        fwprintf(stderr, L"usage: open_folder FOLDER [--threads N] [--pictures N] [--raw]\n");
+        return 2;
+    }
+    const std::wstring folder = argv[1];
+    int threads = 0;
+    int pictures = 2000;
+    bool raw = false;
+    for (int a = 2; a < argc; ++a) {
+        if (std::wcscmp(argv[a], L"--threads") == 0 && a + 1 < argc)
+            threads = _wtoi(argv[++a]);
+        else if (std::wcscmp(argv[a], L"--pictures") == 0 && a + 1 < argc)
+            pictures = _wtoi(argv[++a]);
+        else if (std::wcscmp(argv[a], L"--raw") == 0)
+            raw = true;
+    }
+    if (threads > 0)
+        omp_set_num_threads(threads);
+
+    if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        {
+            CreateDirectoryW(folder.c_str(), nullptr);
+            RawFolderSpec spec;
+            spec.count = pictures;
+            bool written = raw ? writeRawFolder(folder, spec) : writeConvertedFolder(folder, surveySpec(pictures));
+            if (!written) {
+                fwprintf(stderr, L"open_folder: cannot write %ls\n", folder.c_str());
+                return 1;
+            }
+        }
+    }
+    Clock::time_point start = Clock::now();
+    bool converted;
+    {
+        ResultData probe(folder.c_str());
+        converted = probe.isAvailable();
+    }
+    const double dataModel = secondsSince(start);
+
+    Initialize(GetModuleHandleW(nullptr));
+    MainWindow* window = mainWindow;
+    ShowWindow(window->getHandle(), SW_SHOW);
+    pump();
+
+    start = Clock::now();
+    window->openFolder(folder.c_str());
+    const double firstOpen = secondsSince(start);
+    if (!isOpen(folder)) {
+        fwprintf(stderr, L"open_folder: %ls did not open\n", folder.c_str());
+        return 1;
+    }
+    const int count = result->getDataCount();
+    const double paint = firstPaint(window);
+    wprintf(L"first: pictures=%d converted-before=%d data-model-s=%.3f open-s=%.3f first-paint-s=%.3f threads=%d\n",
+            count, converted ? 1 : 0, dataModel, firstOpen, paint, omp_get_max_threads());
+    fflush(stdout);
+
+    // The opening's jobs once more, each alone: rendering every picture,
+    // the default positions (the position file removed first) and the
+    // hotspots' ground positions.
+    start = Clock::now();
+    window->createTempPictures(result->getTempMin(), result->getTempMax(), true);
+    const double rendering = secondsSince(start);
+    DeleteFileW(result->getPositionFileName());
+    start = Clock::now();
+    window->loadPositionInfo();
+    const double positions = secondsSince(start);
+    start = Clock::now();
+    window->getHotspotOverallPosition();
+    const double hotspotPositions = secondsSince(start);
+    wprintf(L"phases: render-all-s=%.3f default-positions-s=%.3f hotspot-positions-s=%.3f\n", rendering, positions,
+            hotspotPositions);
+    fflush(stdout);
+
+    // Another folder in between: the same folder again would be ignored.
+    TempDir other(L"bench");
+    if (!writeConvertedFolder(other.path(), surveySpec(2))) {
+        fwprintf(stderr, L"open_folder: cannot write the second folder\n");
+        return 1;
+    }
+    window->openFolder(other.path().c_str());
+    const std::vector<ULONGLONG> before = infraredTimes(ResultData(folder.c_str()));
+
+    start = Clock::now();
+    window->openFolder(folder.c_str());
+    const double reopen = secondsSince(start);
+    if (!isOpen(folder)) {
+        fwprintf(stderr, L"open_folder: %ls did not open again\n", folder.c_str());
+        return 1;
+    }
+    const double paintAgain = firstPaint(window);
+    const int renderedAgain = changedSince(before);
+    wprintf(L"again: open-s=%.3f first-paint-s=%.3f rendered=%d\n", reopen, paintAgain, renderedAgain);
+    wprintf(L"pictures=%d first-open-s=%.3f reopen-s=%.3f rendered-on-reopen=%d\n", count, firstOpen, reopen,
+            renderedAgain);
+    fflush(stdout);
+    DestroyWindow(window->getHandle());
+    pump();
+    Finalize();
+    return 0;
+}

@@ -1,0 +1,17 @@
+// Folders the benchmarks measure on: a generated plant of a given size, and
+// the rendered infrared pictures the opening of a folder would make.
+#pragma once
+#include <string>
+
+#include "Plant.h"
+
+class ResultData;
+
+// A plant flown in lines of 25 shots, enough lines for about `pictures`
+// pictures, written into `folder` (created when missing); false when a file
+// could not be written. GDI+ must be started.
+bool writePlantOfAbout(const std::wstring& folder, int pictures, PlantTruth* plant);
+
+// Renders, over the data's whole temperature range and on the OpenMP
+// threads, the infrared pictures that do not exist yet; how many were.
+int renderMissingInfrared(const ResultData& data);

@@ -1,0 +1,402 @@
+// Hotspot correction on the real program over a generated plant of three
+// pictures in one flight line: the display steps of the wheel, a hotspot
+// added and removed by double clicks, links made by two clicks and removed
+// beside their line, refused links, and the questions on leaving answered
+// each way. The tests run in order on one program.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "GdiplusSession.h"
+#include "Plant.h"
+#include "ProgramRun.h"
+#include "UiDriver.h"
+
+namespace {
+
+const wchar_t kStep0[] =
+    L"【ホットスポット補正】\n　マウスのホイールを下側にまわし、\n　ホットスポット補正を開始してください。\n \n"
+    L"　※全画像に対して本操作を実施して下さい。";
+const wchar_t kStep1[] = L"【ホットスポット補正】 - Step 1\n　中央の画像と周囲の画像の同じと思われる点を\n"
+                         L"　それぞれクリックしてください。すべての画像を結び終えたら、\n"
+                         L"　ホイールを下側にまわしてください。\n";
+const wchar_t kStep2Start[] = L"【ホットスポット補正】 - Step 2";
+const wchar_t kCorrectionTitle[] = L"【ホットスポット補正】";
+
+std::wstring readText(const std::wstring& path)
+{
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file)
+        return L"";
+    std::string bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, n);
+    fclose(file);
+    return std::wstring(bytes.begin(), bytes.end());
+}
+
+int countLines(const std::wstring& text, const std::wstring& start)
+{
+    int count = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(L'\n', at);
+        std::wstring line = text.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at);
+        if (!line.empty() && line.compare(0, start.size(), start) == 0)
+            ++count;
+        if (end == std::wstring::npos)
+            break;
+        at = end + 1;
+    }
+    return count;
+}
+
+std::string narrow(const std::wstring& text)
+{
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
+    return out;
+}
+
+// build/tests/ui/NAME-WIDTHxHEIGHT.png: the two screen sizes run side by side.
+std::wstring shotPath(const wchar_t* name)
+{
+    return ui::executableFolder() + L"\\" + name + L"-" + std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x"
+        + std::to_wstring(GetSystemMetrics(SM_CYSCREEN)) + L".png";
+}
+
+}  // namespace
+
+class HotspotCorrection : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // Away from the busy temporary folder, where the folder chooser finds it.
+        folder = L"C:\\vt16a_" + std::to_wstring(GetCurrentProcessId());
+        std::filesystem::remove_all(folder);
+        CreateDirectoryW(folder.c_str(), nullptr);
+        PlantSpec spec;
+        spec.lines = 1;
+        spec.shotsPerLine = 3;
+        spec.frameWidth = 320;
+        spec.frameHeight = 256;
+        {
+            GdiplusSession gdiplus;
+            ready = writePlantFolder(folder, makePlant(spec));
+        }
+        // Every picture has a hotspot at (100, 100), the three linked; picture 0
+        // also a deletion candidate.
+        CreateDirectoryW((folder + L"\\cache").c_str(), nullptr);
+        FILE* hotspots = _wfopen((folder + L"\\cache\\Tavrelo_Hotspot.txt").c_str(), L"w");
+        FILE* links = _wfopen((folder + L"\\cache\\Result_Hotspot_Link.txt").c_str(), L"w");
+        ready = ready && hotspots && links;
+        if (hotspots) {
+            std::fprintf(hotspots, "0-0,x:100,y:100,enable:2\n0-1,x:220,y:200,enable:0\n"
+                                   "1-0,x:100,y:100,enable:2\n2-0,x:100,y:100,enable:2\n");
+            fclose(hotspots);
+        }
+        if (links) {
+            std::fprintf(links, "0,0,0\n0,1,0\n0,2,0\n");
+            fclose(links);
+        }
+        run = new ProgramRun();
+        ready = ready && run->start() && openFolder();
+        if (ready)
+            ui::setTopmost(run->mainWindow, true);
+    }
+    static void TearDownTestSuite()
+    {
+        delete run;
+        run = nullptr;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    static bool openFolder()
+    {
+        HWND button = ui::waitForChild(run->mainWindow, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
+        if (!button || !ui::click(button))
+            return false;
+        HWND chooser = ui::waitForFolderChooser(run->program);
+        if (!chooser || !ui::chooseFolder(chooser, folder))
+            return false;
+        std::wstring title = L"画像検査ソフト - " + folder;
+        return ui::waitUntil(
+            [&] {
+                HWND box = ui::waitForMessageBox(run->program, 200);
+                if (box && !ui::messageBoxText(box).empty())
+                    ui::answerMessageBox(box, IDOK);
+                return ui::text(run->mainWindow) == title;
+            },
+            5 * 60 * 1000, 100);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(ready);
+        window = run->mainWindow;
+        canvas = ui::find(window, ui::byClassAt(L"Static", 5, 5));
+        ASSERT_NE(canvas, nullptr);
+        SIZE size = ui::clientSize(canvas);
+        RECT outer = ui::rectIn(canvas, window);
+        side = outer.right - outer.left;
+        centre = POINT{size.cx / 2, size.cy / 2};
+        north = POINT{centre.x, centre.y - size.cx / 3};
+        south = POINT{centre.x, centre.y + size.cx / 3};
+        bool mini = side < 940;
+        panelBox = ui::find(window, ui::byClassRect(L"Button", side, 0, 340, mini ? 428 : 619));
+        ASSERT_NE(panelBox, nullptr) << narrow(ui::describeWindows(window));
+    }
+
+    // A shown button of the side panel (other modes' panels have hidden ones
+    // of the same text).
+    HWND panelButton(const wchar_t* text)
+    {
+        ui::Match match = ui::byClass(L"Button", text);
+        match.visibleOnly = true;
+        return ui::find(panelBox, match);
+    }
+    std::wstring navigator() { return ui::text(ui::find(panelBox, ui::byClassRect(L"Static", 10, 10, 320, 100))); }
+    // Waits until the side panel is no longer hotspot correction's (the
+    // hotspot-position job runs first).
+    bool leftTheMode()
+    {
+        return ui::waitUntil(
+            [&] { return navigator().compare(0, wcslen(kCorrectionTitle), kCorrectionTitle) != 0; }, 20000, 50);
+    }
+    bool statusButton(const wchar_t* text)
+    {
+        HWND button = ui::find(window, ui::byClass(L"Button", text));
+        return button && ui::click(button) && ui::settle(window);
+    }
+    void wheel(int delta)
+    {
+        ASSERT_TRUE(ui::postWheel(window, delta, centre.x, centre.y));
+        ASSERT_TRUE(ui::settle(window));
+    }
+    void click(POINT p)
+    {
+        ASSERT_TRUE(ui::postMouse(canvas, WM_MOUSEMOVE, p.x, p.y));
+        ASSERT_TRUE(ui::postClick(canvas, p.x, p.y));
+        ASSERT_TRUE(ui::settle(window));
+    }
+    void doubleClick(POINT p)
+    {
+        ASSERT_TRUE(ui::postMouse(canvas, WM_MOUSEMOVE, p.x, p.y));
+        ASSERT_TRUE(ui::postDoubleClick(canvas, p.x, p.y));
+        ASSERT_TRUE(ui::settle(window));
+    }
+    // The text of the next box, answered with `button`.
+    std::wstring answer(int button) { return ui::answerNextMessageBox(run->program, button, 20000); }
+    std::wstring hotspotFile() { return readText(folder + L"\\cache\\Tavrelo_Hotspot.txt"); }
+    std::wstring linkFile() { return readText(folder + L"\\cache\\Result_Hotspot_Link.txt"); }
+    int hotspotsOf(int picture) { return countLines(hotspotFile(), std::to_wstring(picture) + L"-"); }
+    int linkLines() { return countLines(linkFile(), L""); }
+    // The program writes the files in its handlers; they are polled briefly.
+    static bool becomes(const std::function<int()>& value, int expected)
+    {
+        return ui::waitUntil([&] { return value() == expected; }, 5000, 50);
+    }
+
+    static ProgramRun* run;
+    static bool ready;
+    static std::wstring folder;
+    HWND window = nullptr, canvas = nullptr, panelBox = nullptr;
+    int side = 0;
+    POINT centre{}, north{}, south{};
+};
+
+ProgramRun* HotspotCorrection::run = nullptr;
+bool HotspotCorrection::ready = false;
+std::wstring HotspotCorrection::folder;
+
+TEST_F(HotspotCorrection, WheelStepsThroughTheThreeDisplayModes)
+{
+    // Shift and a click in the middle of the view pick the last picture
+    // there; the one before it, picture 1, is in the middle of the line,
+    // with picture 2 north and picture 0 south of it.
+    ASSERT_TRUE(ui::sendClick(canvas, centre.x, centre.y, {VK_SHIFT}));
+    ASSERT_TRUE(ui::settle(window));
+    ASSERT_TRUE(statusButton(L"ホットスポット補正"));
+    EXPECT_EQ(navigator(), kStep0);
+    HWND prev = panelButton(L"<< 前画像");
+    ASSERT_NE(prev, nullptr) << "the side panel's picture button";
+    ASSERT_TRUE(ui::click(prev) && ui::settle(window));
+    wheel(-120);
+    EXPECT_EQ(navigator(), kStep1);
+    wheel(-120);
+    EXPECT_EQ(navigator().substr(0, wcslen(kStep2Start)), kStep2Start);
+    wheel(-120);
+    EXPECT_EQ(navigator(), kStep0);
+    wheel(120);
+    EXPECT_EQ(navigator().substr(0, wcslen(kStep2Start)), kStep2Start);
+    wheel(120);
+    EXPECT_EQ(navigator(), kStep1);
+    ui::saveWindowScreenshot(window, shotPath(L"correction-link-display"));
+}
+
+TEST_F(HotspotCorrection, ADoubleClickAddsAHotspotThatTheNextOneFindsAndRemoves)
+{
+    POINT p{north.x + 30, north.y + 20};
+    int before = hotspotsOf(2);
+    doubleClick(p);
+    EXPECT_TRUE(becomes([&] { return hotspotsOf(2); }, before + 1));
+    EXPECT_TRUE(hotspotFile().find(L"enable:2") != std::wstring::npos);
+    // The ring: red on the circle of radius 10.
+    EXPECT_TRUE(ui::waitUntil(
+        [&] {
+            for (int x = p.x + 6; x <= p.x + 13; ++x)
+                for (int y = p.y - 1; y <= p.y + 1; ++y)
+                    if (ui::clientPixel(canvas, x, y) == 0xFF0000)
+                        return true;
+            return false;
+        },
+        3000, 50));
+    doubleClick(p);
+    EXPECT_TRUE(becomes([&] { return hotspotsOf(2); }, before));
+}
+
+TEST_F(HotspotCorrection, TwoClicksLinkAndADoubleClickBesideTheLineUnlinks)
+{
+    POINT s{centre.x + 30, centre.y}, e{north.x + 30, north.y};
+    int linksBefore = linkLines();
+    click(s);
+    ui::postMouse(canvas, WM_MOUSEMOVE, e.x - 40, e.y + 40);
+    ui::settle(window);
+    ui::saveWindowScreenshot(window, shotPath(L"correction-rubber-band"));
+    click(e);
+    EXPECT_TRUE(becomes([&] { return linkLines(); }, linksBefore + 2));
+    // The keypoints' line is blue; find it halfway.
+    int y = (s.y + e.y) / 2;
+    int sum = 0, count = 0;
+    ui::waitUntil(
+        [&] {
+            sum = count = 0;
+            for (int x = s.x - 15; x <= s.x + 15; ++x)
+                if (ui::clientPixel(canvas, x, y) == 0x0000FF) {
+                    sum += x;
+                    ++count;
+                }
+            return count > 0;
+        },
+        5000, 50);
+    ui::saveWindowScreenshot(window, shotPath(L"correction-linked"));
+    ASSERT_GT(count, 0) << "no link line drawn";
+    int line = (2 * sum + count) / (2 * count);
+    doubleClick(POINT{line + 3, y});
+    EXPECT_TRUE(becomes([&] { return linkLines(); }, linksBefore));
+    EXPECT_EQ(hotspotsOf(1), 2) << "the keypoints stay";
+}
+
+TEST_F(HotspotCorrection, LinksBetweenNeighboursOrIntoALinkedGroupAreRefused)
+{
+    int linksBefore = linkLines();
+    click(POINT{north.x - 20, north.y + 30});
+    click(POINT{south.x - 20, south.y + 30});
+    EXPECT_EQ(answer(IDOK), L"中央の画像以外のホットスポット同士はリンクできません。");
+    POINT a{centre.x + 40, centre.y - 40}, b{north.x + 40, north.y - 40};
+    click(a);
+    click(b);
+    // The keypoints left unlinked before lie as far apart: linked with them.
+    EXPECT_TRUE(ui::waitUntil([&] { return linkLines() >= linksBefore + 2; }, 5000, 50)) << "a link of two keypoints";
+    int links = linkLines();
+    click(a);
+    click(POINT{north.x - 40, north.y + 40});
+    EXPECT_EQ(answer(IDOK), L"指定したホットスポットはリンクできません。");
+    EXPECT_EQ(linkLines(), links);
+}
+
+TEST_F(HotspotCorrection, LeavingAsksEachWay)
+{
+    // Changes made: the deletion candidate is asked about, then the
+    // position correction, as every picture is linked.
+    ASSERT_TRUE(statusButton(L"HOME"));
+    EXPECT_EQ(answer(IDNO), L"削除候補のホットスポットが残っています。削除してもよろしいですか?");
+    EXPECT_EQ(answer(IDNO), L"撮影位置補正を実施しますか?");
+    EXPECT_TRUE(leftTheMode());
+    EXPECT_TRUE(hotspotFile().find(L"enable:0") != std::wstring::npos);
+
+    ASSERT_TRUE(statusButton(L"ホットスポット補正"));
+    wheel(-120);
+    doubleClick(POINT{south.x + 45, south.y - 45});
+    ASSERT_TRUE(statusButton(L"HOME"));
+    EXPECT_EQ(answer(IDYES).substr(0, 10), std::wstring(L"削除候補のホットスポットが残っています。").substr(0, 10));
+    EXPECT_EQ(answer(IDYES), L"撮影位置補正を実施しますか?");
+    EXPECT_TRUE(leftTheMode());
+    EXPECT_TRUE(hotspotFile().find(L"enable:0") == std::wstring::npos) << "the deletion candidate went";
+
+    // Without the hotspots of the long link picture 0 is linked no more.
+    ASSERT_TRUE(statusButton(L"ホットスポット補正"));
+    HWND removeAll = panelButton(L"ホットスポット全削除");
+    ASSERT_TRUE(removeAll && ui::click(removeAll));
+    answer(IDYES);
+    ASSERT_TRUE(ui::settle(window));
+    ASSERT_TRUE(statusButton(L"HOME"));
+    EXPECT_EQ(answer(IDYES).substr(0, 10),
+              std::wstring(L"リンクされていない画像があるため、撮影位置補正が実行できません。").substr(0, 10));
+    ASSERT_TRUE(ui::settle(window));
+    EXPECT_EQ(navigator(), kStep0) << "stays in hotspot correction";
+    ASSERT_TRUE(statusButton(L"HOME"));
+    EXPECT_EQ(answer(IDNO).substr(0, 10),
+              std::wstring(L"リンクされていない画像があるため、撮影位置補正が実行できません。").substr(0, 10));
+    EXPECT_TRUE(leftTheMode());
+}
+
+TEST_F(HotspotCorrection, CtrlDoubleClickOpensTheSinglePictureWindow)
+{
+    ASSERT_TRUE(statusButton(L"ホットスポット補正"));
+    ASSERT_TRUE(ui::sendDoubleClick(canvas, centre.x, centre.y, {VK_CONTROL}));
+    ASSERT_TRUE(ui::settle(window));
+    auto pictureWindows = [&] {
+        return ui::topLevelWindows(run->program.processId(), [](HWND w) {
+            std::wstring title = ui::text(w);
+            return ui::isVisible(w) && title.size() > 6 && title.compare(title.size() - 6, 6, L"IR.JPG") == 0;
+        });
+    };
+    HWND picture = nullptr;
+    ASSERT_TRUE(ui::waitUntil(
+        [&] {
+            std::vector<HWND> found = pictureWindows();
+            picture = found.empty() ? nullptr : found.front();
+            return picture != nullptr;
+        },
+        10000, 50));
+    // The 320 x 256 frame turned by its direction, at its own size.
+    SIZE size = ui::clientSize(picture);
+    EXPECT_GE(std::max(size.cx, size.cy), 320);
+    EXPECT_LE(size.cx, 320 + 256);
+    EXPECT_LE(size.cy, 320 + 256);
+    ui::saveWindowScreenshot(picture, shotPath(L"picture-window"));
+
+    // The pictures are numbered in the order of their names: ← from the
+    // first name (picture 0) shows the last name (the last picture).
+    auto stepBack = [&] { return ui::postKey(picture, VK_LEFT) && ui::settle(picture) && ui::settle(window); };
+    std::vector<std::wstring> titles{ui::text(picture)};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(stepBack());
+        titles.push_back(ui::text(picture));
+    }
+    EXPECT_EQ(titles[3], titles[0]) << "three pictures, round once";
+    const std::wstring first = *std::min_element(titles.begin(), titles.end());
+    const std::wstring last = *std::max_element(titles.begin(), titles.end());
+    ASSERT_NE(first, last);
+    for (int i = 0; i < 3 && ui::text(picture) != first; ++i)
+        ASSERT_TRUE(stepBack());
+    ASSERT_EQ(ui::text(picture), first);
+    ASSERT_TRUE(stepBack());
+    EXPECT_EQ(ui::text(picture), last) << narrow(ui::text(picture));
+
+    ASSERT_TRUE(ui::postKey(picture, VK_ESCAPE));
+    EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(picture); }, 5000, 50));
+    ASSERT_TRUE(statusButton(L"HOME"));
+    EXPECT_TRUE(leftTheMode());
+}

@@ -1,0 +1,206 @@
+// The report button on a generated plant: its three dialogs, the composite
+// and crop jobs, the workbook handed to the program registered for ".xlsm"
+// (a stand-in of the project's that records what it got), and the
+// messages for another extension (723) and a workbook that cannot be
+// written (716).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "DataFolder.h"
+#include "GdiplusSession.h"
+#include "ProgramRun.h"
+#include "TempDir.h"
+#include "UiDriver.h"
+#include "WorkbookOpener.h"
+
+#ifndef VELTARION_WORKBOOK_OPENER
+#error "VELTARION_WORKBOOK_OPENER must name the stand-in's executable"
+#endif
+
+namespace {
+
+const wchar_t kReportTitle[] = L"報告書出力";
+const wchar_t kCustomerTitle[] = L"報告書作成用データ登録1";
+const wchar_t kInspectorTitle[] = L"報告書作成用データ登録2";
+const int kReportPath = 10208;
+const int kChangeName = 10209;
+const int kCustomerName = 10101;
+
+// Saves a picture of `window` into VELTARION_SCREENSHOTS, when it is set.
+void capture(HWND window, const wchar_t* name)
+{
+    const char* folder = std::getenv("VELTARION_SCREENSHOTS");
+    if (!folder || !*folder || !window)
+        return;
+    ui::settle(window);
+    Sleep(300);
+    ui::saveWindowScreenshot(window, ui::windowsPath(folder) + L"\\" + name + L".png");
+}
+
+// A box with a text (progress dialogs have none) other than `except`.
+HWND waitForTextBox(const ui::Program& program, int timeoutMilliseconds, HWND except = nullptr)
+{
+    HWND found = nullptr;
+    ui::waitUntil(
+        [&] {
+            HWND box = ui::waitForMessageBox(program, 200, except);
+            if (box && !ui::messageBoxText(box).empty())
+                found = box;
+            return found != nullptr;
+        },
+        timeoutMilliseconds, 50);
+    return found;
+}
+
+}  // namespace
+
+class ReportRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        plant = std::make_unique<TempDir>(L"plant");
+        ASSERT_TRUE(writeConvertedFolder(plant->path(), surveySpec(3)));
+        reports = std::make_unique<TempDir>(L"reports");
+        // The stand-in records beside itself: a copy of its own per test.
+        opener = std::make_unique<TempDir>(L"opener");
+        std::wstring exe = opener->file(L"workbook_opener.exe");
+        ASSERT_TRUE(CopyFileW(ui::windowsPath(VELTARION_WORKBOOK_OPENER).c_str(), exe.c_str(), FALSE));
+        ASSERT_TRUE(registerWorkbookOpener(exe));
+        log = opener->file(L"opened.txt");
+
+        ASSERT_TRUE(run.start());
+        ui::setTopmost(run.mainWindow, true);
+        HWND button = ui::waitForChild(run.mainWindow, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
+        ASSERT_TRUE(button && ui::click(button));
+        HWND chooser = ui::waitForFolderChooser(run.program);
+        ASSERT_TRUE(chooser && ui::chooseFolder(chooser, plant->path()));
+        std::wstring title = L"画像検査ソフト - " + plant->path();
+        ASSERT_TRUE(ui::waitUntil([&] { return ui::text(run.mainWindow) == title; }, 120000, 100));
+        ui::settle(run.mainWindow);
+    }
+    // Presses the report button and waits for the report-output dialog.
+    HWND openReportDialog()
+    {
+        HWND button = ui::waitForChild(run.mainWindow, ui::byClass(L"Button", L"報告書出力"));
+        if (!button || !ui::click(button))
+            return nullptr;
+        return run.program.waitForWindow(L"#32770", kReportTitle);
+    }
+    // Names the workbook through the dialog's save dialog.
+    bool chooseName(HWND dialog, const std::wstring& path, bool overwrite = false)
+    {
+        HWND change = ui::find(dialog, ui::byId(kChangeName));
+        if (!change || !ui::click(change))
+            return false;
+        HWND files = ui::waitForFileDialog(run.program);
+        if (!files || !ui::chooseFile(files, path))
+            return false;
+        if (overwrite) {
+            HWND ask = waitForTextBox(run.program, ui::kTimeout, files);
+            if (!ask) {
+                ADD_FAILURE() << "no question before overwriting";
+                return false;
+            }
+            if (!ui::answerMessageBox(ask, IDYES)) {
+                ADD_FAILURE() << "the question stays";
+                return false;
+            }
+        }
+        if (ui::waitUntil([&] { return ui::text(ui::find(dialog, ui::byId(kReportPath))) == path; }))
+            return true;
+        ADD_FAILURE() << "the dialog shows another path";
+        return false;
+    }
+    // 出力, then OK in the customer and the inspector dialogs.
+    bool confirmDialogs(HWND dialog, bool shots)
+    {
+        if (!ui::click(ui::find(dialog, ui::byId(IDOK))))
+            return false;
+        HWND customer = run.program.waitForWindow(L"#32770", kCustomerTitle);
+        if (!customer)
+            return false;
+        ui::setText(ui::find(customer, ui::byId(kCustomerName)), L"第一太陽光発電所");
+        if (shots)
+            capture(customer, L"report-customer");
+        if (!ui::click(ui::find(customer, ui::byId(IDOK))))
+            return false;
+        HWND inspector = run.program.waitForWindow(L"#32770", kInspectorTitle);
+        if (!inspector)
+            return false;
+        if (shots)
+            capture(inspector, L"report-inspector");
+        return ui::click(ui::find(inspector, ui::byId(IDOK)));
+    }
+
+    GdiplusSession gdiplus;
+    std::unique_ptr<TempDir> plant, reports, opener;
+    std::wstring log;
+    ProgramRun run;
+};
+
+TEST_F(ReportRun, TheReportButtonWritesTheWorkbookAndHandsItToItsProgram)
+{
+    HWND dialog = openReportDialog();
+    ASSERT_NE(dialog, nullptr);
+    std::wstring report = reports->file(L"点検報告.xlsm");
+    ASSERT_TRUE(chooseName(dialog, report));
+    capture(dialog, L"report-output");
+    ASSERT_TRUE(confirmDialogs(dialog, true));
+    ASSERT_TRUE(ui::waitUntil([&] { return !openedWorkbooks(log).empty(); }, 90000, 100));
+    std::vector<OpenedWorkbook> opened = openedWorkbooks(log);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].path, report);
+    EXPECT_EQ(opened[0].folder, reports->path());
+    EXPECT_TRUE(readFileBytes(report) == readFileBytes(std::wstring(VELTARION_WORKBOOK_DIR) + L"\\report.xlsm"));
+    std::string list = readFileBytes(reports->file(L"FilePath.txt"));
+    int lines = 0;
+    for (size_t at = list.find("\r\n"); at != std::string::npos; at = list.find("\r\n", at + 2))
+        ++lines;
+    EXPECT_EQ(lines, 7) << list;
+    // With no report hotspot picked the details file is empty.
+    EXPECT_FALSE(readFileBytes(reports->file(L"AddDataInfo.csv")).empty());
+    EXPECT_EQ(GetFileAttributesW(reports->file(L"Result_Report2_Data.txt").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    const std::wstring cache = plant->file(L"cache");
+    for (const wchar_t* name : {L"visible.png", L"infrared.png", L"CustomerInfo.csv"})
+        EXPECT_FALSE(readFileBytes(cache + L"\\" + name).empty()) << name;
+    EXPECT_TRUE(waitForTextBox(run.program, 500) == nullptr);
+    const char* shots = std::getenv("VELTARION_SCREENSHOTS");
+    if (shots && *shots)
+        CopyFileW((cache + L"\\infrared.png").c_str(), (ui::windowsPath(shots) + L"\\report-composite.png").c_str(), FALSE);
+}
+
+TEST_F(ReportRun, AnotherExtensionIsRefusedAndALockedWorkbookIsToldAndNotOpened)
+{
+    HWND dialog = openReportDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(chooseName(dialog, reports->file(L"report.xls")));
+    ASSERT_TRUE(ui::click(ui::find(dialog, ui::byId(IDOK))));
+    HWND box = waitForTextBox(run.program, ui::kTimeout, dialog);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ui::messageBoxText(box), L"拡張子が違います。");
+    capture(box, L"report-723");
+    ASSERT_TRUE(ui::answerMessageBox(box, IDOK));
+    EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open";
+
+    // The spreadsheet program holds the workbook open without sharing.
+    std::wstring report = reports->file(L"locked.xlsm");
+    ASSERT_TRUE(writeFileBytes(report, "old report"));
+    HANDLE locked = CreateFileW(report.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(chooseName(dialog, report, true));
+    ASSERT_TRUE(confirmDialogs(dialog, false));
+    box = waitForTextBox(run.program, 90000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ui::messageBoxText(box), L"報告書が作成されませんでした。");
+    EXPECT_EQ(ui::messageBoxCaption(box), L"報告書出力");
+    capture(box, L"report-716");
+    ASSERT_TRUE(ui::answerMessageBox(box, IDOK));
+    CloseHandle(locked);
+    EXPECT_EQ(readFileBytes(report), "old report");
+    Sleep(500);
+    EXPECT_TRUE(openedWorkbooks(log).empty());
+}
