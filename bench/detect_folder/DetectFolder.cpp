@@ -8,7 +8,9 @@
 //
 // Prints the pictures per second of the detection run (ending with the
 // writing of the polygons still waiting for "ResultData.json") with the
-// number of rewrites of that file seen during it, then the time of
+// number of rewrites of that file seen during it and the processor time
+// the run took (all threads; the figure that other work on a shared
+// machine changes least), then the time of
 // each step measured in a second pass over the first N pictures (--sample,
 // default 50) that calls the same steps one by one on the same threads
 // (reading frames, rendering and reloading the grey picture, panel
@@ -46,6 +48,17 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point from)
 {
     return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// Processor seconds of this process so far, all threads, user and kernel:
+// on a machine shared with other work it measures the run's own work.
+double processorSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return 0;
+    auto ticks = [](const FILETIME& f) { return (static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;
 }
 
 // Seconds summed over threads.
@@ -148,12 +161,14 @@ int wmain(int argc, wchar_t** argv)
         }
     });
     const auto run = Clock::now();
+    const double runProcessor = processorSeconds();
 #pragma omp parallel for schedule(static)
     for (int i = 0; i < count; ++i)
         data.detectHotspot(i, 20);
     // As the detection run does before it ends.
     const bool flushed = writePendingPanels(data);
     const double runSeconds = seconds(run);
+    const double runProcessorSeconds = processorSeconds() - runProcessor;
     Sleep(20);
     running = false;
     watcher.join();
@@ -215,6 +230,8 @@ int wmain(int argc, wchar_t** argv)
     printf("detection: %.2f s for %d pictures, %.1f ms a picture; ResultData.json rewritten about %d times%s\n",
            runSeconds, count, runSeconds * 1000 / std::max(1, count), rewrites.load(),
            flushed ? "" : " (a rewrite failed)");
+    printf("processor time of the detection: %.2f s, %.1f ms a picture\n", runProcessorSeconds,
+           runProcessorSeconds * 1000 / std::max(1, count));
     printf("steps over %d pictures (thread seconds): read frames %.2f, render %.2f, panel detection %.2f, "
            "ResultData.json %.2f, panel pictures %.2f\n",
            steps, reading.total(), render.total(), detect.total(), json.total(), picture.total());

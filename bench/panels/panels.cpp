@@ -29,6 +29,16 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
+// Processor time of the calling thread in ms (user and kernel): on a machine
+// shared with other work it stays near what the wall-clock time would be
+// on an idle one.
+double threadCpuMs() {
+  FILETIME created, exited, kernel, user;
+  if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0.0;
+  auto ticks = [](const FILETIME& f) { return (static_cast<std::uint64_t>(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+  return static_cast<double>(ticks(kernel) + ticks(user)) / 1e4;
+}
+
 bool hasExtension(const std::wstring& path, const wchar_t* ext) {
   const size_t n = std::wcslen(ext);
   return path.size() >= n && _wcsicmp(path.c_str() + path.size() - n, ext) == 0;
@@ -178,27 +188,6 @@ int runFiles(const std::vector<std::wstring>& files, int threads, bool print, bo
   return frames == static_cast<int>(files.size()) ? 0 : 1;
 }
 
-// FNV-1a over the polygon count and every corner: equal hashes mean equal
-// polygon lists, bit for bit.
-std::uint64_t polygonHash(const PanelDetector::Polygons& polygons) {
-  std::uint64_t h = 14695981039346656037ull;
-  auto mix = [&h](std::int64_t v) {
-    for (int b = 0; b < 8; ++b) {
-      h ^= static_cast<std::uint64_t>(v >> (8 * b)) & 0xff;
-      h *= 1099511628211ull;
-    }
-  };
-  mix(static_cast<std::int64_t>(polygons.size()));
-  for (const PanelDetector::Polygon& p : polygons) {
-    mix(static_cast<std::int64_t>(p.size()));
-    for (const cv::Point& c : p) {
-      mix(c.x);
-      mix(c.y);
-    }
-  }
-  return h;
-}
-
 // Which generated frames: the project's own (noise 0.2, six angles) when no
 // noise is given, else flight-like frames with the noise given or spread
 // evenly over a range.
@@ -252,11 +241,13 @@ int runSynthetic(const SyntheticSet& set, int threads, int type, bool hashes, co
     greys[i] = temperatureToGrey(frames[i].temperature);
   }
   std::vector<PanelDetector::Polygons> found(count);
-  std::vector<double> ms(count);
+  std::vector<double> ms(count), cpuMs(count);
   const Clock::time_point start = Clock::now();
   runOnThreads(count, threads, [&](int i) {
     const Clock::time_point t0 = Clock::now();
+    const double cpu0 = threadCpuMs();
     PanelDetector::findSolarPanels(greys[i], found[i], type);
+    cpuMs[i] = threadCpuMs() - cpu0;
     ms[i] = msSince(t0);
   });
   const double total = msSince(start);
@@ -264,15 +255,15 @@ int runSynthetic(const SyntheticSet& set, int threads, int type, bool hashes, co
   for (int i = 0; i < count; ++i) addScore(score, scoreDetection(found[i], frames[i]));
   if (hashes) {
     for (int i = 0; i < count; ++i)
-      std::printf("frame=%d seed=%u noise=%.3f angle=%.2f tilt=%.2f type=%d cells=%zu hash=%016llx ms=%.0f\n", i,
-                  specs[i].seed, specs[i].noiseSigma, specs[i].angleDeg, specs[i].tiltDeg, type, found[i].size(),
-                  static_cast<unsigned long long>(polygonHash(found[i])), ms[i]);
+      std::printf("frame=%d seed=%u noise=%.3f angle=%.2f tilt=%.2f type=%d cells=%zu hash=%016llx ms=%.0f cpu-ms=%.0f\n",
+                  i, specs[i].seed, specs[i].noiseSigma, specs[i].angleDeg, specs[i].tiltDeg, type, found[i].size(),
+                  static_cast<unsigned long long>(polygonHash(found[i])), ms[i], cpuMs[i]);
   }
   std::printf("type=%d frames=%d size=%dx%d threads=%d precision=%.3f recall=%.3f corner=%.2fpx over-merged=%d "
-              "ms/frame=%.1f median=%.1f\n",
+              "ms/frame=%.1f median=%.1f cpu-median=%.1f\n",
               type, count, count > 0 ? frames[0].temperature.cols : 0, count > 0 ? frames[0].temperature.rows : 0, threads,
               score.precision, score.recall, score.cornerError, score.overMerged, count > 0 ? total / count : 0.0,
-              median(ms));
+              median(ms), median(cpuMs));
   if (check.empty()) return 0;
   std::vector<std::pair<int, std::uint64_t>> table;
   if (!readHashTable(check, table)) {

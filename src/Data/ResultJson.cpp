@@ -487,7 +487,9 @@ bool writePending(const std::wstring& path, std::unique_lock<std::mutex>& held, 
                                      [own](const std::pair<int, PanelPolygons>& e) { return e.first == own; }),
                       entries.end());
         if (pending.retried) {
+            // Lost; what was queued since gets its own second try.
             pending.failed = pending.failed || !entries.empty();
+            pending.retried = false;
         } else if (!entries.empty()) {
             for (const auto& entry : pending.entries)
                 addEntry(entries, entry.first, entry.second);

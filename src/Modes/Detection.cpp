@@ -40,6 +40,8 @@ void MainWindow::detectHotspot(bool ask)
     struct Run {
         double position;
         std::atomic<int> done{0};
+        // A rewrite of "ResultData.json" lost panel polygons of the run.
+        std::atomic<bool> panelsLost{false};
         // Set by the completion: the job's results are kept even when the
         // dialog ended otherwise (a job finishing while its stop is asked).
         bool completed = false;
@@ -54,9 +56,23 @@ void MainWindow::detectHotspot(bool ask)
                     continue;
                 result->detectHotspot(i, static_cast<float>(run->position));
                 int finished = ++run->done;
+                // The panel polygons that still wait for their rewrite of
+                // "ResultData.json" are stored before the progress reaches
+                // 100 and the completion can run: by the last picture, or
+                // after the loop when the run was stopped.
+                if (finished == n)
+                    run->storePendingPanels();
                 parameters->progress = finished * 100 / n;
             }
+            if (run->done < n)
+                run->storePendingPanels();
             return 0;
+        }
+
+        void storePendingPanels()
+        {
+            if (!writePendingPanels(*result))
+                panelsLost = true;
         }
 
         static void succeeded(void* data)
@@ -73,11 +89,12 @@ void MainWindow::detectHotspot(bool ask)
     pendingClick = 0;
     ProgressBar::create(this, ProgressKind::DetectHotspots, Run::proc, Run::succeeded, &run);
 
-    // The worker has ended: the panel polygons that it queued and no rewrite
-    // of "ResultData.json" took yet are written now, also after a stop (the
-    // pictures done keep their panels).
+    // The worker has ended: any panel polygons it queued that no rewrite of
+    // "ResultData.json" took yet are written now, also after a stop (the
+    // pictures done keep their panels); a loss in the worker's own writing
+    // is reported with them.
     std::vector<std::wstring> failed;
-    if (!writePendingPanels(*result))
+    if (!writePendingPanels(*result) || run.panelsLost)
         failed.push_back(resultJsonPath(*result));
     if (!run.completed) {
         result->clearHotspot();

@@ -115,6 +115,32 @@ TEST_F(ProgramTest, DetectionRunLeavesUnlinkedCandidatesAndEmptyLists)
         }
 }
 
+// Panel polygons that cannot be stored in "ResultData.json" are reported
+// when the run ends, with the folder's other files.
+TEST_F(ProgramTest, DetectionRunReportsPanelPolygonsItCouldNotStore)
+{
+    openFolder(2);
+    const std::wstring json = std::wstring(result->getDataPath()) + L"\\ResultData.json";
+    const std::wstring blocker = json + L".tmp";
+    ASSERT_TRUE(CreateDirectoryW(blocker.c_str(), nullptr));
+    std::wstring reported;
+    DialogDriver driver{{}, IDC_DETECT_START, true, {}, {}};
+    std::thread helper([&, ui = GetCurrentThreadId()] {
+        driver.run(ui);
+        HWND box = waitForDialog(ui, L"エラー", 60000);
+        if (!box)
+            return;
+        Sleep(100);
+        reported = boxText(box);
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    window->detectHotspot(true);
+    helper.join();
+    RemoveDirectoryW(blocker.c_str());
+    EXPECT_NE(reported.find(json), std::wstring::npos) << reported;
+    EXPECT_TRUE(existFile(result->getHotspotFileName()));
+}
+
 TEST_F(ProgramTest, DetectionDialogCancelledChangesNothing)
 {
     openFolder(2);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DataFolder.h"
+#include "LockPeerProcess.h"
 #include "Mutex.h"
 #include "ResultData.h"
 #include "ResultJson.h"
@@ -154,35 +155,17 @@ TEST_F(JsonBatchTest, aFailedRewriteIsTriedOnceMore)
     ASSERT_TRUE(RemoveDirectoryW(blocker.c_str()));
     EXPECT_TRUE(writePendingPanels(*data));
     EXPECT_FALSE(getPanels(*data, 6, read));
-}
 
-std::wstring peerPath()
-{
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path(self);
-    return path.substr(0, path.find_last_of(L'\\')) + L"\\LockPeer\\lock_peer.exe";
-}
-
-HANDLE startPeer(const std::wstring& arguments)
-{
-    std::wstring line = L"\"" + peerPath() + L"\" " + arguments;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return nullptr;
-    CloseHandle(process.hThread);
-    return process.hProcess;
-}
-
-DWORD finish(HANDLE process)
-{
-    DWORD code = 99;
-    if (WaitForSingleObject(process, 300000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process, &code);
-    CloseHandle(process);
-    return code;
+    // After a loss the next polygons have their own second try.
+    ASSERT_TRUE(CreateDirectoryW(blocker.c_str(), nullptr));
+    queuePanels(*data, 6, cell(6));
+    EXPECT_FALSE(writePendingPanels(*data));
+    Sleep(100);  // the next rewrite is due: picture 7's call makes it, and it fails
+    queuePanels(*data, 7, cell(7));
+    ASSERT_TRUE(RemoveDirectoryW(blocker.c_str()));
+    EXPECT_TRUE(writePendingPanels(*data));
+    ASSERT_TRUE(getPanels(*data, 7, read));
+    EXPECT_EQ(read, cell(7));
 }
 
 TEST_F(JsonBatchTest, twoProcessesAndThisOneQueueingOnEightThreadsLoseNoPicture)
@@ -190,8 +173,8 @@ TEST_F(JsonBatchTest, twoProcessesAndThisOneQueueingOnEightThreadsLoseNoPicture)
     TempDir dir(L"peers");
     std::unique_ptr<ResultData> data = folder(dir);
     const int kEach = 120;
-    HANDLE first = startPeer(L"\"" + dir.path() + L"\" queue 0 120 8");
-    HANDLE second = startPeer(L"\"" + dir.path() + L"\" queue 120 120 8");
+    HANDLE first = startLockPeer(L"\"" + dir.path() + L"\" queue 0 120 8");
+    HANDLE second = startLockPeer(L"\"" + dir.path() + L"\" queue 120 120 8");
     ASSERT_TRUE(first && second) << "lock_peer.exe not found beside the tests";
     std::atomic<int> next{2 * kEach};
     std::vector<std::thread> threads;
@@ -203,8 +186,8 @@ TEST_F(JsonBatchTest, twoProcessesAndThisOneQueueingOnEightThreadsLoseNoPicture)
     for (std::thread& t : threads)
         t.join();
     EXPECT_TRUE(writePendingPanels(*data));
-    EXPECT_EQ(finish(first), 0u);
-    EXPECT_EQ(finish(second), 0u);
+    EXPECT_EQ(finishLockPeer(first), 0u);
+    EXPECT_EQ(finishLockPeer(second), 0u);
     for (int i = 0; i < 3 * kEach; ++i) {
         PanelPolygons read;
         ASSERT_TRUE(getPanels(*data, i, read)) << i;

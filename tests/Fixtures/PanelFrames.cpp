@@ -349,3 +349,22 @@ void addScore(DetectionScore& a, const DetectionScore& b) {
   a.overMerged += b.overMerged;
   finishRatios(a);
 }
+
+std::uint64_t polygonHash(const std::vector<std::vector<cv::Point>>& polygons) {
+  std::uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](std::int64_t v) {
+    for (int b = 0; b < 8; ++b) {
+      h ^= static_cast<std::uint64_t>(v >> (8 * b)) & 0xff;
+      h *= 1099511628211ull;
+    }
+  };
+  mix(static_cast<std::int64_t>(polygons.size()));
+  for (const std::vector<cv::Point>& p : polygons) {
+    mix(static_cast<std::int64_t>(p.size()));
+    for (const cv::Point& c : p) {
+      mix(c.x);
+      mix(c.y);
+    }
+  }
+  return h;
+}

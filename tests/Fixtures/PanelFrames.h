@@ -89,3 +89,7 @@ DetectionScore scoreDetection(const std::vector<std::vector<cv::Point>>& found, 
                               double minIou = 0.5);
 // Adds the counts of b to a and recomputes the ratios.
 void addScore(DetectionScore& a, const DetectionScore& b);
+
+// FNV-1a over the polygon count and every corner: equal hashes mean equal
+// polygon lists, bit for bit.
+std::uint64_t polygonHash(const std::vector<std::vector<cv::Point>>& polygons);

@@ -1,5 +1,6 @@
 // The panel finder front end: polygon order, robustness and repeatability.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -228,6 +229,36 @@ const RobustCase kRobustCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(PanelFinder, Robustness, ::testing::ValuesIn(kRobustCases),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// Frames of the tables in bench/panels/hashes, recorded before the line
+// machinery was made faster: every change to it must keep the polygons bit
+// for bit (the benchmark checks all 96; these are the quick ones).
+struct RecordedCase {
+  bool flight;  // flight-like frame, else the generator's plain one
+  int frame;
+  int type;
+  std::uint64_t hash;
+};
+
+const RecordedCase kRecorded[] = {
+    {false, 0, 2, 0x2e688ed11fce01dbull}, {false, 1, 2, 0x12efcc7f93df2fb1ull},
+    {false, 4, 2, 0xb8ea10f9ee34ce09ull}, {false, 5, 2, 0x3dadd8af5ec82d97ull},
+    {false, 0, 1, 0x4d6375a5a7187301ull}, {false, 2, 1, 0x95edce24515ee5a0ull},
+    {true, 0, 2, 0xd58a5ecb021ded45ull},  {true, 1, 2, 0xf280edb3abf27600ull},
+};
+
+TEST(PanelFinder, PolygonsAsRecorded) {
+  const float angles[] = {0.0f, 3.0f, 8.0f, 45.0f, 87.0f, 90.0f};
+  for (const RecordedCase& c : kRecorded) {
+    const unsigned i = static_cast<unsigned>(c.frame);
+    // The flight table spreads 24 frames over the noise 0.1 to 1.
+    const PanelFrameSpec spec = c.flight ? flightPanelFrameSpec(900u + 7919u * i, 0.1f + 0.9f * c.frame / 23.0f)
+                                         : randomPanelFrameSpec(500u + 7919u * i, angles[i % 6], 0.2f);
+    Polygons found;
+    findSolarPanels(temperatureToGrey(makePanelFrame(spec).temperature), found, c.type);
+    EXPECT_EQ(polygonHash(found), c.hash) << (c.flight ? "flight" : "plain") << " frame " << c.frame << " type " << c.type;
+  }
+}
 
 TEST(PanelFinder, SameOnEightThreadsAsSerialAndOnRepeat) {
   std::vector<cv::Mat> pictures;

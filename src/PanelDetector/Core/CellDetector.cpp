@@ -18,12 +18,42 @@ namespace PanelDetector {
 
 namespace {
 
+// The valley marks of a row (or column) depend on its own pixels alone, and
+// the windows of a scan overlap: a window shares rows with the windows above
+// it in its column of windows, and columns with those beside it in its row
+// of windows. Each span of a picture row or column is marked once and kept
+// here while the scan uses it.
+struct SpanMarks {
+  int start = -1, length = 0;  // the span the marks belong to
+  RowMarks marks;
+};
+
+struct ScanMarks {
+  int height = 0;
+  std::vector<SpanMarks> rows;     // per column of windows and picture row
+  std::vector<SpanMarks> columns;  // per picture column
+  void begin(int windowsAcross, int width, int pictureHeight) {
+    height = pictureHeight;
+    rows.assign(static_cast<size_t>(windowsAcross) * pictureHeight, SpanMarks());
+    columns.assign(static_cast<size_t>(width), SpanMarks());
+  }
+};
+
+// Where the window under test lies in its scan; without a scan its lines
+// are marked afresh.
+struct WindowPlace {
+  ScanMarks* scan = nullptr;
+  int column = 0;  // of windows
+  int x0 = 0, y0 = 0;
+};
+
 // Window, transposed window and their valley images, reused for every window of one call.
 struct WindowBuffers {
   std::vector<std::uint8_t> window;
   std::vector<std::uint8_t> transposed;
   std::vector<std::uint8_t> marks;
   std::vector<LineSeg> vertical, horizontal;
+  WindowPlace place;
   LineScratch hough;
 };
 
@@ -58,11 +88,27 @@ float cellRatio(const Rect3& c) {
   return c.longSide > c.shortSide ? c.longSide / c.shortSide : c.shortSide / c.longSide;
 }
 
-void bordersOf(WindowBuffers& buffers, const std::uint8_t* window, int n, int h, std::vector<LineSeg>& borders) {
+// The borders in `lines` lines of `length` pixels (line k at data + k *
+// length, as getMydImage4 and getLines3 see them); `cached`, when given,
+// holds the marks of the picture lines that they are, each cut to the span
+// from `start` on.
+void bordersOf(WindowBuffers& buffers, const std::uint8_t* data, int length, int lines, SpanMarks* cached, int start,
+               std::vector<LineSeg>& borders) {
   std::vector<std::uint8_t>& marks = buffers.marks;
-  marks.assign(static_cast<size_t>(n) * h, 0);
-  getMydImage4(window, n, n, h, marks.data(), 10.0f);
-  getLines3(marks.data(), n, h, borders);
+  marks.assign(static_cast<size_t>(length) * lines, 0);
+  for (int k = 0; k < lines; ++k) {
+    const std::uint8_t* line = data + static_cast<size_t>(k) * length;
+    RowMarks found;
+    if (!cached) {
+      found = valleyMarksOfRow(line, length, 10.0f);
+    } else {
+      SpanMarks& span = cached[k];
+      if (span.start != start || span.length != length) span = {start, length, valleyMarksOfRow(line, length, 10.0f)};
+      found = span.marks;
+    }
+    for (int m = 0; m < found.count; ++m) marks[static_cast<size_t>(k) * length + found.at[m]] = 255;
+  }
+  getLines3(marks.data(), length, lines, borders);
 }
 
 bool stopRequested() { return gStopDetect.load(std::memory_order_relaxed) == 1; }
@@ -96,11 +142,15 @@ bool testWindow(WindowBuffers& buffers, const std::uint8_t* window, int n, int h
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < n; ++c) transposed[static_cast<size_t>(c) * h + r] = window[static_cast<size_t>(r) * n + c];
 
+  const WindowPlace& place = buffers.place;
+  ScanMarks* scan = place.scan;
   std::vector<LineSeg>& A = buffers.vertical;
-  bordersOf(buffers, window, n, h, A);
+  bordersOf(buffers, window, n, h,
+            scan ? &scan->rows[static_cast<size_t>(place.column) * scan->height + place.y0] : nullptr, place.x0, A);
   if (A.size() < 2) return false;
   std::vector<LineSeg>& B = buffers.horizontal;
-  bordersOf(buffers, transposed.data(), h, n, B);
+  bordersOf(buffers, transposed.data(), h, n, scan ? &scan->columns[static_cast<size_t>(place.x0)] : nullptr, place.y0,
+            B);
   if (A.size() > 2) keepBest2(A, h);
   if (B.size() > 2) keepBest2(B, n);
   if (A.size() != 2 || B.size() != 2) return false;
@@ -307,12 +357,15 @@ void detectSolarCell(const std::uint8_t* data, int step, int width, int height, 
 
   WindowBuffers buffers;
   LineScratchScope scope(buffers.hough);
+  ScanMarks scan;
+  scan.begin((width + half - 1) / half, width, height);
   std::vector<Rect3> first;
   for (int y = 0; y < height; y += half) {
     if (stopRequested()) return;
     const int h = std::min(y + gMaxLen, height) - y;
     for (int x = 0; x < width; x += half) {
       const int n = std::min(x + gMaxLen, width) - x;
+      buffers.place = {&scan, x / half, x, y};
       Rect3 cell;
       if (n >= 2 && h >= 2 && testPictureWindow(buffers, data, step, x, y, n, h, static_cast<float>(half), cell))
         first.push_back(cell);
@@ -333,10 +386,12 @@ void detectSolarCell(const std::uint8_t* data, int step, int width, int height, 
   if (J < 1 || K < 1) return;
 
   std::vector<Rect3> second;
+  scan.begin((width + J - 1) / J, width, height);
   for (int y = 0; y < height; y += K) {
     if (stopRequested()) return;
     for (int x = 0; x < width; x += J) {
       if (x > 0 && stopRequested()) return;
+      buffers.place = {&scan, x / J, x, y};
       RectF window;
       window.corners[0] = {static_cast<float>(x), static_cast<float>(y)};
       window.corners[1] = {static_cast<float>(x + M), static_cast<float>(y)};
@@ -349,6 +404,7 @@ void detectSolarCell(const std::uint8_t* data, int step, int width, int height, 
       }
     }
   }
+  buffers.place = WindowPlace();
 
   refs.clear();
   for (Rect3& c : second) refs.push_back(&c);

@@ -283,14 +283,14 @@ std::vector<LineSeg> getLines(const std::uint8_t* marks, int width, int height, 
   if (!marks || x1 <= x0 || y1 <= y0) return segments;
   std::vector<std::uint8_t> used(static_cast<size_t>(width) * height, 0);
   static const int kColumnOrder[3] = {0, -1, 1};
-  std::vector<PointI> chain, trial;
+  std::vector<PointI> chain;
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
       const size_t at = static_cast<size_t>(y) * width + x;
       if (marks[at] == 0 || used[at]) continue;
       chain.assign(1, PointI{x, y});
       float slope = 0.0f, intercept = 0.0f, error = 0.0f;
-      while (growChain(marks, used, width, x0, x1, y1, kColumnOrder, chain, trial,
+      while (growChain(marks, used, width, x0, x1, y1, kColumnOrder, chain,
                        [](const std::vector<PointI>& t, float& e, float& s, float& b) {
                          return getLine(t, g_disFromLine, e, s, b);
                        },

@@ -108,7 +108,6 @@ struct LineScratch {
   std::vector<PointI> bestInliers;
   std::vector<std::vector<PointI>> pointPool;  // buffers of segments gone
   std::vector<PointI> chain;
-  std::vector<PointI> trial;
   std::vector<std::uint8_t> used;
   std::vector<std::size_t> ids;
   std::vector<int> versions;

@@ -218,14 +218,14 @@ std::vector<LineSeg2> getLines6(const std::uint8_t* marks, int width, int height
   if (!marks || width < 1 || height < 1) return segments;
   std::vector<std::uint8_t> used(static_cast<size_t>(width) * height, 0);
   static const int kColumnOrder[5] = {0, -1, 1, -2, 2};
-  std::vector<PointI> chain, trial;
+  std::vector<PointI> chain;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const size_t at = static_cast<size_t>(y) * width + x;
       if (marks[at] == 0 || used[at]) continue;
       chain.assign(1, PointI{x, y});
       float slope = 0.0f, intercept = 0.0f, error = 0.0f;
-      while (growChain(marks, used, width, 0, width, height, kColumnOrder, chain, trial,
+      while (growChain(marks, used, width, 0, width, height, kColumnOrder, chain,
                        [](const std::vector<PointI>& t, float& e, float& s, float& b) {
                          return getLineT(t, g_disFromLine, e, s, b);
                        },

@@ -124,19 +124,20 @@ float singleSideCentre(const DPair& pair) {
   return static_cast<float>(hasSide(pair.left) ? pair.left.windowCentre() : pair.right.windowCentre());
 }
 
-void markRow(std::uint8_t* row, int width, float c) {
+void markRow(RowMarks& row, int width, float c) {
   // The fallback positions of a one-sided pair can lie one pixel past the row.
   const float v = c + 0.5f;
-  if (!(v > -1.0f && v < static_cast<float>(width))) return;
-  row[static_cast<int>(v)] = 255;
+  // Every way of marking a row marks it twice.
+  if (!(v > -1.0f && v < static_cast<float>(width)) || row.count == 2) return;
+  row.at[row.count++] = static_cast<int>(v);
 }
 
-void markTwoPairs(std::uint8_t* row, int width, const DPair& p0, const DPair& p1) {
+void markTwoPairs(RowMarks& row, int width, const DPair& p0, const DPair& p1) {
   markRow(row, width, hasSide(p0.left) && hasSide(p0.right) ? p0.getCenterRight2() : singleSideCentre(p0));
   markRow(row, width, hasSide(p1.left) && hasSide(p1.right) ? p1.getCenterLeft2() : singleSideCentre(p1));
 }
 
-void markRowOfRuns(const std::vector<DPoint>& runs, std::uint8_t* row, int width, float minGap,
+void markRowOfRuns(const std::vector<DPoint>& runs, RowMarks& row, int width, float minGap,
                    std::vector<DPair>& pairs) {
   pairs.clear();
   const size_t n = runs.size();
@@ -258,17 +259,23 @@ void markRowOfRuns(const std::vector<DPoint>& runs, std::uint8_t* row, int width
 
 }  // namespace
 
-void getMydImage4(const std::uint8_t* data, int step, int width, int height, std::uint8_t* marks,
-                  float minGap) {
-  if (!data || !marks || width < 2 || height < 1) return;
+RowMarks valleyMarksOfRow(const std::uint8_t* row, int width, float minGap) {
+  RowMarks marks;
+  if (!row || width < 2) return marks;
   LineScratch own;
   LineScratch& scratch = threadLineScratch() ? *threadLineScratch() : own;
   std::vector<DPoint>& runs = scratch.runs;
-  std::vector<DPair>& pairs = scratch.pairs;
+  findRuns(row, width, runs);
+  if (runs.size() >= 2) markRowOfRuns(runs, marks, width, minGap, scratch.pairs);
+  return marks;
+}
+
+void getMydImage4(const std::uint8_t* data, int step, int width, int height, std::uint8_t* marks,
+                  float minGap) {
+  if (!data || !marks || width < 2 || height < 1) return;
   for (int r = 0; r < height; ++r) {
-    findRuns(data + static_cast<size_t>(r) * step, width, runs);
-    if (runs.size() < 2) continue;
-    markRowOfRuns(runs, marks + static_cast<size_t>(r) * width, width, minGap, pairs);
+    const RowMarks row = valleyMarksOfRow(data + static_cast<size_t>(r) * step, width, minGap);
+    for (int k = 0; k < row.count; ++k) marks[static_cast<size_t>(r) * width + row.at[k]] = 255;
   }
 }
 
@@ -302,14 +309,13 @@ void getLines3(const std::uint8_t* marks, int width, int height, std::vector<Lin
   used.assign(static_cast<size_t>(width) * height, 0);
   static const int kColumnOrder[5] = {0, -1, 1, -2, 2};
   std::vector<PointI>& chain = scratch.chain;
-  std::vector<PointI>& trial = scratch.trial;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const size_t at = static_cast<size_t>(y) * width + x;
       if (marks[at] == 0 || used[at]) continue;
       chain.assign(1, PointI{x, y});
       float slope = 0.0f, intercept = 0.0f, error = 0.0f;
-      while (growChain(marks, used, width, 0, width, height, kColumnOrder, chain, trial,
+      while (growChain(marks, used, width, 0, width, height, kColumnOrder, chain,
                        [](const std::vector<PointI>& t, float& e, float& s, float& b) {
                          return getLineT(t, g_disFromLine, e, s, b);
                        },

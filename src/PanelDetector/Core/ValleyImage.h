@@ -16,6 +16,13 @@ namespace PanelDetector {
 // distance in pixels between the two marks of the span in a row of several valleys.
 void getMydImage4(const std::uint8_t* data, int step, int width, int height, std::uint8_t* marks,
                   float minGap);
+// The columns that getMydImage4 marks in one row of width pixels (a row's
+// marks depend on its own pixels alone).
+struct RowMarks {
+  int count = 0;
+  int at[2];
+};
+RowMarks valleyMarksOfRow(const std::uint8_t* row, int width, float minGap);
 // Chains the marks down the rows into straight segments, joins segments on one
 // line and drops short or sparse ones.
 std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height);
@@ -32,7 +39,7 @@ void getLines3(const std::uint8_t* marks, int width, int height, std::vector<Lin
 // is marked used, and the fit's values are kept. True when the chain grew.
 template <size_t N, typename Fit>
 bool growChain(const std::uint8_t* marks, std::vector<std::uint8_t>& used, int width, int x0, int x1, int yEnd,
-               const int (&order)[N], std::vector<PointI>& chain, std::vector<PointI>& trial, Fit fit,
+               const int (&order)[N], std::vector<PointI>& chain, Fit fit,
                float& slope, float& intercept, float& error) {
   const PointI last = chain.back();
   for (int yy = last.y + 1; yy <= last.y + 4 && yy < yEnd; ++yy) {
@@ -41,17 +48,18 @@ bool growChain(const std::uint8_t* marks, std::vector<std::uint8_t>& used, int w
       if (xx < x0 || xx >= x1) continue;
       const size_t c = static_cast<size_t>(yy) * width + xx;
       if (marks[c] == 0 || used[c]) continue;
-      trial = chain;
-      trial.push_back({xx, yy});
+      // The candidate is tried on the chain itself and taken off again when
+      // the fit fails.
+      chain.push_back({xx, yy});
       float s, b, e;
-      if (fit(trial, e, s, b)) {
-        chain.swap(trial);
+      if (fit(chain, e, s, b)) {
         used[c] = 1;
         slope = s;
         intercept = b;
         error = e;
         return true;
       }
+      chain.pop_back();
     }
   }
   return false;

@@ -52,11 +52,6 @@ float getDistancePointsPow(cv::Point2f a, cv::Point2f b) {
   return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
 }
 
-float squareDistancePointToLine(int x, int y, float a, float b) {
-  float e = a * static_cast<float>(x) + b - static_cast<float>(y);
-  return e * e / (a * a + 1.0f);
-}
-
 float distancePointToLine(int x, int y, float a, float b) {
   return std::fabs(a * static_cast<float>(x) + b - static_cast<float>(y)) / std::sqrt(a * a + 1.0f);
 }

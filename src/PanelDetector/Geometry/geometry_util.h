@@ -16,7 +16,11 @@ float distance(float x1, float y1, float x2, float y2);
 float squaredDistance(float x1, float y1, float x2, float y2);
 float getDistancePointsPow(cv::Point2f a, cv::Point2f b);
 // Squared distance of pixel (x, y) from the line y = a * x + b.
-float squareDistancePointToLine(int x, int y, float a, float b);
+// Inline: the line fits call it for every point of every trial.
+inline float squareDistancePointToLine(int x, int y, float a, float b) {
+  const float e = a * static_cast<float>(x) + b - static_cast<float>(y);
+  return e * e / (a * a + 1.0f);
+}
 float distancePointToLine(int x, int y, float a, float b);
 // Area of the triangles (P0, P1, P2) and (P0, P2, P3), each taken absolute.
 float areaQuad(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3);
