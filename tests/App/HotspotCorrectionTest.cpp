@@ -1,6 +1,11 @@
 // Hotspot correction and linking on a folder loaded into the data model:
 // hit-test order, edits by double click, links by two clicks with their
 // refusals, removal by the drawn line, display steps and the report list.
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
 #include "ControlPanel.h"
 #include "Controls.h"
 #include "CrossLayout.h"
@@ -8,6 +13,7 @@
 #include "DataTypes.h"
 #include "Globals.h"
 #include "HotspotAdjustment.h"
+#include "HotspotDetail.h"
 #include "HotspotLinker.h"
 #include "MainWindow.h"
 #include "ModePanels.h"
@@ -155,6 +161,29 @@ TEST_F(CorrectionTest, ADoubleClickAddsAHotspotThatIsFoundThereAgainAndRemovesIt
     EXPECT_TRUE(window->hotspotChanged);
     doubleClick(p);
     EXPECT_EQ(result->getHotspotCount(3), 0);
+}
+
+TEST_F(CorrectionTest, ModifierKeysOfTheDoubleClick)
+{
+    // The key state the handlers read, as if the key were held.
+    auto holding = [](int key, const std::function<void()>& action) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[key] |= 0x80;
+        SetKeyboardState(keys);
+        action();
+        keys[key] &= 0x7F;
+        SetKeyboardState(keys);
+    };
+    // Alt: a feature point instead of a hotspot.
+    POINT p = at(3, 40, 50);
+    holding(VK_MENU, [&] { doubleClick(p); });
+    ASSERT_EQ(result->getHotspotCount(3), 1);
+    EXPECT_EQ(result->getHotspotType(3, 0), Keypoint);
+    // Shift: the picture under the cursor becomes the selected one, nothing added.
+    holding(VK_SHIFT, [&] { doubleClick(at(1, 60, 60)); });
+    EXPECT_EQ(window->getSelectedId(), 1);
+    EXPECT_EQ(result->getHotspotCount(1), 0);
 }
 
 TEST_F(CorrectionTest, ADoubleClickOnAHiddenDeletionCandidateRestoresIt)
@@ -405,6 +434,44 @@ TEST_F(CorrectionTest, RemovalsKeepTheReportListNamingItsHotspot)
     // The listed hotspot itself leaves the list with its removal.
     doubleClick(shown(3, 0));
     EXPECT_EQ(window->getHotspotIdListSize(), 0);
+}
+
+TEST_F(CorrectionTest, AfterARemovalAndLeavingTheReportDetailsNameTheListedHotspot)
+{
+    const int first = added(3, 30, 30, Enabled);
+    const int listed = added(3, 250, 180, Enabled);
+    added(1, 100, 100, Enabled);
+    window->getHotspotOverallPosition();
+    auto uniqueOf = [&](int picture, int index) {
+        for (int k = 0; k < result->getAllHotspotCount(); ++k) {
+            HotspotNumber n = result->getAllHotspotNo(k);
+            if (n.picture == picture && n.index == index)
+                return k;
+        }
+        return -1;
+    };
+    const int k = uniqueOf(3, listed);
+    ASSERT_GE(k, 0);
+    const HotspotDetail expected = result->getHotspotDetail(k);
+    window->hotspotIdList.push_back(HotspotIdList{k, 1.0, 3, listed, 3});
+    doubleClick(shown(3, first));
+    ASSERT_EQ(result->getHotspotCount(3), 1);
+    {
+        BoxAnswerer answerer({IDNO});  // 722: not every picture is linked; leave anyway
+        clickStatusButton(503);
+        pump(100);
+    }
+    ASSERT_EQ(window->getMode(), 0);
+    ASSERT_EQ(window->getHotspotIdListSize(), 1);
+    EXPECT_EQ(window->hotspotIdList[0].hotspotId, uniqueOf(3, 0));
+    const std::wstring details = folder->path() + L"\\details.txt";
+    ASSERT_TRUE(result->saveHotspotDetail(details.c_str()));
+    std::ifstream in(details.c_str());
+    std::string line;
+    std::getline(in, line);
+    char prefix[128];
+    snprintf(prefix, sizeof prefix, "longitude:%lf,latitude:%lf,", expected.longitude, expected.latitude);
+    EXPECT_EQ(line.rfind(prefix, 0), 0u) << line << "\nexpected " << prefix;
 }
 
 TEST_F(CorrectionTest, JobsClearThePendingLink)
