@@ -682,7 +682,7 @@ TEST_F(PanelSettingModeTest, AFailedLoadOrSaveIsToldAndKeepsTheBlocks)
     addBlock(*panelData, 10, 10, 20, 20, L"A-1");
     const PanelData* before = panelData;
     // A file held open without sharing: it can be neither written nor read.
-    const std::wstring file = folder->path() + L"\held.csv";
+    const std::wstring file = folder->path() + L"\\held.csv";
     HANDLE held = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     std::vector<std::wstring> boxes;

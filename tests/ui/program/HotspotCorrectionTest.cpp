@@ -383,3 +383,33 @@ TEST_F(HotspotCorrection, CtrlDoubleClickOpensTheSinglePictureWindow)
     ASSERT_TRUE(statusButton(L"HOME"));
     EXPECT_TRUE(leftTheMode());
 }
+
+TEST_F(HotspotCorrection, FeaturePointButtonAsksThenRunsWithItsProgressDialog)
+{
+    const std::wstring hotspots = hotspotFile(), links = linkFile();
+    HWND button = ui::find(window, ui::byClass(L"Button", L"特徴点検出"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(ui::click(button));
+    EXPECT_EQ(answer(IDNO).compare(0, 9, L"特徴点を検出します"), 0);
+    ASSERT_TRUE(ui::settle(window));
+    EXPECT_EQ(hotspotFile(), hotspots);
+    EXPECT_EQ(linkFile(), links);
+
+    ASSERT_TRUE(ui::click(button));
+    EXPECT_EQ(answer(IDYES).compare(0, 9, L"特徴点を検出します"), 0);
+    // The job's progress dialog, titled with its text and progress, then its end.
+    const std::wstring title = L"特徴点を検出しています";
+    HWND progress = nullptr;
+    ASSERT_TRUE(ui::waitUntil(
+        [&] {
+            for (HWND d : run->program.dialogs())
+                if (ui::text(d).compare(0, title.size(), title) == 0)
+                    progress = d;
+            return progress != nullptr;
+        },
+        20000, 20));
+    ASSERT_TRUE(ui::waitUntil([&] { return !IsWindow(progress) || !ui::isVisible(progress); }, 120000, 100));
+    ASSERT_TRUE(ui::settle(window));
+    EXPECT_GT(countLines(hotspotFile(), L""), countLines(hotspots, L"")) << "feature points added";
+    EXPECT_GT(linkLines(), countLines(links, L"")) << "and linked";
+}
