@@ -14,6 +14,7 @@
 #include <cwchar>
 #include <string>
 
+#include "BenchFolders.h"
 #include "DataFolder.h"
 #include "Globals.h"
 #include "HotspotLinker.h"
@@ -39,23 +40,14 @@ unsigned frameColour(int x, int y)
 
 bool openPlant(const std::wstring& folder, int columns, int rows)
 {
-    ResultData* data = new ResultData(folder.c_str());
-    if (!data->isAvailable()) {
-        delete data;
-        CreateDirectoryW(folder.c_str(), nullptr);
-        ConvertedFolderSpec spec = surveySpec(columns * rows);
-        spec.frameWidth = 640;
-        spec.frameHeight = 512;
-        spec.visibleWidth = 1600;
-        spec.visibleHeight = 1200;
-        if (!writeConvertedFolder(folder, spec))
-            return false;
-        data = new ResultData(folder.c_str());
-        if (!data->isAvailable()) {
-            delete data;
-            return false;
-        }
-    }
+    ConvertedFolderSpec spec = surveySpec(columns * rows);
+    spec.frameWidth = 640;
+    spec.frameHeight = 512;
+    spec.visibleWidth = 1600;
+    spec.visibleHeight = 1200;
+    ResultData* data = openOrWriteConverted(folder, spec);
+    if (!data)
+        return false;
     delete hotspotLinker;
     delete panelData;
     delete result;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFolders.h"
 #include "DataFolder.h"
 #include "Globals.h"
 #include "HotspotLinker.h"
@@ -60,18 +61,9 @@ struct Figures {
 
 bool openPlant(const std::wstring& folder, int pictures)
 {
-    ResultData* data = new ResultData(folder.c_str());
-    if (!data->isAvailable()) {
-        delete data;
-        CreateDirectoryW(folder.c_str(), nullptr);
-        if (!writeConvertedFolder(folder, surveySpec(pictures)))
-            return false;
-        data = new ResultData(folder.c_str());
-        if (!data->isAvailable()) {
-            delete data;
-            return false;
-        }
-    }
+    ResultData* data = openOrWriteConverted(folder, surveySpec(pictures));
+    if (!data)
+        return false;
     delete hotspotLinker;
     delete panelData;
     delete result;

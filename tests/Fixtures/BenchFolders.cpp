@@ -30,3 +30,19 @@ int renderMissingInfrared(const ResultData& data)
     }
     return rendered;
 }
+
+ResultData* openOrWriteConverted(const std::wstring& folder, const ConvertedFolderSpec& spec)
+{
+    ResultData* data = new ResultData(folder.c_str());
+    if (data->isAvailable())
+        return data;
+    delete data;
+    CreateDirectoryW(folder.c_str(), nullptr);
+    if (!writeConvertedFolder(folder, spec))
+        return nullptr;
+    data = new ResultData(folder.c_str());
+    if (data->isAvailable())
+        return data;
+    delete data;
+    return nullptr;
+}

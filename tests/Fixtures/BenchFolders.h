@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "DataFolder.h"
 #include "Plant.h"
 
 class ResultData;
@@ -11,6 +12,10 @@ class ResultData;
 // pictures, written into `folder` (created when missing); false when a file
 // could not be written. GDI+ must be started.
 bool writePlantOfAbout(const std::wstring& folder, int pictures, PlantTruth* plant);
+
+// The data of `folder`, written first from `spec` when it holds none yet
+// (the folder created when missing); null when it cannot be written or read.
+ResultData* openOrWriteConverted(const std::wstring& folder, const ConvertedFolderSpec& spec);
 
 // Renders, over the data's whole temperature range and on the OpenMP
 // threads, the infrared pictures that do not exist yet; how many were.
