@@ -100,10 +100,10 @@ void bordersOf(WindowBuffers& buffers, const std::uint8_t* data, int length, int
     const std::uint8_t* line = data + static_cast<size_t>(k) * length;
     RowMarks found;
     if (!cached) {
-      found = valleyMarksOfRow(line, length, 10.0f);
+      found = valleyMarksOfRow(line, length, 10.0f, buffers.hough);
     } else {
       SpanMarks& span = cached[k];
-      if (span.start != start || span.length != length) span = {start, length, valleyMarksOfRow(line, length, 10.0f)};
+      if (span.start != start || span.length != length) span = {start, length, valleyMarksOfRow(line, length, 10.0f, buffers.hough)};
       found = span.marks;
     }
     for (int m = 0; m < found.count; ++m) marks[static_cast<size_t>(k) * length + found.at[m]] = 255;

@@ -215,14 +215,48 @@ void HoughVotes::keep() {
   keptMaxY_ = maxY_;
 }
 
+void HoughVotes::save(HoughSnapshot& snapshot) const {
+  snapshot.cells.assign(voted_.begin(), voted_.end());
+  snapshot.counts.resize(snapshot.cells.size());
+  for (size_t k = 0; k < snapshot.cells.size(); ++k) snapshot.counts[k] = cells_[static_cast<size_t>(snapshot.cells[k])];
+  snapshot.stride = stride_;
+  snapshot.most = most_;
+  snapshot.maxX = maxX_;
+  snapshot.maxY = maxY_;
+}
+
+void HoughVotes::restore(const HoughSnapshot& snapshot) {
+  start(snapshot.stride);
+  // The cells are listed in another order than voting would list them,
+  // which no result depends on.
+  const size_t n = snapshot.cells.size();
+  int* listed = voted_.tail(n);
+  for (size_t k = 0; k < n; ++k) {
+    listed[k] = snapshot.cells[k];
+    cells_[static_cast<size_t>(snapshot.cells[k])] = snapshot.counts[k];
+  }
+  voted_.finish(listed + n);
+  most_ = snapshot.most;
+  maxX_ = snapshot.maxX;
+  maxY_ = snapshot.maxY;
+  keep();
+}
+
 void HoughVotes::lines(int n, std::vector<LinePolar>& out) const {
+  if (tScratch) {
+    lines(n, out, *tScratch);
+    return;
+  }
+  LineScratch own;
+  lines(n, out, own);
+}
+
+void HoughVotes::lines(int n, std::vector<LinePolar>& out, LineScratch& scratch) const {
   const int w = static_cast<int>(std::sqrt(static_cast<double>(maxX_) * maxX_ + static_cast<double>(maxY_) * maxY_));
   const int h = gAngleEnd - gAngleBegin;
   CV_Assert(w > 0);
   CV_Assert(h > 0);
   CV_Assert(w <= stride_);
-  LineScratch ownScratch;
-  LineScratch& scratch = tScratch ? *tScratch : ownScratch;
   std::vector<LocalHoughPoint>& peaks = scratch.peaks;
   firstPeaks(VoteView{cells_.data(), stride_, w, h, voted_}, n, most_, scratch, peaks);
   std::vector<LinePolar>& lines = scratch.lines;
@@ -233,7 +267,7 @@ void HoughVotes::lines(int n, std::vector<LinePolar>& out) const {
     line.theta = static_cast<float>(peak.index / stride_ + gAngleBegin);
     lines.push_back(line);
   }
-  groupHoughLines(lines, out);
+  groupHoughLines(lines, out, scratch);
 }
 
 void getHoughLines(const std::vector<PointI>& points, int n, std::vector<LinePolar>& out) {
@@ -280,8 +314,15 @@ std::vector<LinePolar> groupHoughLines(const std::vector<LinePolar>& lines) {
 }
 
 void groupHoughLines(const std::vector<LinePolar>& lines, std::vector<LinePolar>& result) {
-  LineScratch ownScratch;
-  LineScratch& scratch = tScratch ? *tScratch : ownScratch;
+  if (tScratch) {
+    groupHoughLines(lines, result, *tScratch);
+    return;
+  }
+  LineScratch own;
+  groupHoughLines(lines, result, own);
+}
+
+void groupHoughLines(const std::vector<LinePolar>& lines, std::vector<LinePolar>& result, LineScratch& scratch) {
   // Groups of one normal distance; a group keeps what its result line needs:
   // the first line's distance and the sum and count of its thetas.
   using Group = LineScratch::Group;
@@ -347,9 +388,37 @@ int getThetaDistance(const LinePolar& line, const ThetaGroup& group) {
   return static_cast<int>(std::min(std::fabs(line.theta - group.minTheta), std::fabs(line.theta - group.maxTheta)));
 }
 
+namespace {
+
+void sinCosOfDegrees(float theta, float& s, float& c) {
+  const float a = theta / 180.0f * static_cast<float>(CV_PI);
+  s = std::sin(a);
+  c = std::cos(a);
+}
+
+// Sine and cosine of the whole degrees from -90 to 90 as sinCosOfDegrees
+// gives them: nearly every line converted lies on a whole Hough angle.
+struct WholeDegrees {
+  float sines[181], cosines[181];
+  WholeDegrees() {
+    for (int g = -90; g <= 90; ++g) sinCosOfDegrees(static_cast<float>(g), sines[g + 90], cosines[g + 90]);
+  }
+};
+
+const WholeDegrees gWholeDegrees;
+
+}  // namespace
+
 void convert2LinearLine(const LinePolar& line, float& slope, float& intercept) {
-  const float a = line.theta / 180.0f * static_cast<float>(CV_PI);
-  const float s = std::sin(a), c = std::cos(a);
+  float s, c;
+  const float theta = line.theta;
+  if (theta >= -90.0f && theta <= 90.0f && theta == std::floor(theta)) {
+    const int at = static_cast<int>(theta) + 90;
+    s = gWholeDegrees.sines[at];
+    c = gWholeDegrees.cosines[at];
+  } else {
+    sinCosOfDegrees(theta, s, c);
+  }
   if (s == 0.0f) {
     slope = 1000.0f;
     intercept = -1000.0f * line.normalDistance / c;

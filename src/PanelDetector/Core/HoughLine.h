@@ -46,6 +46,15 @@ struct CellList {
   void clear() { size = 0; }
 };
 
+struct LineScratch;
+
+// The kept votes of a point set, to be cast again at the cost of a copy.
+struct HoughSnapshot {
+  std::vector<int> cells;   // the voted cells
+  std::vector<int> counts;  // and their votes
+  int stride = 0, most = 0, maxX = 0, maxY = 0;
+};
+
 // Hough votes of a point set that can grow: the votes of one segment, to
 // which another segment's are added for a trial join and taken back when it
 // fails. The accumulator holds the distances below the stride given at the
@@ -63,8 +72,13 @@ public:
   void takeBack(const std::vector<PointI>& points);
   // The points added so far stay.
   void keep();
+  // Copies the votes kept (no points added since keep()).
+  void save(HoughSnapshot& snapshot) const;
+  // The votes of a copy: as start(), adding the copy's points and keep().
+  void restore(const HoughSnapshot& snapshot);
   // At most n lines, strongest peaks first, as getHoughLine.
   void lines(int n, std::vector<LinePolar>& out) const;
+  void lines(int n, std::vector<LinePolar>& out, LineScratch& scratch) const;
 
 private:
   void vote(const std::vector<PointI>& points, bool add);
@@ -103,6 +117,7 @@ struct LineScratch {
     PointI point;
   };
   std::vector<KeyedPoint> keyed;  // points of two segments along a direction
+  std::vector<KeyedPoint> merged;
   std::vector<PointI> sorted;
   std::vector<PointI> inliers;
   std::vector<PointI> bestInliers;
@@ -112,6 +127,11 @@ struct LineScratch {
   std::vector<std::size_t> ids;
   std::vector<int> versions;
   std::vector<std::pair<int, int>> failedAt;
+  struct SegmentVotes {
+    int version = -1;  // of the segment whose votes these are; -1 none
+    HoughSnapshot votes;
+  };
+  std::vector<SegmentVotes> segmentVotes;  // of the segments being joined, by id
   std::vector<DPoint> runs;
   std::vector<DPair> pairs;
 };
@@ -157,6 +177,7 @@ void getHoughPeaks(const std::vector<int>& accumulator, int w, int h, int n, std
 // of the group's thetas.
 std::vector<LinePolar> groupHoughLines(const std::vector<LinePolar>& lines);
 void groupHoughLines(const std::vector<LinePolar>& lines, std::vector<LinePolar>& grouped);
+void groupHoughLines(const std::vector<LinePolar>& lines, std::vector<LinePolar>& grouped, LineScratch& scratch);
 // Does nothing; kept for the callers of the older interface.
 bool getHoughLine(const std::vector<PointI>& points, float maxDist, float& error, float& slope,
                   float& intercept);

@@ -26,26 +26,40 @@ void getError(const std::vector<PointI>& points, float a, float b, float maxDist
 
 namespace {
 
+// The number of getError's inliers.
+size_t countInliers(const std::vector<PointI>& points, float a, float b, float limit) {
+  size_t count = 0;
+  for (const PointI& p : points) count += squareDistancePointToLine(p.x, p.y, a, b) < limit;
+  return count;
+}
+
 // The best of the lines through the points (their inlier ratio) refined
 // over its inliers.
 bool bestOfLines(const std::vector<PointI>& points, const std::vector<LinePolar>& lines, float maxDist,
                  float& error, float& slope, float& intercept, LineScratch& scratch) {
   if (lines.empty()) return false;
-  float bestRatio = 0.0f;
-  std::vector<PointI>& bestInliers = scratch.bestInliers;
-  std::vector<PointI>& inliers = scratch.inliers;
-  bestInliers.clear();
+  const float limit = maxDist * maxDist;
+  float bestRatio = 0.0f, bestA = 0.0f, bestB = 0.0f;
   for (const LinePolar& line : lines) {
-    float a, b, e;
+    float a, b;
     convert2LinearLine(line, a, b);
-    getError(points, a, b, maxDist, e, inliers);
-    const float ratio = static_cast<float>(inliers.size()) / static_cast<float>(points.size());
+    const float ratio =
+        static_cast<float>(countInliers(points, a, b, limit)) / static_cast<float>(points.size());
     if (ratio > bestRatio) {
       bestRatio = ratio;
-      bestInliers.swap(inliers);
+      bestA = a;
+      bestB = b;
     }
   }
   if (bestRatio <= 0.0f) return false;
+  std::vector<PointI>& bestInliers = scratch.bestInliers;
+  bestInliers.resize(points.size());
+  PointI* next = bestInliers.data();
+  for (const PointI& p : points) {
+    *next = p;
+    next += squareDistancePointToLine(p.x, p.y, bestA, bestB) < limit;
+  }
+  bestInliers.resize(static_cast<size_t>(next - bestInliers.data()));
   const bool ok = getLineT(bestInliers, 2.0f * maxDist, error, slope, intercept);
   return ok && bestInliers.size() >= 3;
 }
@@ -63,10 +77,15 @@ bool getBestLine(const std::vector<PointI>& points, float maxDist, float& error,
 
 bool getBestLine(const std::vector<PointI>& points, const HoughVotes& votes, float maxDist, float& error,
                  float& slope, float& intercept) {
+  if (LineScratch* lent = threadLineScratch()) return getBestLine(points, votes, maxDist, error, slope, intercept, *lent);
   LineScratch own;
-  LineScratch& scratch = threadLineScratch() ? *threadLineScratch() : own;
+  return getBestLine(points, votes, maxDist, error, slope, intercept, own);
+}
+
+bool getBestLine(const std::vector<PointI>& points, const HoughVotes& votes, float maxDist, float& error,
+                 float& slope, float& intercept, LineScratch& scratch) {
   std::vector<LinePolar>& lines = scratch.bestLines;
-  votes.lines(3, lines);
+  votes.lines(3, lines, scratch);
   return bestOfLines(points, lines, maxDist, error, slope, intercept, scratch);
 }
 

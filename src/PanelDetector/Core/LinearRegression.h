@@ -25,6 +25,8 @@ bool getBestLine(const std::vector<PointI>& points, float maxDist, float& error,
 // The same with the Hough votes of exactly these points already cast.
 bool getBestLine(const std::vector<PointI>& points, const HoughVotes& votes, float maxDist, float& error,
                  float& slope, float& intercept);
+bool getBestLine(const std::vector<PointI>& points, const HoughVotes& votes, float maxDist, float& error,
+                 float& slope, float& intercept, LineScratch& scratch);
 // Least squares of y on x; needs at least two points; always true.
 bool getLine(const std::vector<PointI>& points, float& slope, float& intercept);
 // Least squares of x on y (steep lines fit well), returned as y on x; false

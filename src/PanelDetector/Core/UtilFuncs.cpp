@@ -30,6 +30,34 @@ float diff2ValueSign(float a, float b) {
 
 double sigmoid(double x) { return 1.0 / (1.0 + std::exp(-x)); }
 
+namespace {
+
+struct SigmoidTwelfths {
+  static const int kLowest = -12 * 300, kHighest = 12 * 300;
+  float keys[kHighest - kLowest + 1];
+  double values[kHighest - kLowest + 1];
+  SigmoidTwelfths() {
+    for (int m = kLowest; m <= kHighest; ++m) {
+      keys[m - kLowest] = static_cast<float>(m) / 12.0f;
+      values[m - kLowest] = sigmoid(keys[m - kLowest]);
+    }
+  }
+};
+
+const SigmoidTwelfths gSigmoidTwelfths;
+
+}  // namespace
+
+double sigmoidOfFloat(float x) {
+  const float twelfths = x * 12.0f;
+  if (twelfths >= SigmoidTwelfths::kLowest && twelfths <= SigmoidTwelfths::kHighest) {
+    const int at = static_cast<int>(std::lround(twelfths)) - SigmoidTwelfths::kLowest;
+    // The nearest twelfth as a float may still differ from x in its last bits.
+    if (gSigmoidTwelfths.keys[at] == x) return gSigmoidTwelfths.values[at];
+  }
+  return sigmoid(x);
+}
+
 double sigmoidDeriv(double x) {
   double e = std::exp(-x);
   return e / ((1.0 + e) * (1.0 + e));

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "HoughLine.h"
 #include "LinearRegression.h"
@@ -23,7 +24,7 @@ float DPair::getValidRight() const {
 
 float DPair::getCenterLeft2() const {
   if (left.sign == -1) {
-    const float x = static_cast<float>(sigmoid(std::fabs(left.strength) - left.softness));
+    const float x = static_cast<float>(sigmoidOfFloat(std::fabs(left.strength) - left.softness));
     return static_cast<float>(left.windowCentre()) * x +
            static_cast<float>(left.start + left.length) * (1.0f - x);
   }
@@ -33,7 +34,7 @@ float DPair::getCenterLeft2() const {
 
 float DPair::getCenterRight2() const {
   if (right.sign == 1) {
-    const float x = static_cast<float>(sigmoid(std::fabs(right.strength) - right.softness));
+    const float x = static_cast<float>(sigmoidOfFloat(std::fabs(right.strength) - right.softness));
     return static_cast<float>(right.windowCentre()) * x + static_cast<float>(right.start) * (1.0f - x);
   }
   if (left.sign == -1) return static_cast<float>(left.start + left.length + 1);
@@ -260,10 +261,14 @@ void markRowOfRuns(const std::vector<DPoint>& runs, RowMarks& row, int width, fl
 }  // namespace
 
 RowMarks valleyMarksOfRow(const std::uint8_t* row, int width, float minGap) {
+  if (LineScratch* lent = threadLineScratch()) return valleyMarksOfRow(row, width, minGap, *lent);
+  LineScratch own;
+  return valleyMarksOfRow(row, width, minGap, own);
+}
+
+RowMarks valleyMarksOfRow(const std::uint8_t* row, int width, float minGap, LineScratch& scratch) {
   RowMarks marks;
   if (!row || width < 2) return marks;
-  LineScratch own;
-  LineScratch& scratch = threadLineScratch() ? *threadLineScratch() : own;
   std::vector<DPoint>& runs = scratch.runs;
   findRuns(row, width, runs);
   if (runs.size() >= 2) markRowOfRuns(runs, marks, width, minGap, scratch.pairs);
@@ -310,9 +315,14 @@ void getLines3(const std::uint8_t* marks, int width, int height, std::vector<Lin
   static const int kColumnOrder[5] = {0, -1, 1, -2, 2};
   std::vector<PointI>& chain = scratch.chain;
   for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = marks + static_cast<size_t>(y) * width;
     for (int x = 0; x < width; ++x) {
+      // A row holds a mark or two: its empty stretches are passed eight
+      // bytes at a time.
+      for (std::uint64_t eight; x + 8 <= width && (std::memcpy(&eight, row + x, 8), eight == 0);) x += 8;
+      if (x >= width) break;
       const size_t at = static_cast<size_t>(y) * width + x;
-      if (marks[at] == 0 || used[at]) continue;
+      if (row[x] == 0 || used[at]) continue;
       chain.assign(1, PointI{x, y});
       float slope = 0.0f, intercept = 0.0f, error = 0.0f;
       while (growChain(marks, used, width, 0, width, height, kColumnOrder, chain,
@@ -345,8 +355,13 @@ void getLines3(const std::uint8_t* marks, int width, int height, std::vector<Lin
   failedAt.assign(n0 * n0, {-1, -1});
   // The Hough votes of segment i, kept while it takes others in: a trial
   // adds the other's votes and takes them back when it fails. Every
-  // distance of a point of the window lies below the stride.
+  // distance of a point of the window lies below the stride. A segment's
+  // votes are copied when the joining moves on to the next one, and are
+  // set again from that copy when it has not changed by the next pass.
   HoughVotes& votes = scratch.joinVotes;
+  std::vector<LineScratch::SegmentVotes>& saved = scratch.segmentVotes;
+  if (saved.size() < n0) saved.resize(n0);
+  for (size_t k = 0; k < n0; ++k) saved[k].version = -1;
   const int stride =
       static_cast<int>(std::sqrt(static_cast<double>(width - 1) * (width - 1) +
                                  static_cast<double>(height - 1) * (height - 1))) + 2;
@@ -372,17 +387,22 @@ void getLines3(const std::uint8_t* marks, int width, int height, std::vector<Lin
         if (isPotentialParallel(segments[i], s, static_cast<float>(yTol))) {
           // As estimateConnection3, with segment i's votes cast once.
           if (!voted) {
-            votes.start(stride);
-            votes.add(segments[i].points);
-            votes.keep();
+            const LineScratch::SegmentVotes& mine = saved[id[i]];
+            if (mine.version == version[id[i]]) {
+              votes.restore(mine.votes);
+            } else {
+              votes.start(stride);
+              votes.add(segments[i].points);
+              votes.keep();
+            }
             voted = true;
           }
           votes.add(s.points);
           both.assign(segments[i].points.begin(), segments[i].points.end());
           both.insert(both.end(), s.points.begin(), s.points.end());
-          if (!getBestLine(both, votes, g_disFromLineRomove, error, slope, intercept)) error = FLT_MAX;
+          if (!getBestLine(both, votes, g_disFromLineRomove, error, slope, intercept, scratch)) error = FLT_MAX;
           if (error < g_disFromLine) {
-            connect2Line(segments[i], s, slope, intercept, error);
+            connect2Line(segments[i], s, slope, intercept, error, scratch);
             votes.keep();
             ++version[id[i]];
             recycle(segments[j], pool);
@@ -395,6 +415,11 @@ void getLines3(const std::uint8_t* marks, int width, int height, std::vector<Lin
         }
         failed = {version[id[i]], version[id[j]]};
         ++j;
+      }
+      LineScratch::SegmentVotes& mine = saved[id[i]];
+      if (voted && mine.version != version[id[i]]) {
+        votes.save(mine.votes);
+        mine.version = version[id[i]];
       }
     }
   }

@@ -10,6 +10,8 @@
 
 namespace PanelDetector {
 
+struct LineScratch;
+
 // Marks (255) at most two pixels per row of marks, a width x height buffer with
 // step width that the caller zeroed: the two borders of the best bright span
 // between valleys. data: 8-bit grey, step bytes per row. minGap: smallest
@@ -23,6 +25,7 @@ struct RowMarks {
   int at[2];
 };
 RowMarks valleyMarksOfRow(const std::uint8_t* row, int width, float minGap);
+RowMarks valleyMarksOfRow(const std::uint8_t* row, int width, float minGap, LineScratch& scratch);
 // Chains the marks down the rows into straight segments, joins segments on one
 // line and drops short or sparse ones.
 std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height);

@@ -8,6 +8,8 @@
 
 namespace PanelDetector {
 
+struct LineScratch;
+
 // Fills seg from points given in their order along the line y = slope * x +
 // intercept: the ends are the projections of the first and last point.
 // Needs at least two points.
@@ -17,6 +19,7 @@ LineSeg createLine(const std::vector<PointI>& points, float slope, float interce
 // Makes a the segment of the points of a and b, sorted along the direction of
 // the one with more points.
 void connect2Line(LineSeg& a, const LineSeg& b, float slope, float intercept, float fitError);
+void connect2Line(LineSeg& a, const LineSeg& b, float slope, float intercept, float fitError, LineScratch& scratch);
 // Fit error of the best line through the points of both (largest float when
 // there is none); small when the two lie on one line.
 void estimateConnection3(const LineSeg& a, const LineSeg& b, float& error, float& slope,

@@ -1,0 +1,172 @@
+// The shortcuts of the line machinery give exactly what the plain
+// computations give: copied votes, the whole-degree and sigmoid tables, the
+// box test of crossing sides and the merge of two segments' points.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+
+#include "HoughLine.h"
+#include "UtilFuncs.h"
+#include "dsolar.h"
+#include "geometry_util.h"
+
+using namespace PanelDetector;
+
+namespace {
+
+std::vector<PointI> noisyLine(std::mt19937& random, int n, float slope, float x0, float y0) {
+  std::normal_distribution<float> jitter(0.0f, 0.8f);
+  std::vector<PointI> points;
+  for (int k = 0; k < n; ++k) {
+    const float y = y0 + static_cast<float>(k);
+    const float x = x0 + slope * static_cast<float>(k) + jitter(random);
+    points.push_back({std::max(0, static_cast<int>(std::lround(x))), static_cast<int>(y)});
+  }
+  return points;
+}
+
+std::vector<LinePolar> linesOf(HoughVotes& votes) {
+  std::vector<LinePolar> lines;
+  votes.lines(3, lines);
+  return lines;
+}
+
+void expectSameLines(const std::vector<LinePolar>& a, const std::vector<LinePolar>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t k = 0; k < a.size(); ++k) {
+    EXPECT_EQ(a[k].normalDistance, b[k].normalDistance) << k;
+    EXPECT_EQ(a[k].theta, b[k].theta) << k;
+  }
+}
+
+TEST(HoughSnapshots, RestoredVotesActAsVotesCastAgain) {
+  std::mt19937 random(7);
+  const int stride = 120;
+  for (int round = 0; round < 20; ++round) {
+    const std::vector<PointI> own = noisyLine(random, 5 + round * 3, 0.1f * (round % 7) - 0.3f, 30, 4);
+    const std::vector<PointI> other = noisyLine(random, 6, 0.05f, 40, 50);
+    HoughVotes cast;
+    cast.start(stride);
+    cast.add(own);
+    cast.keep();
+    HoughSnapshot copy;
+    cast.save(copy);
+
+    // Restored into votes that hold something else, at another stride.
+    HoughVotes restored;
+    restored.start(200);
+    restored.add(other);
+    restored.restore(copy);
+    expectSameLines(linesOf(restored), linesOf(cast));
+
+    // A trial on the restored votes, taken back, then one that stays.
+    restored.add(other);
+    cast.add(other);
+    expectSameLines(linesOf(restored), linesOf(cast));
+    restored.takeBack(other);
+    cast.takeBack(other);
+    expectSameLines(linesOf(restored), linesOf(cast));
+    restored.add(other);
+    restored.keep();
+    HoughVotes fresh;
+    fresh.start(stride);
+    fresh.add(own);
+    fresh.add(other);
+    expectSameLines(linesOf(restored), linesOf(fresh));
+  }
+}
+
+TEST(LineConversion, WholeDegreesAsComputed) {
+  std::vector<float> thetas;
+  for (int g = -90; g <= 90; ++g) thetas.push_back(static_cast<float>(g));
+  for (float t : {-44.5f, -0.25f, 0.5f, 12.333f, 44.75f, 90.5f, -91.0f}) thetas.push_back(t);
+  for (float theta : thetas) {
+    LinePolar line;
+    line.normalDistance = 37.0f;
+    line.theta = theta;
+    float slope, intercept;
+    convert2LinearLine(line, slope, intercept);
+    const float a = theta / 180.0f * static_cast<float>(CV_PI);
+    const float s = std::sin(a), c = std::cos(a);
+    const float expectedSlope = s == 0.0f ? 1000.0f : -c / s;
+    const float expectedIntercept = s == 0.0f ? -1000.0f * 37.0f / c : 37.0f / s;
+    EXPECT_EQ(slope, expectedSlope) << theta;
+    EXPECT_EQ(intercept, expectedIntercept) << theta;
+  }
+}
+
+TEST(Sigmoid, TableGivesTheComputedValue) {
+  std::vector<float> xs;
+  // Run strengths are sums of grey steps over one to four steps.
+  for (int k = -1020; k <= 1020; ++k)
+    for (int count = 1; count <= 4; ++count) xs.push_back(static_cast<float>(k) / static_cast<float>(count) - 6.0f);
+  for (float x : {0.1f, -3.3f, 299.99f, 300.0f, 301.0f, -300.5f, 1e30f, -1e30f}) xs.push_back(x);
+  for (float x : xs) EXPECT_EQ(sigmoidOfFloat(x), sigmoid(x)) << x;
+  EXPECT_TRUE(std::isnan(sigmoidOfFloat(std::nanf(""))));
+}
+
+// The crossing test of a segment with a quadrilateral's sides, every side
+// computed.
+bool crossesEverySideComputed(Vector2F p, Vector2F q, const Vector2F c[4]) {
+  for (int i = 0; i < 4; ++i) {
+    float x, y;
+    const Vector2F a = c[i], b = c[(i + 1) % 4];
+    if (twoLineIntersection(p.x, p.y, q.x, q.y, a.x, a.y, b.x, b.y, x, y) == 3) return true;
+  }
+  return false;
+}
+
+TEST(Segments, BoxTestKeepsEveryCrossing) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> at(0.0f, 60.0f);
+  int crossing = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const Vector2F p{at(random), at(random)}, q{at(random), at(random)};
+    Vector2F c[4];
+    for (Vector2F& v : c) v = {at(random) * 0.3f + 20.0f, at(random) * 0.3f + 20.0f};
+    if (round % 5 == 0) c[1] = c[0];  // a side of no length
+    const bool expected = crossesEverySideComputed(p, q, c);
+    crossing += expected;
+    ASSERT_EQ(isLineIntersecQuad(p, q, c[0], c[1], c[2], c[3]), expected) << round;
+  }
+  EXPECT_GT(crossing, 1000);
+}
+
+TEST(Segments, JoinOrdersPointsAsOneSortByKeyAndPlace) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<PointI> first = noisyLine(random, 8 + round % 20, 0.2f, 20, 0);
+    std::vector<PointI> second = noisyLine(random, 3 + round % 9, 0.2f, 24, 18);
+    if (round % 3 == 0) std::shuffle(second.begin(), second.end(), random);
+    if (round % 4 == 1) first.push_back(first.front());  // a repeated point
+    LineSeg a = createLine(first, 5.0f, -100.0f, 0.0f);
+    const LineSeg b = createLine(second, 5.0f, -100.0f, 0.0f);
+    // The order of one sort of both segments' points by their key along the
+    // direction of the longer one, ties in their places.
+    const Vector2F d = b.points.size() >= a.points.size() ? b.dir : a.dir;
+    struct Keyed {
+      float key;
+      int place;
+      PointI point;
+    };
+    std::vector<Keyed> keyed;
+    for (const PointI& p : a.points) keyed.push_back({p.x * d.x + p.y * d.y, static_cast<int>(keyed.size()), p});
+    for (const PointI& p : b.points) keyed.push_back({p.x * d.x + p.y * d.y, static_cast<int>(keyed.size()), p});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& l, const Keyed& r) {
+      return l.key < r.key || (l.key == r.key && l.place < r.place);
+    });
+    connect2Line(a, b, 5.0f, -100.0f, 0.0f);
+    ASSERT_EQ(a.points.size(), keyed.size());
+    for (size_t k = 0; k < keyed.size(); ++k) {
+      ASSERT_EQ(a.points[k].x, keyed[k].point.x) << round << " " << k;
+      ASSERT_EQ(a.points[k].y, keyed[k].point.y) << round << " " << k;
+    }
+  }
+}
+
+}  // namespace
