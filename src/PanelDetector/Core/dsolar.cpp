@@ -68,34 +68,17 @@ void connect2Line(LineSeg& a, const LineSeg& b, float slope, float intercept, fl
   // Points of equal key keep their order (a's before b's): sorted by key
   // and then by place, which needs no buffer of its own as a stable sort
   // does.
-  using KeyedPoint = LineScratch::KeyedPoint;
-  std::vector<KeyedPoint>& keyed = scratch.keyed;
+  std::vector<LineScratch::KeyedPoint>& keyed = scratch.keyed;
   keyed.clear();
   int place = 0;
   for (const PointI& p : a.points) keyed.push_back({p.x * d.x + p.y * d.y, place++, p});
   for (const PointI& p : b.points) keyed.push_back({p.x * d.x + p.y * d.y, place++, p});
-  const auto before = [](const KeyedPoint& l, const KeyedPoint& r) {
+  std::sort(keyed.begin(), keyed.end(), [](const LineScratch::KeyedPoint& l, const LineScratch::KeyedPoint& r) {
     return l.key < r.key || (l.key == r.key && l.place < r.place);
-  };
+  });
   std::vector<PointI>& sorted = scratch.sorted;
   sorted.resize(keyed.size());
-  // Each segment's points lie nearly in order along the line already: each
-  // run is sorted by itself and the two merged, which gives the order of one
-  // sort by key and place (a key that is not a number takes the one sort).
-  const auto runBegin = keyed.begin(), runMid = keyed.begin() + static_cast<std::ptrdiff_t>(a.points.size());
-  bool numbers = true;
-  for (const KeyedPoint& k : keyed) numbers &= k.key == k.key;
-  if (numbers) {
-    if (!std::is_sorted(runBegin, runMid, before)) std::sort(runBegin, runMid, before);
-    if (!std::is_sorted(runMid, keyed.end(), before)) std::sort(runMid, keyed.end(), before);
-    std::vector<KeyedPoint>& merged = scratch.merged;
-    merged.resize(keyed.size());
-    std::merge(runBegin, runMid, runMid, keyed.end(), merged.begin(), before);
-    for (size_t i = 0; i < merged.size(); ++i) sorted[i] = merged[i].point;
-  } else {
-    std::sort(keyed.begin(), keyed.end(), before);
-    for (size_t i = 0; i < keyed.size(); ++i) sorted[i] = keyed[i].point;
-  }
+  for (size_t i = 0; i < keyed.size(); ++i) sorted[i] = keyed[i].point;
   createLine(a, sorted, slope, intercept, fitError);
 }
 
@@ -111,17 +94,11 @@ void estimateConnection3(const LineSeg& a, const LineSeg& b, float& error, float
 
 bool isLineIntersecQuad(Vector2F p, Vector2F q, Vector2F c0, Vector2F c1, Vector2F c2, Vector2F c3) {
   const Vector2F c[5] = {c0, c1, c2, c3, c0};
-  const float minX = std::min(p.x, q.x), maxX = std::max(p.x, q.x);
-  const float minY = std::min(p.y, q.y), maxY = std::max(p.y, q.y);
   for (int i = 0; i < 4; ++i) {
     // A crossing lies in the boxes of both sides: sides whose boxes are
-    // apart cannot cross.
-    if (maxX < std::min(c[i].x, c[i + 1].x) || std::max(c[i].x, c[i + 1].x) < minX ||
-        maxY < std::min(c[i].y, c[i + 1].y) || std::max(c[i].y, c[i + 1].y) < minY)
-      continue;
+    // apart are not intersected.
     float x, y;
-    if (twoLineIntersection(p.x, p.y, q.x, q.y, c[i].x, c[i].y, c[i + 1].x, c[i + 1].y, x, y) == 3)
-      return true;
+    if (fastTwoLineIntersection(p, q, c[i], c[i + 1], x, y) == 3) return true;
   }
   return false;
 }
@@ -137,31 +114,12 @@ void bandCorners(const LineSeg& s, float margin, Vector2F out[4]) {
   out[3] = {s.p2.x + margin * s.dir.x + h * n.x, s.p2.y + margin * s.dir.y + h * n.y};
 }
 
-// Whether the boxes round the corners are apart: then no side of one can
-// cross a side of the other, the crossing lying in both sides' boxes.
-bool boxesApart(const Vector2F A[4], const Vector2F B[4]) {
-  float aMinX = A[0].x, aMaxX = A[0].x, aMinY = A[0].y, aMaxY = A[0].y;
-  float bMinX = B[0].x, bMaxX = B[0].x, bMinY = B[0].y, bMaxY = B[0].y;
-  for (int i = 1; i < 4; ++i) {
-    aMinX = std::min(aMinX, A[i].x);
-    aMaxX = std::max(aMaxX, A[i].x);
-    aMinY = std::min(aMinY, A[i].y);
-    aMaxY = std::max(aMaxY, A[i].y);
-    bMinX = std::min(bMinX, B[i].x);
-    bMaxX = std::max(bMaxX, B[i].x);
-    bMinY = std::min(bMinY, B[i].y);
-    bMaxY = std::max(bMaxY, B[i].y);
-  }
-  return aMaxX < bMinX || bMaxX < aMinX || aMaxY < bMinY || bMaxY < aMinY;
-}
-
 }  // namespace
 
 bool isPotentialParallel(const LineSeg& a, const LineSeg& b, float margin) {
   Vector2F A[4], B[4];
   bandCorners(a, margin, A);
   bandCorners(b, margin, B);
-  if (boxesApart(A, B)) return false;
   for (int i = 0; i < 4; ++i) {
     if (isLineIntersecQuad(A[i], A[(i + 1) % 4], B[0], B[1], B[2], B[3])) return true;
   }
