@@ -1,6 +1,6 @@
 // The shortcuts of the line machinery give exactly what the plain
 // computations give: copied votes, the whole-degree and sigmoid tables, the
-// box test of crossing sides and the merge of two segments' points.
+// box test of crossing sides and the order of two joined segments' points.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
