@@ -1,6 +1,7 @@
 // The shortcuts of the line machinery give exactly what the plain
 // computations give: copied votes, the whole-degree and sigmoid tables, the
-// box test of crossing sides and the order of two joined segments' points.
+// box test of crossing sides, the order of two joined segments' points and
+// the best pair chosen with the buffers of the others kept for reuse.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -165,6 +166,41 @@ TEST(Segments, JoinOrdersPointsAsOneSortByKeyAndPlace) {
     for (size_t k = 0; k < keyed.size(); ++k) {
       ASSERT_EQ(a.points[k].x, keyed[k].point.x) << round << " " << k;
       ASSERT_EQ(a.points[k].y, keyed[k].point.y) << round << " " << k;
+    }
+  }
+}
+
+TEST(Segments, BestPairWithScratchKeepsThePairAndPoolsTheOthers) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> lean(-0.3f, 0.3f);
+  std::uniform_int_distribution<int> start(0, 60), length(4, 40);
+  for (int round = 0; round < 100; ++round) {
+    std::vector<LineSeg> segments;
+    const size_t count = 3 + round % 6;
+    for (size_t k = 0; k < count; ++k) {
+      const float dx = lean(random);
+      const float x0 = static_cast<float>(start(random)), y0 = static_cast<float>(start(random));
+      // Points down the rows, x = x0 + dx (y - y0): the line y = x / dx + c.
+      const float slope = 1.0f / (std::fabs(dx) < 0.01f ? 0.01f : dx);
+      segments.push_back(createLine(noisyLine(random, length(random), dx, x0, y0), slope, y0 - slope * x0, 0.0f));
+    }
+    std::vector<LineSeg> plain = segments;
+    keepBest2(plain, 80);
+    LineScratch scratch;
+    scratch.pointPool.clear();
+    keepBest2(segments, 80, scratch);
+    ASSERT_EQ(segments.size(), plain.size()) << round;
+    for (size_t k = 0; k < plain.size(); ++k) {
+      ASSERT_EQ(segments[k].points.size(), plain[k].points.size()) << round;
+      for (size_t m = 0; m < plain[k].points.size(); ++m) {
+        EXPECT_EQ(segments[k].points[m].x, plain[k].points[m].x);
+        EXPECT_EQ(segments[k].points[m].y, plain[k].points[m].y);
+      }
+    }
+    EXPECT_EQ(scratch.pointPool.size(), count - plain.size()) << round;
+    for (const std::vector<PointI>& buffer : scratch.pointPool) {
+      EXPECT_TRUE(buffer.empty());
+      EXPECT_GT(buffer.capacity(), 0u);
     }
   }
 }

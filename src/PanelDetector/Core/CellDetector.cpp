@@ -151,8 +151,8 @@ bool testWindow(WindowBuffers& buffers, const std::uint8_t* window, int n, int h
   std::vector<LineSeg>& B = buffers.horizontal;
   bordersOf(buffers, transposed.data(), h, n, scan ? &scan->columns[static_cast<size_t>(place.x0)] : nullptr, place.y0,
             B);
-  if (A.size() > 2) keepBest2(A, h);
-  if (B.size() > 2) keepBest2(B, n);
+  if (A.size() > 2) keepBest2(A, h, buffers.hough);
+  if (B.size() > 2) keepBest2(B, n, buffers.hough);
   if (A.size() != 2 || B.size() != 2) return false;
   if (!(dot(A[0].dir, A[1].dir) >= 0.9848f) || !(dot(B[0].dir, B[1].dir) >= 0.9848f)) return false;
   transposeBack(B[0]);

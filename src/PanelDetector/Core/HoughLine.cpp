@@ -52,6 +52,13 @@ LineScratchScope::~LineScratchScope() { tScratch = previous_; }
 
 LineScratch* threadLineScratch() { return tScratch; }
 
+void recyclePoints(std::vector<PointI>& points, std::vector<std::vector<PointI>>& pool) {
+  if (points.capacity() == 0) return;
+  points.clear();
+  pool.push_back(std::move(points));
+  points = std::vector<PointI>();
+}
+
 bool accumCompare(const LocalHoughPoint& a, const LocalHoughPoint& b) { return a.votes > b.votes; }
 
 namespace {

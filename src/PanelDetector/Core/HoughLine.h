@@ -135,6 +135,11 @@ struct LineScratch {
   std::vector<DPair> pairs;
 };
 
+// Moves the buffer of points that a segment no longer needs into the pool
+// (points left empty), for the segments to come: a noisy frame makes and
+// joins some hundred thousand segments.
+void recyclePoints(std::vector<PointI>& points, std::vector<std::vector<PointI>>& pool);
+
 // Lends scratch to the line machinery of this thread while it lives.
 // mingw-w64 frees thread_local storage before the destructors of thread_local
 // objects run at thread exit, so only a plain pointer is kept per thread.

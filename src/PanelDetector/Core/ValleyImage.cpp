@@ -292,14 +292,7 @@ std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height)
 
 namespace {
 
-// Point buffers of segments that are gone, for the segments to come: a
-// noisy frame makes and joins some hundred thousand segments.
-void recycle(LineSeg& segment, std::vector<std::vector<PointI>>& pool) {
-  if (segment.points.capacity() == 0) return;
-  segment.points.clear();
-  pool.push_back(std::move(segment.points));
-  segment.points = std::vector<PointI>();
-}
+void recycle(LineSeg& segment, std::vector<std::vector<PointI>>& pool) { recyclePoints(segment.points, pool); }
 
 }  // namespace
 

@@ -79,6 +79,9 @@ void connect2Line(LineSeg& a, const LineSeg& b, float slope, float intercept, fl
   std::vector<PointI>& sorted = scratch.sorted;
   sorted.resize(keyed.size());
   for (size_t i = 0; i < keyed.size(); ++i) sorted[i] = keyed[i].point;
+  // A segment takes in others one by one: its buffer grows by doubling, not
+  // by one allocation a join.
+  if (a.points.capacity() < sorted.size()) a.points.reserve(std::max(sorted.size(), 2 * a.points.capacity()));
   createLine(a, sorted, slope, intercept, fitError);
 }
 
@@ -140,8 +143,10 @@ float twoLineIntersection(const LineSeg& a, const LineSeg& b, float& x, float& y
   }
 }
 
-void keepBest2(std::vector<LineSeg>& segments, int len) {
-  if (segments.size() <= 2) return;
+namespace {
+
+// Moves the best pair to the front; false when no pair scores.
+bool bestPairFirst(std::vector<LineSeg>& segments, int len) {
   const float halfPi = static_cast<float>(CV_PI / 2);
   float best = 0.0f;
   size_t bi = 0, bj = 0;
@@ -160,11 +165,24 @@ void keepBest2(std::vector<LineSeg>& segments, int len) {
       }
     }
   }
-  if (!found) return;
+  if (!found) return false;
   // bi < bj: the pair moves to the front in place, so that the segments'
   // buffers stay with the list.
   std::swap(segments[0], segments[bi]);
   std::swap(segments[1], segments[bj]);
+  return true;
+}
+
+}  // namespace
+
+
+void keepBest2(std::vector<LineSeg>& segments, int len) {
+  if (segments.size() > 2 && bestPairFirst(segments, len)) segments.resize(2);
+}
+
+void keepBest2(std::vector<LineSeg>& segments, int len, LineScratch& scratch) {
+  if (segments.size() <= 2 || !bestPairFirst(segments, len)) return;
+  for (size_t k = 2; k < segments.size(); ++k) recyclePoints(segments[k].points, scratch.pointPool);
   segments.resize(2);
 }
 

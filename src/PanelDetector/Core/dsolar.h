@@ -34,5 +34,8 @@ bool isLineIntersecQuad(Vector2F p, Vector2F q, Vector2F c0, Vector2F c1, Vector
 float twoLineIntersection(const LineSeg& a, const LineSeg& b, float& x, float& y);
 // Keeps the best pair of more than two segments that run along a window side of len pixels.
 void keepBest2(std::vector<LineSeg>& segments, int len);
+// As keepBest2; the point buffers of the segments left out go to the
+// scratch's pool for the segments to come.
+void keepBest2(std::vector<LineSeg>& segments, int len, LineScratch& scratch);
 
 }  // namespace PanelDetector
