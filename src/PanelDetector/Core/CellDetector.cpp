@@ -108,7 +108,7 @@ void bordersOf(WindowBuffers& buffers, const std::uint8_t* data, int length, int
     }
     for (int m = 0; m < found.count; ++m) marks[static_cast<size_t>(k) * length + found.at[m]] = 255;
   }
-  getLines3(marks.data(), length, lines, borders);
+  getLines3(marks.data(), length, lines, borders, buffers.hough);
 }
 
 bool stopRequested() { return gStopDetect.load(std::memory_order_relaxed) == 1; }

@@ -117,7 +117,6 @@ struct LineScratch {
     PointI point;
   };
   std::vector<KeyedPoint> keyed;  // points of two segments along a direction
-  std::vector<PointI> sorted;
   std::vector<PointI> inliers;
   std::vector<PointI> bestInliers;
   std::vector<std::vector<PointI>> pointPool;  // buffers of segments gone

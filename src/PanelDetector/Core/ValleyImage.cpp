@@ -286,21 +286,19 @@ void getMydImage4(const std::uint8_t* data, int step, int width, int height, std
 
 std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height) {
   std::vector<LineSeg> segments;
-  getLines3(marks, width, height, segments);
+  if (LineScratch* lent = threadLineScratch()) {
+    getLines3(marks, width, height, segments, *lent);
+  } else {
+    LineScratch own;
+    getLines3(marks, width, height, segments, own);
+  }
   return segments;
 }
 
-namespace {
-
-void recycle(LineSeg& segment, std::vector<std::vector<PointI>>& pool) { recyclePoints(segment.points, pool); }
-
-}  // namespace
-
-void getLines3(const std::uint8_t* marks, int width, int height, std::vector<LineSeg>& segments) {
-  LineScratch own;
-  LineScratch& scratch = threadLineScratch() ? *threadLineScratch() : own;
+void getLines3(const std::uint8_t* marks, int width, int height, std::vector<LineSeg>& segments,
+               LineScratch& scratch) {
   std::vector<std::vector<PointI>>& pool = scratch.pointPool;
-  for (LineSeg& s : segments) recycle(s, pool);
+  for (LineSeg& s : segments) recyclePoints(s.points, pool);
   segments.clear();
   if (!marks || width < 1 || height < 1) return;
   std::vector<std::uint8_t>& used = scratch.used;
@@ -398,7 +396,7 @@ void getLines3(const std::uint8_t* marks, int width, int height, std::vector<Lin
             connect2Line(segments[i], s, slope, intercept, error, scratch);
             votes.keep();
             ++version[id[i]];
-            recycle(segments[j], pool);
+            recyclePoints(segments[j].points, pool);
             segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(j));
             id.erase(id.begin() + static_cast<std::ptrdiff_t>(j));
             joined = true;
@@ -424,7 +422,7 @@ void getLines3(const std::uint8_t* marks, int width, int height, std::vector<Lin
       ++kept;
     }
   }
-  for (size_t k = kept; k < segments.size(); ++k) recycle(segments[k], pool);
+  for (size_t k = kept; k < segments.size(); ++k) recyclePoints(segments[k].points, pool);
   segments.resize(kept);
 }
 

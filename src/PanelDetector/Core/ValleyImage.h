@@ -29,9 +29,10 @@ RowMarks valleyMarksOfRow(const std::uint8_t* row, int width, float minGap, Line
 // Chains the marks down the rows into straight segments, joins segments on one
 // line and drops short or sparse ones.
 std::vector<LineSeg> getLines3(const std::uint8_t* marks, int width, int height);
-// The same into `segments`, whose point buffers are kept for reuse by the
-// line machinery of this thread.
-void getLines3(const std::uint8_t* marks, int width, int height, std::vector<LineSeg>& segments);
+// The same into `segments`, whose point buffers are kept for reuse in the
+// scratch's pool.
+void getLines3(const std::uint8_t* marks, int width, int height, std::vector<LineSeg>& segments,
+               LineScratch& scratch);
 
 
 // One growth step of a chain of marked pixels (row-major `marks` and `used`,

@@ -76,13 +76,11 @@ void connect2Line(LineSeg& a, const LineSeg& b, float slope, float intercept, fl
   std::sort(keyed.begin(), keyed.end(), [](const LineScratch::KeyedPoint& l, const LineScratch::KeyedPoint& r) {
     return l.key < r.key || (l.key == r.key && l.place < r.place);
   });
-  std::vector<PointI>& sorted = scratch.sorted;
-  sorted.resize(keyed.size());
-  for (size_t i = 0; i < keyed.size(); ++i) sorted[i] = keyed[i].point;
-  // A segment takes in others one by one: its buffer grows by doubling, not
-  // by one allocation a join.
-  if (a.points.capacity() < sorted.size()) a.points.reserve(std::max(sorted.size(), 2 * a.points.capacity()));
-  createLine(a, sorted, slope, intercept, fitError);
+  // a's points are all in `keyed`: the sorted points go straight into its
+  // buffer, which grows geometrically as the segment takes in others.
+  a.points.resize(keyed.size());
+  for (size_t i = 0; i < keyed.size(); ++i) a.points[i] = keyed[i].point;
+  createLine(a, a.points, slope, intercept, fitError);
 }
 
 void estimateConnection3(const LineSeg& a, const LineSeg& b, float& error, float& slope,
@@ -174,7 +172,6 @@ bool bestPairFirst(std::vector<LineSeg>& segments, int len) {
 }
 
 }  // namespace
-
 
 void keepBest2(std::vector<LineSeg>& segments, int len) {
   if (segments.size() > 2 && bestPairFirst(segments, len)) segments.resize(2);
