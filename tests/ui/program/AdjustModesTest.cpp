@@ -346,6 +346,54 @@ TEST_F(AdjustModes, RotationAndHeightStepsApplyToAllAndStorePerPicture)
     }
 }
 
+// Whether a white pixel of a 2-pixel line lies within a pixel of (x, y).
+bool whiteNear(const ui::ClientPicture& picture, int x, int y)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (picture.at(x + dx, y + dy) == 0xFFFFFF)
+                return true;
+    return false;
+}
+
+TEST_F(AdjustModes, AnalysisAreaBandFollowsTheMouseWhileDrawing)
+{
+    enterMode(L"解析範囲設定");
+    HWND area = canvas();
+    ASSERT_NE(area, nullptr);
+    const int s = canvasSide();
+    const POINT vertex{s / 4, s / 4}, mouse{3 * s / 4, s / 2};
+    // Points of the band, away from the vertex's circle and the mouse.
+    std::vector<POINT> band;
+    for (int k = 1; k <= 7; ++k)
+        band.push_back({vertex.x + (mouse.x - vertex.x) * k / 8, vertex.y + (mouse.y - vertex.y) * k / 8});
+    ASSERT_TRUE(ui::postMouse(area, WM_MOUSEMOVE, vertex.x, vertex.y));
+    ASSERT_TRUE(ui::postClick(area, vertex.x, vertex.y));
+    settleAfterPosts();
+    ui::ClientPicture before;
+    ASSERT_TRUE(ui::clientPixels(area, &before));
+    for (const POINT& p : band)
+        ASSERT_FALSE(whiteNear(before, p.x, p.y)) << p.x << "," << p.y << ": the pictures are white there";
+
+    ASSERT_TRUE(ui::postMouse(area, WM_MOUSEMOVE, mouse.x, mouse.y));
+    settleAfterPosts();
+    ui::ClientPicture drawing;
+    ASSERT_TRUE(ui::clientPixels(area, &drawing));
+    for (const POINT& p : band)
+        EXPECT_TRUE(whiteNear(drawing, p.x, p.y)) << p.x << "," << p.y;
+    screenshot(L"mode3-band");
+
+    // The band goes with the vertex taken back.
+    ASSERT_TRUE(ui::postRightClick(area, mouse.x, mouse.y));
+    ASSERT_TRUE(ui::postMouse(area, WM_MOUSEMOVE, mouse.x - 20, mouse.y));
+    settleAfterPosts();
+    ui::ClientPicture after;
+    ASSERT_TRUE(ui::clientPixels(area, &after));
+    for (const POINT& p : band)
+        EXPECT_FALSE(whiteNear(after, p.x, p.y)) << p.x << "," << p.y;
+    enterMode(L"HOME");
+}
+
 TEST_F(AdjustModes, AnalysisAreaIsDrawnClosedClearedAndStored)
 {
     enterMode(L"解析範囲設定");
