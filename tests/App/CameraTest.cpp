@@ -58,6 +58,33 @@ TEST_F(CameraTest, AnOffsetBeyondItsLimitIsRefusedWithTheRange)
     EXPECT_EQ(panel->getMoveH(), 12);
 }
 
+TEST_F(CameraTest, ATypedOffsetShowsTheWholePixelsStored)
+{
+    const struct {
+        int field;  // 0 vertical, 1 horizontal
+        const wchar_t* typed;
+        const wchar_t* shown;
+        double stored;
+    } cases[] = {
+        {0, L"3.6", L"3", 3},
+        {1, L"3.6", L"3", 3},
+        {0, L"-3.6", L"-3", -3},
+        {1, L"0.9", L"0", 0},
+    };
+    for (const auto& c : cases) {
+        HWND box = control(L"Edit", c.field);
+        SetFocus(box);
+        SetWindowTextW(box, c.typed);
+        SendMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+        pump(50);
+        EXPECT_EQ(windowText(box), c.shown) << c.typed;
+        window->resultDataSave();
+        CameraInfo info{};
+        result->getCameraInfo(0, &info);
+        EXPECT_EQ(c.field == 0 ? info.offsetY : info.offsetX, c.stored) << c.typed;
+    }
+}
+
 TEST_F(CameraTest, ZoomStepsStopAtTheirEndsWithAMessage)
 {
     panel->setZoom(0.02);
