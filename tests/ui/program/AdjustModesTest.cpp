@@ -495,4 +495,44 @@ TEST_F(AdjustModes, DetectionDialogFollowsTheTrackbarAndCancelsCleanly)
     screenshot(L"detection-run");
 }
 
+// How many pixels of a field's client area are dark: its digits.
+int darkPixels(HWND field)
+{
+    ui::ClientPicture picture;
+    if (!ui::clientPixels(field, &picture))
+        return -1;
+    int dark = 0;
+    for (unsigned p : picture.pixels)
+        dark += p != 0xFFFFFFFF && ((p >> 16) & 255) < 96 && ((p >> 8) & 255) < 96 && (p & 255) < 96;
+    return dark;
+}
+
+TEST_F(AdjustModes, ColourScaleFieldsShowTheRangeAfterEveryOpening)
+{
+    PlantSpec spec;
+    spec.lines = 1;
+    spec.shotsPerLine = 2;
+    GdiplusSession gdiplus;
+    const std::wstring other = *folder + L"-other";
+    CreateDirectoryW(other.c_str(), nullptr);
+    ASSERT_TRUE(writePlantFolder(other, makePlant(spec)));
+    HWND scale = ui::find(main, ui::byClass(L"Button", L"色合い"));
+    ASSERT_NE(scale, nullptr);
+    HWND upper = ui::find(scale, ui::byClassRect(L"Edit", 0, 24, 60, 24));
+    HWND lower = ui::find(scale, ui::byClassRect(L"Edit", 0, 252, 60, 24));
+    ASSERT_TRUE(upper && lower);
+    // The fields painted blank in some openings only: several rounds.
+    for (int round = 0; round < 4; ++round) {
+        for (const std::wstring* opened : {&other, static_cast<const std::wstring*>(folder)}) {
+            ASSERT_TRUE(run->openFolder(*opened, 5 * ui::kTimeout)) << round;
+            settleAfterPosts();
+            Sleep(200);
+            for (HWND field : {upper, lower})
+                EXPECT_GT(darkPixels(field), 10) << round << " " << narrow(*opened) << " shows "
+                                                 << narrow(ui::text(field)) << " blank";
+        }
+    }
+    removeTree(other);
+}
+
 }  // namespace
