@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Canvas.h"
 #include "ColorPanel.h"
 #include "ControlPanel.h"
 #include "ControlPanelDefault.h"
@@ -339,6 +340,40 @@ TEST_F(FolderOpening, RawFolderOfACameraWithoutVisiblePictures)
     EXPECT_FALSE(IsWindowEnabled(panel->visibleRadio->getHandle()));
     EXPECT_EQ(panel->visibleRadio->getCheck(), 0);
     EXPECT_EQ(panel->infraredRadio->getCheck(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FolderOpening, CameraAdjustmentOnlyForFoldersWithVisiblePictures)
+{
+    const struct {
+        const char* make;
+        const char* model;
+        int visibleCount;
+        bool cameraEnabled;
+    } cases[] = {{"DJI", "XT2", -1, true}, {"Other", "Cam", 0, false}};
+    HWND status = window->getControlPanel()->getStatusGroupBox()->getHandle();
+    HWND camera = findChild(status, L"Button", text(402).c_str());
+    HWND rotation = findChild(status, L"Button", text(403).c_str());
+    ASSERT_TRUE(camera && rotation);
+    for (const auto& c : cases) {
+        RawFolderSpec spec;
+        spec.make = c.make;
+        spec.model = c.model;
+        spec.visibleCount = c.visibleCount;
+        EXPECT_TRUE(open(rawFolder(L"kind", spec)).empty()) << c.make;
+        ASSERT_NE(result, nullptr);
+        // A picture picked on the minimap enables the picture modes.
+        Canvas* map = window->getMiniMapCanvas();
+        window->miniMouseX = map->clientWidth() / 2;
+        window->miniMouseY = map->clientHeight() / 2;
+        window->canvas_MiniMapOnDblClicked();
+        ASSERT_GE(window->getSelectedId(), 0) << c.make;
+        EXPECT_TRUE(IsWindowEnabled(rotation)) << c.make;
+        EXPECT_EQ(IsWindowEnabled(camera) != FALSE, c.cameraEnabled) << c.make;
+    }
 }
 
 }  // namespace
