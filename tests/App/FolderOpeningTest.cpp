@@ -377,3 +377,36 @@ TEST_F(FolderOpening, CameraAdjustmentOnlyForFoldersWithVisiblePictures)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FolderOpening, StoredAnalysisAreaIsClosedAgainOnOpening)
+{
+    std::wstring path = convertedFolder(L"area", surveySpec(3));
+    std::wstring cache = path + L"\\cache";
+    CreateDirectoryW(cache.c_str(), nullptr);
+    FILE* file = _wfopen((cache + L"\\Result_AreaSetting.txt").c_str(), L"w");
+    ASSERT_NE(file, nullptr);
+    fputs("0.5,0.5\n3.5,0.5\n3.5,2.5\n0.5,2.5\n", file);
+    fclose(file);
+    EXPECT_TRUE(open(path).empty());
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(window->areaPoints.size(), 4u);
+    EXPECT_DOUBLE_EQ(window->areaPoints[2].x, 3.5);
+    EXPECT_DOUBLE_EQ(window->areaPoints[2].y, 2.5);
+    EXPECT_EQ(window->areaClosed, 1);
+    ASSERT_NE(window->areaRegion, nullptr);
+    // The region lies where the vertices are drawn.
+    int x, y;
+    window->gpsPosToPixel(2.0, 1.5, &x, &y);
+    EXPECT_TRUE(PtInRegion(window->areaRegion, x, y));
+    window->gpsPosToPixel(5.0, 1.5, &x, &y);
+    EXPECT_FALSE(PtInRegion(window->areaRegion, x, y));
+    clickStatusButton(350);
+    HWND panel = window->getControlPanel()->getPanelGroupBox()->getHandle();
+    HWND clear = findChild(panel, L"Button", text(351).c_str());
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(clear)) << "a closed area can be cleared";
+}
+
+}  // namespace
