@@ -53,6 +53,7 @@ TEST_F(CameraTest, AnOffsetBeyondItsLimitIsRefusedWithTheRange)
     pump(200);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0], L"-9999999から9999999の範囲で指定してください。");
+    EXPECT_EQ(boxes.captions()[0], L"画像補正(カメラ特性)");
     EXPECT_EQ(panel->getMoveV(), 0);
     EXPECT_EQ(windowText(vertical), L"0");
     EXPECT_EQ(panel->getMoveH(), 12);

@@ -66,10 +66,13 @@ protected:
         window->openFolder(path.c_str());
         pump(50);
         // The progress dialog is owned by the main window too; it has no text.
-        std::vector<std::wstring> texts;
-        for (const std::wstring& t : boxes.texts())
-            if (!t.empty())
-                texts.push_back(t);
+        std::vector<std::wstring> texts, all = boxes.texts(), captions = boxes.captions();
+        shownCaptions.clear();
+        for (size_t k = 0; k < all.size(); ++k)
+            if (!all[k].empty()) {
+                texts.push_back(all[k]);
+                shownCaptions.push_back(captions[k]);
+            }
         return texts;
     }
     std::vector<ULONGLONG> infraredTimes()
@@ -103,6 +106,8 @@ protected:
     ControlPanelDefault* home() { return window->getControlPanel()->getPanelDefault(); }
 
     std::vector<std::unique_ptr<TempDir>> dirs;
+    // The captions of the boxes of the last open().
+    std::vector<std::wstring> shownCaptions;
 };
 
 TEST(FolderOpenMessages, EachResultCodeHasItsBox)
@@ -290,15 +295,17 @@ TEST_F(FolderOpening, ErrorsLeaveTheOpenFolderAsItWas)
     const struct {
         std::wstring path;
         std::vector<std::wstring> boxes;
+        std::vector<std::wstring> captions;
     } cases[] = {
-        {gps, {gpsErrorText(2, 2), gpsErrorText(5, 6), text(147)}},
-        {emptyFolder(L"notiff"), {text(169)}},
-        {unpaired, {text(171)}},
-        {corrupt, {text(172)}},
-        {longPath(), {text(159)}},
+        {gps, {gpsErrorText(2, 2), gpsErrorText(5, 6), text(147)}, {text(152), text(152), text(136)}},
+        {emptyFolder(L"notiff"), {text(169)}, {text(155)}},
+        {unpaired, {text(171)}, {text(155)}},
+        {corrupt, {text(172)}, {text(155)}},
+        {longPath(), {text(159)}, {text(116)}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(open(c.path), c.boxes) << std::string(c.path.begin(), c.path.end());
+        EXPECT_EQ(shownCaptions, c.captions) << std::string(c.path.begin(), c.path.end());
         EXPECT_EQ(result, opened);
         EXPECT_EQ(windowText(window->getHandle()), title);
     }

@@ -256,6 +256,7 @@ TEST_F(LeaveCorrectionTest, AllLinkedOffersThePositionCorrection)
         ASSERT_EQ(texts.size(), 1u);
         wchar_t text[Resource::kStringSize];
         EXPECT_EQ(texts[0], Resource::getString(721, text));
+        EXPECT_EQ(boxes.captions()[0], Resource::getString(404, text));
         EXPECT_EQ(window->getMode(), 0);
         EXPECT_EQ(compositesExist(), answer == IDNO);
     }

@@ -60,6 +60,12 @@ std::vector<std::wstring> BoxAnswerer::texts()
     return seen;
 }
 
+std::vector<std::wstring> BoxAnswerer::captions()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return seenCaptions;
+}
+
 void BoxAnswerer::run()
 {
     size_t answered = 0;
@@ -76,6 +82,7 @@ void BoxAnswerer::run()
         {
             std::lock_guard<std::mutex> guard(lock);
             seen.push_back(text);
+            seenCaptions.push_back(windowText(box));
         }
         int button = answered < buttons.size() ? buttons[answered] : IDOK;
         ++answered;

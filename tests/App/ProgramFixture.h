@@ -24,11 +24,14 @@ public:
     explicit BoxAnswerer(std::vector<int> buttons);
     ~BoxAnswerer();
     std::vector<std::wstring> texts();
+    // The boxes' captions, in the same order.
+    std::vector<std::wstring> captions();
 
 private:
     void run();
     std::vector<int> buttons;
     std::vector<std::wstring> seen;
+    std::vector<std::wstring> seenCaptions;
     std::mutex lock;
     std::atomic<bool> stop{false};
     DWORD uiThread;

@@ -189,17 +189,19 @@ TEST_F(TempPictures, PositionResetKeepsHeightAndDirectionUnlessShiftIsHeld)
         GetKeyboardState(keys);
         keys[VK_SHIFT] = c.shift ? 0x80 : 0;
         SetKeyboardState(keys);
-        std::vector<std::wstring> texts;
+        std::vector<std::wstring> texts, captions;
         {
             BoxAnswerer answers({IDYES});
             window->button_InitPictureOnClicked();
             texts = answers.texts();
+            captions = answers.captions();
         }
         keys[VK_SHIFT] = 0;
         SetKeyboardState(keys);
         wchar_t expected[Resource::kStringSize];
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts[0], Resource::getString(141, expected));
+        EXPECT_EQ(captions[0], Resource::getString(140, expected));
         InternalPositionInfo now = position(1);
         EXPECT_DOUBLE_EQ(now.x, gps[1].x) << c.shift;
         EXPECT_DOUBLE_EQ(now.y, gps[1].y) << c.shift;
