@@ -86,6 +86,42 @@ TEST_F(CameraTest, ATypedOffsetShowsTheWholePixelsStored)
     }
 }
 
+TEST_F(CameraTest, TypedZoomAndTurnAndCtrlArrowsReachTheStoredAlignment)
+{
+    HWND turn = control(L"Edit", 2), zoom = control(L"Edit", 3);
+    typeAndEnter(zoom, L"1.5");
+    typeAndEnter(turn, L"-7.5");
+    EXPECT_EQ(windowText(zoom), L"1.50");
+    EXPECT_EQ(windowText(turn), L"-7.50");
+    EXPECT_DOUBLE_EQ(panel->getZoom(), 1.5);
+    EXPECT_DOUBLE_EQ(panel->getTurn(), -7.5);
+    const struct {
+        WPARAM key;
+        bool ctrl;
+        double zoom, turn, moveV, moveH;
+    } keys[] = {
+        {VK_UP, true, 1.51, -7.5, 0, 0},     {VK_DOWN, true, 1.50, -7.5, 0, 0},
+        {VK_RIGHT, true, 1.50, -7.25, 0, 0}, {VK_LEFT, true, 1.50, -7.5, 0, 0},
+        {VK_UP, false, 1.50, -7.5, 1, 0},    {VK_RIGHT, false, 1.50, -7.5, 1, 1},
+    };
+    for (const auto& k : keys) {
+        HeldKey ctrl(VK_CONTROL, k.ctrl);
+        window->getControlPanel()->onKey(WM_KEYDOWN, k.key);
+        EXPECT_NEAR(panel->getZoom(), k.zoom, 1e-9) << k.key << k.ctrl;
+        EXPECT_NEAR(panel->getTurn(), k.turn, 1e-9) << k.key << k.ctrl;
+        EXPECT_EQ(panel->getMoveV(), k.moveV) << k.key << k.ctrl;
+        EXPECT_EQ(panel->getMoveH(), k.moveH) << k.key << k.ctrl;
+    }
+    window->resultDataSave();
+    CameraInfo info{};
+    result->getCameraInfo(0, &info);
+    EXPECT_NEAR(info.ratioX, 1.5, 1e-9);
+    EXPECT_NEAR(info.ratioY, 1.5, 1e-9);
+    EXPECT_NEAR(info.direction, -7.5, 1e-9);
+    EXPECT_EQ(info.offsetY, 1);
+    EXPECT_EQ(info.offsetX, 1);
+}
+
 TEST_F(CameraTest, ZoomStepsStopAtTheirEndsWithAMessage)
 {
     panel->setZoom(0.02);

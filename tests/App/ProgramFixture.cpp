@@ -1,5 +1,7 @@
 #include "ProgramFixture.h"
 
+#include <cstring>
+
 #include "AreaSettingData.h"
 #include "ControlPanel.h"
 #include "Controls.h"
@@ -90,6 +92,28 @@ void BoxAnswerer::run()
         for (int i = 0; i < 100 && IsWindow(box); ++i)
             Sleep(10);
     }
+}
+
+HeldKey::HeldKey(int key, bool held)
+{
+    GetKeyboardState(saved);
+    BYTE state[256];
+    memcpy(state, saved, sizeof state);
+    state[key] = held ? 0x80 : 0;
+    SetKeyboardState(state);
+}
+
+HeldKey::~HeldKey()
+{
+    SetKeyboardState(saved);
+}
+
+void typeAndEnter(HWND field, const wchar_t* text)
+{
+    SetFocus(field);
+    SetWindowTextW(field, text);
+    SendMessageW(field, WM_KEYDOWN, VK_RETURN, 0);
+    pump(50);
 }
 
 void ProgramTest::SetUp()

@@ -69,6 +69,22 @@ protected:
     MainWindow* window = nullptr;
 };
 
+// Holds the virtual key `key` down (or up) in this thread's key state while
+// it lives, for handlers that read GetKeyState.
+class HeldKey {
+public:
+    HeldKey(int key, bool held);
+    ~HeldKey();
+    HeldKey(const HeldKey&) = delete;
+    HeldKey& operator=(const HeldKey&) = delete;
+
+private:
+    BYTE saved[256];
+};
+
+// Types `text` into the field, presses Enter and serves messages a while.
+void typeAndEnter(HWND field, const wchar_t* text);
+
 void pump(int milliseconds);
 // The unique hotspots of the open folder built again from its hotspots.
 void rebuildUniqueHotspots();
