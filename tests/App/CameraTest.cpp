@@ -1,8 +1,13 @@
 // The camera adjustment mode: limits, the setting radios and storing.
+#include <algorithm>
+#include <climits>
+#include <vector>
+
 #include "ControlPanel.h"
 #include "ControlPanelCamera.h"
 #include "Controls.h"
 #include "Globals.h"
+#include "MainCanvas.h"
 #include "MainWindow.h"
 #include "ProgramFixture.h"
 #include "Resource.h"
@@ -120,6 +125,67 @@ TEST_F(CameraTest, TypedZoomAndTurnAndCtrlArrowsReachTheStoredAlignment)
     EXPECT_NEAR(info.direction, -7.5, 1e-9);
     EXPECT_EQ(info.offsetY, 1);
     EXPECT_EQ(info.offsetX, 1);
+}
+
+namespace {
+
+// An infrared frame white in its top-left quadrant, black elsewhere.
+unsigned whiteTopLeft(int, int x, int y)
+{
+    return x < result->getInfraredWidth() / 2 && y < result->getInfraredHeight() / 2 ? 0xFFFFFF : 0;
+}
+
+}  // namespace
+
+TEST_F(CameraTest, OverlayIsTheInfraredMovedTurnedClockwiseAtFourFifthsOpacity)
+{
+    paintInfraredPictures(whiteTopLeft);
+    MainCanvas* canvas = window->getMainCanvas();
+    const int cx = canvas->clientWidth() / 2, cy = canvas->clientHeight() / 2;
+    const int left = cx - 100, top = cy - 150, width = 400, height = 300;
+    auto draw = [&](double turn, double moveH, double moveV) {
+        panel->setZoom(1);
+        panel->setTurn(turn);
+        panel->setMoveH(moveH);
+        panel->setMoveV(moveV);
+        window->canvas_MainUpdate();
+        std::vector<COLORREF> pixels;
+        for (int y = top; y < top + height; ++y)
+            for (int x = left; x < left + width; ++x)
+                pixels.push_back(GetPixel(canvas->getBackBuffer(), x, y));
+        return pixels;
+    };
+    // The visible picture alone: the infrared frame drawn far off the canvas.
+    const std::vector<COLORREF> visible = draw(0, 5000, 0);
+    // The box of the pixels the white quadrant brightens.
+    auto whiteBox = [&](double turn, double moveH, double moveV) {
+        std::vector<COLORREF> shown = draw(turn, moveH, moveV);
+        RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        for (int k = 0; k < width * height; ++k)
+            if (GetRValue(shown[k]) > GetRValue(visible[k]) + 20) {
+                int x = left + k % width, y = top + k / width;
+                box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                       std::max<LONG>(box.bottom, y + 1)};
+            }
+        return box;
+    };
+    const RECT plain = whiteBox(0, 0, 0);
+    ASSERT_LT(plain.left, plain.right) << "the infrared quadrant is drawn";
+    EXPECT_LE(plain.right, cx + 1);
+    EXPECT_LE(plain.bottom, cy + 1);
+    // Up is positive for the vertical offset, right for the horizontal.
+    const RECT moved = whiteBox(0, 200, 50);
+    EXPECT_EQ(moved.left - plain.left, 200);
+    EXPECT_EQ(moved.top - plain.top, -50);
+    // A positive turn turns the frame clockwise: the top-left quadrant goes to the top right.
+    const RECT turned = whiteBox(90, 0, 0);
+    EXPECT_GE(turned.left, cx - 1);
+    EXPECT_LE(turned.bottom, cy + 1);
+    // Four fifths infrared over the visible picture.
+    const int k = ((plain.top + plain.bottom) / 2 - top) * width + (plain.left + plain.right) / 2 - left;
+    const int blended = GetRValue(draw(0, 0, 0)[k]), below = GetRValue(visible[k]);
+    ASSERT_LT(below, 230);
+    EXPECT_NEAR(double(blended - below) / (255 - below), 0.8, 0.03) << blended << " over " << below;
 }
 
 TEST_F(CameraTest, ZoomStepsStopAtTheirEndsWithAMessage)
