@@ -13,6 +13,7 @@
 
 #include "GdiplusSession.h"
 #include "Plant.h"
+#include "RawFolder.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
 #include "UiDriver.h"
@@ -533,6 +534,24 @@ TEST_F(AdjustModes, ColourScaleFieldsShowTheRangeAfterEveryOpening)
         }
     }
     removeTree(other);
+}
+
+TEST_F(AdjustModes, PreReleaseFolderOpensWithItsPicturesRenderedIntoTheCache)
+{
+    const std::wstring early = *folder + L"-early";
+    CreateDirectoryW(early.c_str(), nullptr);
+    ASSERT_TRUE(writePreReleaseFolder(early, 2, 160, 120));
+    const std::string frame = readFileBytes(early + L"\\t00001ir.jpg");
+    ASSERT_FALSE(frame.empty());
+    ASSERT_TRUE(run->openFolder(early, 5 * ui::kTimeout));
+    settleAfterPosts();
+    EXPECT_NE(control(L"Static", L"2枚"), nullptr) << narrow(ui::describeWindows(main));
+    for (const wchar_t* name : {L"t00001ir_IR.JPG", L"t00002ir_IR.JPG"})
+        EXPECT_NE(GetFileAttributesW((early + L"\\cache\\" + name).c_str()), INVALID_FILE_ATTRIBUTES) << narrow(name);
+    EXPECT_EQ(readFileBytes(early + L"\\t00001ir.jpg"), frame) << "the source frames stay as they were";
+    screenshot(L"pre-release");
+    ASSERT_TRUE(run->openFolder(*folder, 5 * ui::kTimeout));
+    removeTree(early);
 }
 
 }  // namespace
