@@ -207,4 +207,26 @@ TEST_F(JsonPanelsTest, panelPictureFillsTheStoredPolygonsRed)
     EXPECT_FALSE(data->savePanelPicture(0));
 }
 
+TEST_F(JsonPanelsTest, panelPictureFillsWherePolygonsOverlap)
+{
+    wchar_t* infrared = nullptr;
+    wchar_t* panel = nullptr;
+    data->getFilePath(0, 1, &infrared);
+    data->getFilePath(0, 2, &panel);
+    std::unique_ptr<wchar_t[]> infraredPath(infrared), panelPath(panel);
+    ASSERT_TRUE(saveJpeg(infraredPath.get(), 32, 24, mid));
+    PanelPolygons polygons = square(2, 2, 14);
+    polygons.push_back(square(8, 6, 14)[0]);
+    ASSERT_TRUE(setPanels(*data, 0, polygons));
+    ASSERT_TRUE(data->savePanelPicture(0));
+    const cv::Mat picture = Graphics::loadCVImage(panelPath.get());
+    ASSERT_EQ(picture.cols, 32);
+    // Only the first, both, only the second.
+    for (cv::Point p : {cv::Point(4, 4), cv::Point(12, 11), cv::Point(19, 18)}) {
+        const cv::Vec3b colour = picture.at<cv::Vec3b>(p);
+        EXPECT_GT(colour[2], 200) << p;
+        EXPECT_LT(colour[1], 60) << p;
+    }
+}
+
 }  // namespace
