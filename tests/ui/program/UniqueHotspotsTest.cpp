@@ -1,6 +1,7 @@
-// Turning every picture in rotation and height on the real program: once the
-// mode is left, the hotspots' ground positions are those a fresh opening of
-// the folder gives, and the report's coordinates follow them.
+// The unique hotspots on the real program after the pictures move and after
+// the feature-point job links them: once rotation and height is left after
+// a turn of every picture, the report's coordinates are those a fresh
+// opening of the folder gives; after the feature-point job, so is the total.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -94,7 +95,7 @@ std::vector<Coordinates> detailCoordinates(const std::string& text)
     return out;
 }
 
-class PictureMoves : public testing::Test {
+class UniqueHotspots : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -187,6 +188,12 @@ protected:
             return {};
         return detailCoordinates(readFileBytes(reports.file(L"Result_Report2_Data.txt")));
     }
+    // The hotspot total of the HOME panel.
+    static std::wstring homeTotal(ProgramRun& run)
+    {
+        HWND label = ui::find(run.mainWindow, ui::byClass(L"Static", L"ホットスポット総数:"));
+        return label ? ui::text(GetWindow(label, GW_HWNDNEXT)) : L"";
+    }
     void screenshot(ProgramRun& run, const std::wstring& name)
     {
         ui::settle(run.mainWindow);
@@ -203,7 +210,7 @@ protected:
     std::wstring log;
 };
 
-TEST_F(PictureMoves, AfterATurnOfAllPicturesTheReportHasTheCoordinatesOfAFreshOpening)
+TEST_F(UniqueHotspots, AfterATurnOfAllPicturesTheReportHasTheCoordinatesOfAFreshOpening)
 {
     ASSERT_TRUE(open(first, folder));
     TempDir beforeTurn(L"report"), afterTurn(L"report"), reopened(L"report");
@@ -241,6 +248,26 @@ TEST_F(PictureMoves, AfterATurnOfAllPicturesTheReportHasTheCoordinatesOfAFreshOp
         EXPECT_NEAR(turned[k].latitude, fresh[k].latitude, 0.05 * kDegreesPerMetre);
         EXPECT_NEAR(turned[k].longitude, fresh[k].longitude, 0.05 * kDegreesPerMetre);
     }
+}
+
+TEST_F(UniqueHotspots, AfterTheFeaturePointJobTheTotalIsThatOfAFreshOpening)
+{
+    ASSERT_TRUE(open(first, folder));
+    const std::wstring before = homeTotal(first);
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(press(first, L"特徴点検出"));
+    EXPECT_FALSE(ui::answerNextMessageBox(first.program, IDYES).empty());
+    ASSERT_TRUE(idle(first));
+    const std::wstring linked = homeTotal(first);
+    screenshot(first, L"home-after-feature-points");
+    // The pictures overlap: the links the job adds merge hotspots seen twice.
+    EXPECT_LT(std::stoi(linked), std::stoi(before));
+    ASSERT_TRUE(ui::postClose(first.mainWindow));
+    ASSERT_TRUE(first.program.waitForExit());
+
+    ProgramRun second;
+    ASSERT_TRUE(open(second, folder));
+    EXPECT_EQ(homeTotal(second), linked);
 }
 
 }  // namespace
