@@ -389,6 +389,9 @@ public:
     int areaDrawing, areaClosed;
     AreaSettingData* areaSettingData;
     bool hotspotChanged;
+    // The pictures' placement as camera adjustment or rotation and height
+    // was entered; leaving with another one renews the hotspot positions.
+    std::vector<double> placementOnEntry;
     std::vector<HotspotIdList> hotspotIdList;
     MainCanvas* mainCanvas;
     Canvas* miniMapCanvas;

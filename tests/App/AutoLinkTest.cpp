@@ -1,11 +1,14 @@
 // Automatic feature-point linking: the match limit, reuse of nearby
-// hotspots, and a textured pair whose offset is known.
+// hotspots, a textured pair whose offset is known, and the unique hotspots
+// and total after a run.
 #include <opencv2/imgproc.hpp>
 
 #include <array>
 #include <random>
 #include <thread>
 
+#include "ControlPanel.h"
+#include "Controls.h"
 #include "FileUtil.h"
 #include "Globals.h"
 #include "Graphics.h"
@@ -135,6 +138,39 @@ TEST_F(TexturedPairTest, TheButtonRunsTheJobAndSavesPointsWithLinks)
     std::string links = readFileBytes(result->getHotspotLinkFileName());
     EXPECT_NE(hotspots.find("enable:3"), std::string::npos) << hotspots;
     EXPECT_FALSE(links.empty());
+}
+
+// The HOME panel's hotspot total.
+std::wstring homeTotal(MainWindow* window)
+{
+    HWND panel = window->getControlPanel()->getPanelGroupBox()->getHandle();
+    HWND summary = FindWindowExW(panel, nullptr, L"Button", L"選択データ内容");
+    HWND label = FindWindowExW(summary, nullptr, L"Static", L"ホットスポット総数:");
+    return label ? windowText(GetWindow(label, GW_HWNDNEXT)) : L"(no total)";
+}
+
+TEST_F(TexturedPairTest, HotspotsTheRunLinksCountOnceInTheTotalShownAfterIt)
+{
+    // A confirmed hotspot at each end of the pair's best match: the run
+    // reuses them as its feature points and links the two.
+    FreshKeypoints source(result);
+    cv::Point2f a, b;
+    ASSERT_TRUE(bestKeypointMatch(*source.prepared(0), *source.prepared(1), &a, &b));
+    result->addHotspot(0, static_cast<int>(a.x), static_cast<int>(a.y), Enabled);
+    result->addHotspot(1, static_cast<int>(b.x), static_cast<int>(b.y), Enabled);
+    window->getHotspotOverallPosition();
+    window->updateInfo();
+    ASSERT_EQ(result->getAllHotspotCount(), 2);
+    ASSERT_EQ(homeTotal(window), L"2");
+    {
+        BoxAnswerer boxes({IDYES});
+        window->HotspotAutoLink();
+    }
+    ASSERT_EQ(hotspotLinker->linkCount(), 1);
+    EXPECT_EQ(result->getHotspotCount(0), 1) << "the hotspots stand for the matched points";
+    EXPECT_EQ(result->getAllHotspotCount(), 1);
+    EXPECT_EQ(uniqueHotspotOf(1, 0), 0) << "the later picture's member stands for the group";
+    EXPECT_EQ(homeTotal(window), L"1");
 }
 
 TEST_F(ProgramTest, AStoppedRunKeepsItsLinksAndPointsSaved)
