@@ -1,8 +1,10 @@
-// A report hotspot picked in HOME and then linked in hotspot correction to
-// a hotspot of a later picture, which from then on numbers the link group:
-// HOME still draws the pick, picking the group again keeps one entry, Ctrl
-// on another hotspot leaves it, and the report's details and crops are
-// those of the group, not of the hotspot that took the pick's old number.
+// Report hotspots picked in HOME on the real program. A pick linked in
+// hotspot correction to a hotspot of a later picture, which from then on
+// numbers the link group: HOME still draws the pick, picking the group
+// again keeps one entry, Ctrl on another hotspot leaves it, and the
+// report's details and crops are those of the group, not of the hotspot
+// that took the pick's old number. And a folder opened after one with picks
+// shows none of them unless it has its own.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -33,6 +35,7 @@ namespace {
 const std::vector<unsigned> kUnlistedRings{0x0060FF, 0x00FFFF};
 const std::vector<unsigned> kListedRings{0xFF9600};
 const std::vector<unsigned> kCorrectionRings{0xFF0000, 0x600000};
+const unsigned kBestPictureDot = 0xFAD200;  // minimap: (250, 210, 0)
 const wchar_t kUnlinkedPictures[] = L"リンクされていない画像があるため、撮影位置補正が実行できません。";
 
 // Centres of the connected groups of pixels of the colours with at least
@@ -157,6 +160,8 @@ protected:
     {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
+        if (!second.empty())
+            std::filesystem::remove_all(second, ignored);
     }
 
     // The rings of the colours once `count` of them are drawn, those less
@@ -191,6 +196,21 @@ protected:
         ASSERT_TRUE(ui::settle(window));
     }
     std::string listFile() { return readFileBytes(folder + L"\\cache\\Hotspot_Id_List.txt"); }
+    // Pixels of the minimap's best-picture colour.
+    int bestPictureDots()
+    {
+        HWND miniMap = nullptr;
+        RECT c = ui::rectIn(canvas, window);
+        for (HWND w : ui::findAll(window, ui::byClass(L"Static"))) {
+            RECT r = ui::rectIn(w, window);
+            if (GetParent(w) == window && r.left > c.right && r.right - r.left == 320 && r.bottom - r.top >= 200)
+                miniMap = w;
+        }
+        ui::ClientPicture picture;
+        if (!miniMap || !ui::settle(window) || !ui::clientPixels(miniMap, &picture))
+            return -1;
+        return static_cast<int>(std::count(picture.pixels.begin(), picture.pixels.end(), kBestPictureDot));
+    }
     void screenshot(const wchar_t* name)
     {
         EXPECT_TRUE(ui::saveWindowScreenshot(window, ui::executableFolder() + L"\\" + name + L"-"
@@ -226,7 +246,7 @@ protected:
     GdiplusSession gdiplus;
     PlantSpec spec;
     cv::Point2d picked, later, other;
-    std::wstring folder;
+    std::wstring folder, second;
     std::unique_ptr<TempDir> reports, opener;
     ProgramRun run;
     HWND window = nullptr, canvas = nullptr;
@@ -300,4 +320,27 @@ TEST_F(ReportPicks, APickLinkedToALaterPictureKeepsItsEntryAndItsReport)
     EXPECT_FALSE(readFileBytes(cache + L"HD0000IR.jpg").empty());
     EXPECT_FALSE(readFileBytes(cache + L"HD0000VB.jpg").empty());
     EXPECT_EQ(GetFileAttributesW((cache + L"HD0001IR.jpg").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(ReportPicks, AFolderOpenedAfterOneWithPicksShowsNoneOfThem)
+{
+    std::vector<POINT> home = rings(kUnlistedRings, 3);
+    ASSERT_EQ(home.size(), 3u);
+    ASSERT_TRUE(ui::sendDoubleClick(canvas, home[0].x, home[0].y));
+    ASSERT_TRUE(ui::waitUntil([&] { return lineCount(listFile()) == 1; }, 5000));
+    ASSERT_TRUE(ui::waitUntil([&] { return bestPictureDots() > 0; }, 5000)) << "the pick's best picture";
+
+    // A newly converted folder: no hotspot file, no list file.
+    second = L"C:\\vt25q_" + std::to_wstring(GetCurrentProcessId());
+    std::filesystem::remove_all(second);
+    CreateDirectoryW(second.c_str(), nullptr);
+    ASSERT_TRUE(writePlantFolder(second, makePlant(spec)));
+    ASSERT_TRUE(run.openFolder(second, 120000));
+    EXPECT_EQ(bestPictureDots(), 0);
+    screenshot(L"picks-next-folder");
+    EXPECT_EQ(GetFileAttributesW((second + L"\\cache\\Hotspot_Id_List.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // The first folder's own list comes back with it.
+    ASSERT_TRUE(run.openFolder(folder, 120000));
+    EXPECT_TRUE(ui::waitUntil([&] { return bestPictureDots() > 0; }, 5000));
 }
