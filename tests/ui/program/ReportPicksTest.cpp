@@ -275,10 +275,11 @@ TEST_F(ReportPicks, APickLinkedToALaterPictureKeepsItsEntryAndItsReport)
     previous.visibleOnly = true;
     HWND back = ui::find(window, previous);
     ASSERT_TRUE(back && ui::click(back) && ui::settle(window));
-    // The link display shows the two enabled hotspots, P in the middle (the
-    // legend in the corner has a ring of the same colour).
+    // The link display shows the two enabled hotspots, P in the middle and L
+    // in the neighbour slot a third of the canvas away (the legend in the
+    // corner, further out, has a ring of the same colour).
     ASSERT_TRUE(ui::postWheel(window, -120, size.cx / 2, size.cy / 2) && ui::settle(window));
-    std::vector<POINT> shown = rings(kCorrectionRings, 2, size.cx * 45 / 100);
+    std::vector<POINT> shown = rings(kCorrectionRings, 2, size.cx * 40 / 100);
     screenshot(L"picks-link-display");
     ASSERT_EQ(shown.size(), 2u);
     const POINT middle{size.cx / 2, size.cy / 2};
@@ -287,6 +288,17 @@ TEST_F(ReportPicks, APickLinkedToALaterPictureKeepsItsEntryAndItsReport)
     ASSERT_LT(apart(shown[0], middle), size.cx / 6) << "P lies in the middle picture";
     click(shown[0]);
     click(shown[1]);
+    // The link's red line crosses the middle between the two rings.
+    const POINT half{(shown[0].x + shown[1].x) / 2, (shown[0].y + shown[1].y) / 2};
+    EXPECT_TRUE(ui::waitUntil(
+        [&] {
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (ui::clientPixel(canvas, half.x + dx, half.y + dy) == kCorrectionRings[0])
+                        return true;
+            return false;
+        },
+        5000, 50));
     screenshot(L"picks-linked");
     ASSERT_TRUE(statusButton(L"HOME"));
     EXPECT_EQ(ui::answerNextMessageBox(run.program, IDNO, 20000).substr(0, 10),
