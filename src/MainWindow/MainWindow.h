@@ -292,12 +292,19 @@ public:
     // The report hotspot list and its file.
     double getHotspotIdListViewRatio(int i) const;
     int getHotspotIdListListNo(int k) const;
+    // The first entry showing unique hotspot k (picked at the hotspot
+    // numbered k or at another member of its link group), -1 when none.
+    int hotspotIdListEntryOf(int k) const;
     bool makeHotpotIdList(int k, double v);
     void removeHotspotIdList(int k);
     void refreshHotspotIdList(int k);
     // Every entry of hotspot (p, h) takes the number k; true when a number
     // changed.
     bool resaveHotspotIdList(int k, int p, int h);
+    // Every entry takes the number of the unique hotspot that now stands for
+    // its hotspot's link group (after the unique list was rebuilt); true when
+    // a number changed.
+    bool renewHotspotIdList();
     // Hotspot j of picture p is gone: its entry leaves the list and the
     // later entries of that picture keep naming their hotspots.
     void hotspotRemovedFromIdList(int p, int j);

@@ -182,6 +182,9 @@ void MainWindow::getHotspotOverallPosition()
         }
     };
     ProgressBar::create(this, ProgressKind::HotspotPositions, Positions::proc, nullptr);
+    // New links may have given a picked hotspot's group another number.
+    if (renewHotspotIdList() && !saveHotspotIdList())
+        reportSaveFailures({result->getFileHotspotIdList()});
 }
 
 bool MainWindow::saveHotspotsAndLinks(bool withList)

@@ -174,6 +174,8 @@ void MainWindow::completeOpening()
     controlPanel->setInfoDataCount(result->getDataCountString());
     resetView();
     loadAreaOfFolder();
+    // The last folder's picks go, whether or not this folder has its own.
+    clearHotspotIdList();
     if (result->loadHotspot()) {
         hotspotLinker->loadFrom(result->getHotspotLinkFileName());
         getHotspotOverallPosition();

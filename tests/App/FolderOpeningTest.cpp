@@ -12,6 +12,7 @@
 #include "ControlPanel.h"
 #include "ControlPanelDefault.h"
 #include "DataFolder.h"
+#include "FileUtil.h"
 #include "FolderOpening.h"
 #include "Globals.h"
 #include "MainWindow.h"
@@ -342,3 +343,39 @@ TEST_F(FolderOpening, RawFolderOfACameraWithoutVisiblePictures)
 }
 
 }  // namespace
+
+// A folder opened after one with report picks starts with none, unless its
+// own list file names some: a newly converted folder has no hotspot file,
+// and a folder may have hotspots but no list file.
+TEST_F(FolderOpening, TheLastFolderPicksGoWhenAFolderWithoutItsOwnListOpens)
+{
+    const std::string hotspot = "0-0,x:10,y:10,enable:2\n";
+    const std::string entry = "hotspotId : 0, viewRatio : 1.000000, picnum : 0, hotnum : 0, bestpicnum : 0\n";
+    auto withCache = [&](const wchar_t* name, const std::string& hotspots, const std::string& list) {
+        std::wstring path = convertedFolder(name, surveySpec(3));
+        std::wstring cache = path + L"\\cache";
+        CreateDirectoryW(cache.c_str(), nullptr);
+        if (!hotspots.empty())
+            EXPECT_TRUE(writeFileBytes(cache + L"\\Tavrelo_Hotspot.txt", hotspots));
+        if (!list.empty())
+            EXPECT_TRUE(writeFileBytes(cache + L"\\Hotspot_Id_List.txt", list));
+        return path;
+    };
+    const std::wstring picked = withCache(L"picked", hotspot, entry);
+    const struct {
+        const char* without;
+        std::wstring path;
+    } cases[] = {
+        {"a hotspot file", withCache(L"fresh", "", "")},
+        {"a list file", withCache(L"unlisted", hotspot, "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.without);
+        open(picked);
+        ASSERT_EQ(window->getHotspotIdListSize(), 1);
+        open(c.path);
+        ASSERT_EQ(std::wstring(result->getDataPath()), c.path);
+        EXPECT_EQ(window->getHotspotIdListSize(), 0);
+        EXPECT_FALSE(existFile(result->getFileHotspotIdList())) << "nothing written into the new folder";
+    }
+}
