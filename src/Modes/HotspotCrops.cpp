@@ -277,15 +277,23 @@ double MainWindow::saveHotspotPictureAlgorithm(int k, double v, int type, int po
             result->getCameraRatio(&ratioY, &ratioX);
             result->getCameraOffset(&offsetX, &offsetY);
             int cropLeft, cropTop, cropWidth, cropHeight;
-            if (!visibleCropRect(picture.cols, picture.rows, w, h, ratioX, ratioY, offsetX, offsetY, &cropLeft,
-                                 &cropTop, &cropWidth, &cropHeight))
-                continue;
-            cv::Mat cut(cropHeight, cropWidth, CV_8UC3, cv::Scalar(0, 0, 0));
-            cv::Rect inside = cv::Rect(cropLeft, cropTop, cropWidth, cropHeight) & cv::Rect(0, 0, picture.cols, picture.rows);
-            if (inside.area() > 0)
-                picture(inside).copyTo(cut(cv::Rect(inside.x - cropLeft, inside.y - cropTop, inside.width, inside.height)));
-            picture = cut;
-            scale = scale / ((ratioX + ratioY) / 2);
+            if (visibleCropRect(picture.cols, picture.rows, w, h, ratioX, ratioY, offsetX, offsetY, &cropLeft,
+                                &cropTop, &cropWidth, &cropHeight)) {
+                cv::Mat cut(cropHeight, cropWidth, CV_8UC3, cv::Scalar(0, 0, 0));
+                cv::Rect inside =
+                    cv::Rect(cropLeft, cropTop, cropWidth, cropHeight) & cv::Rect(0, 0, picture.cols, picture.rows);
+                if (inside.area() > 0)
+                    picture(inside).copyTo(
+                        cut(cv::Rect(inside.x - cropLeft, inside.y - cropTop, inside.width, inside.height)));
+                picture = cut;
+                scale = scale / ((ratioX + ratioY) / 2);
+            } else {
+                // Without a visible crop the crop stays black, as for a
+                // picture that cannot be read; it is still written, so that
+                // an earlier report's crop at this position is not taken for
+                // this hotspot's.
+                picture.release();
+            }
         }
         BitmapPtr canvas = cropCanvas(size);
         BitmapPtr bitmap = preparedBitmap(picture, scale, a);

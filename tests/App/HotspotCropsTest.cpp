@@ -1,8 +1,13 @@
-// Crop geometry and the best-picture search on a folder in the data model.
+// Crop geometry, the best-picture search and the crops on a folder in the
+// data model.
 #include <cmath>
 
+#include <opencv2/core.hpp>
+
+#include "DataFolder.h"
 #include "FileUtil.h"
 #include "Globals.h"
+#include "Graphics.h"
 #include "HotspotCrops.h"
 #include "HotspotLinker.h"
 #include "MainWindow.h"
@@ -165,4 +170,30 @@ TEST_F(ProgramTest, TheBestPictureIsTheLinkedOneWithTheFewestBlackPixels)
     ASSERT_TRUE(DeleteFileW(otherFile));
     delete[] otherFile;
     EXPECT_EQ(window->saveHotspotPictureAlgorithm(0, 0.1, 2), own.picture);
+}
+
+// Without a visible crop setting the visible crop cannot be cut; it is
+// written black, as for a picture that cannot be read, so that an earlier
+// report's crop at that position is not embedded as this hotspot's.
+TEST_F(ProgramTest, ARefusedVisibleCropReplacesAnEarlierReportsCrop)
+{
+    struct Case {
+        double ratioX, ratioY;
+    } cases[] = {{0, 1.76}, {1.76, -1}, {NAN, 1.76}};
+    openFolder(2);
+    addUniqueHotspot(0, 16, 12);
+    window->hotspotIdList = {HotspotIdList{0, 1.0, 0, 0, 0}};
+    const std::wstring visibleCrop = result->getfileNameVb(0);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(saveJpeg(visibleCrop, 64, 48, [](int, int) { return 0xF0F0F0u; }));
+        result->setCameraRatio(c.ratioY, c.ratioX);
+        std::vector<std::wstring> failed;
+        EXPECT_TRUE(window->saveHotspotCrops(&failed)) << c.ratioX << " " << c.ratioY;
+        cv::Mat crop = Graphics::loadCVImage(visibleCrop.c_str());
+        ASSERT_FALSE(crop.empty());
+        double brightest = 0;
+        cv::minMaxLoc(crop.reshape(1), nullptr, &brightest);
+        EXPECT_LT(brightest, 16) << c.ratioX << " " << c.ratioY << ": the earlier crop stayed";
+        EXPECT_TRUE(existFile(result->getfileNameIr(0)));
+    }
 }
