@@ -263,6 +263,11 @@ public:
                                        std::vector<std::wstring>* failed);
     // The crops of every report-list entry, in a job; false when any failed.
     bool saveHotspotCrops(std::vector<std::wstring>* failed);
+    // The older crop form: both crops of unique hotspot k cut at view ratio
+    // v from the overview tiles of the data folder, as PNG under the crop
+    // names of k's report-list position; false when k is not listed, v
+    // gives no crop, or a crop could not be written.
+    bool trimConstitutionPicture(int k, double v);
 
     // Overview composites and the workbooks. The composites return false
     // when nothing could be written (an empty or too large plant, a failed
