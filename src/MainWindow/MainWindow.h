@@ -275,6 +275,9 @@ public:
     bool saveWholePicture(const wchar_t* path, int type);
     bool saveWholePictureWithPanelData(const wchar_t* path, int type);
     INT_PTR createWholePicturesReport();
+    // Nothing: the composites are drawn for each report by the report
+    // output, so a position correction from HOME draws none ahead of it.
+    void createWholePictures() {}
     bool saveWholePictures(std::vector<std::wstring>* failed);
     // The composites cut into tiles of at most 5000 x 5000 pixels in the
     // data folder ("visible_01x01.png" ...), tiles that exist kept; and one
