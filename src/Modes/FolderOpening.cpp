@@ -38,6 +38,11 @@ FolderOpenMessage folderOpenMessage(int resultCode)
     }
 }
 
+FolderOpenRequest folderOpenRequest(MainWindow* window, const wchar_t* folderPath)
+{
+    return FolderOpenRequest{window, folderPath, nullptr, 0, FolderOpenNotRun};
+}
+
 namespace {
 
 void addPositionError(FolderOpenRequest* request, int pictureNumber, int errorCode)
@@ -140,7 +145,7 @@ void MainWindow::openFolder(const wchar_t* path)
         showMessageBox(159, 116, MB_ICONINFORMATION | MB_OK);
         return;
     }
-    FolderOpenRequest request = {this, path, nullptr, 0, 0};
+    FolderOpenRequest request = folderOpenRequest(this, path);
     ProgressBar::create(this, ProgressKind::ConvertData, folderOpeningJob, nullptr, &request);
     switch (request.resultCode) {
     case FolderOpened:

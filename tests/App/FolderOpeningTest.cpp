@@ -112,13 +112,23 @@ TEST(FolderOpenMessages, EachResultCodeHasItsBox)
         {FolderNotOpened, 168, 155}, {NoInfraredData, 169, 155}, {TooManyFiles, 170, 155},
         {UnpairedPictures, 171, 155}, {InfraredDataError, 172, 155}, {VisibleCopyFailed, 173, 155},
         {ResultFileFailed, 174, 155}, {NoSensorData, 115, 116},  {FolderOpenStopped, 147, 136},
-        {8, 147, 136},               {-7, 147, 136},
+        {FolderOpenNotRun, 147, 136}, {8, 147, 136},              {-7, 147, 136},
     };
     for (const auto& c : cases) {
         FolderOpenMessage m = folderOpenMessage(c.code);
         EXPECT_EQ(m.textId, c.text) << c.code;
         EXPECT_EQ(m.captionId, c.caption) << c.code;
     }
+}
+
+// The code of a request no job has taken yet is a failure with its box.
+TEST(FolderOpenMessages, AJobThatDidNotRunOpensNothing)
+{
+    const FolderOpenRequest request = folderOpenRequest(nullptr, L"C:\\plant");
+    EXPECT_NE(request.resultCode, FolderOpened);
+    EXPECT_EQ(request.positionErrors, nullptr);
+    EXPECT_EQ(request.positionErrorCount, 0);
+    EXPECT_EQ(folderOpenMessage(request.resultCode).textId, 147);
 }
 
 TEST(TempRangeLine, ReadAgainstTheDataRange)
