@@ -14,6 +14,7 @@
 #include "MainCanvas.h"
 #include "MainWindow.h"
 #include "PanelData.h"
+#include "PanelSettingData.h"
 #include "ProgressBar.h"
 #include "Resource.h"
 #include "ResultData.h"
@@ -169,6 +170,7 @@ void MainWindow::completeOpening()
     loadPositionInfo();
     selectedId = -1;
     selectedHotspotPicture = selectedHotspotIndex = -1;
+    panelSettingData->clearSelection();
     controlPanel->disableButton();
     controlPanel->enableDetectionButton();
     controlPanel->enableAreaButton();

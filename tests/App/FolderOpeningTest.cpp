@@ -17,6 +17,7 @@
 #include "MainWindow.h"
 #include "ProgramFixture.h"
 #include "RawFolder.h"
+#include "PanelSettingData.h"
 #include "Resource.h"
 #include "ResultData.h"
 #include "TiffConverter.h"
@@ -190,6 +191,28 @@ TEST_F(FolderOpening, ConvertedFolderOpensWithTitleNavigatorAndRange)
     EXPECT_EQ(tempRangeLine(), line.substr(0, line.size() - 1) + "\r\n");
     EXPECT_DOUBLE_EQ(window->getControlPanel()->getHueTempMin(), result->getTempMin());
     EXPECT_DOUBLE_EQ(window->getControlPanel()->getHueTempMax(), result->getTempMax());
+}
+
+// The copy selection and the rubber band name blocks and points of the
+// folder they were made in; an opening drops them, a failed one keeps them.
+TEST_F(FolderOpening, OpeningDropsTheCopySelectionAndTheRubberBand)
+{
+    std::wstring first = convertedFolder(L"first", surveySpec(4));
+    std::wstring second = convertedFolder(L"second", surveySpec(3));
+    open(first);
+    PanelSettingData* settings = window->getPanelSettingData();
+    auto select = [&] {
+        settings->addCopyId(0);
+        settings->addCopyId(2);
+        settings->setPointCount(2);
+    };
+    select();
+    EXPECT_EQ(open(emptyFolder(L"notiff")), std::vector<std::wstring>{text(169)});
+    EXPECT_EQ(settings->getCopyIdSize(), 2);
+    EXPECT_EQ(settings->getPointCount(), 2);
+    open(second);
+    EXPECT_EQ(settings->getCopyIdSize(), 0);
+    EXPECT_EQ(settings->getPointCount(), 0);
 }
 
 TEST_F(FolderOpening, SameFolderAgainRunsNothingAndALaterReopenRendersNothing)
