@@ -81,6 +81,7 @@ INT_PTR CALLBACK PictureWindow::handleEvent(HWND dialog, UINT message, WPARAM wP
         return 0;
     switch (message) {
     case WM_ACTIVATE: window->update(); return 0;
+    case WM_ENABLE: window->onEnable(wParam != FALSE); return 0;
     case WM_DRAWITEM: window->onDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return 1;
     case WM_KEYDOWN: window->onKeyDown(wParam); return 0;
     case WM_COMMAND: window->onCommand(wParam, lParam); return 0;
@@ -265,6 +266,13 @@ void PictureWindow::onKeyDown(WPARAM key)
     default:
         break;
     }
+}
+
+void PictureWindow::onEnable(bool enabled)
+{
+    // Enabled again when a job has ended: show what the job left.
+    if (enabled)
+        update();
 }
 
 void PictureWindow::onDrawItem(const DRAWITEMSTRUCT* item)

@@ -49,6 +49,7 @@ public:
 
 private:
     void onKeyDown(WPARAM key);
+    void onEnable(bool enabled);
     void onDrawItem(const DRAWITEMSTRUCT* item);
     void onCommand(WPARAM wParam, LPARAM lParam);
     void onClose();

@@ -74,6 +74,31 @@ std::wstring shotPath(const wchar_t* name)
         + std::to_wstring(GetSystemMetrics(SM_CYSCREEN)) + L".png";
 }
 
+// The program's lock of "ResultData.json", held by the test until released
+// or gone; a job that reads the file waits for it meanwhile.
+class HeldResultDataLock {
+public:
+    HeldResultDataLock() : handle(CreateMutexW(nullptr, FALSE, L"veltarion::ResultData"))
+    {
+        held = handle && WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+    }
+    ~HeldResultDataLock() { release(); }
+    bool isHeld() const { return held; }
+    void release()
+    {
+        if (held)
+            ReleaseMutex(handle);
+        held = false;
+        if (handle)
+            CloseHandle(handle);
+        handle = nullptr;
+    }
+
+private:
+    HANDLE handle;
+    bool held = false;
+};
+
 }  // namespace
 
 class HotspotCorrection : public testing::Test {
@@ -177,6 +202,38 @@ protected:
         ASSERT_TRUE(ui::postMouse(canvas, WM_MOUSEMOVE, p.x, p.y));
         ASSERT_TRUE(ui::postDoubleClick(canvas, p.x, p.y));
         ASSERT_TRUE(ui::settle(window));
+    }
+    // Ctrl + double click in the middle of the canvas: the single-picture
+    // window that opens (titled with its infrared picture's path), or null.
+    HWND openPictureWindow()
+    {
+        if (!ui::sendDoubleClick(canvas, centre.x, centre.y, {VK_CONTROL}) || !ui::settle(window))
+            return nullptr;
+        HWND picture = nullptr;
+        ui::waitUntil(
+            [&] {
+                std::vector<HWND> found = ui::topLevelWindows(run->program.processId(), [](HWND w) {
+                    std::wstring title = ui::text(w);
+                    return ui::isVisible(w) && title.size() > 6 && title.compare(title.size() - 6, 6, L"IR.JPG") == 0;
+                });
+                picture = found.empty() ? nullptr : found.front();
+                return picture != nullptr;
+            },
+            10000, 50);
+        return picture;
+    }
+    // Back to HOME, every question on the way answered with No.
+    void leaveAnsweringNo()
+    {
+        ASSERT_TRUE(statusButton(L"HOME"));
+        EXPECT_TRUE(ui::waitUntil(
+            [&] {
+                HWND box = ui::waitForMessageBox(run->program, 200);
+                if (box && !ui::messageBoxText(box).empty())
+                    ui::answerMessageBox(box, IDNO);
+                return navigator().compare(0, wcslen(kCorrectionTitle), kCorrectionTitle) != 0;
+            },
+            30000, 100));
     }
     // The text of the next box, answered with `button`.
     std::wstring answer(int button) { return ui::answerNextMessageBox(run->program, button, 20000); }
@@ -337,22 +394,8 @@ TEST_F(HotspotCorrection, LeavingAsksEachWay)
 TEST_F(HotspotCorrection, CtrlDoubleClickOpensTheSinglePictureWindow)
 {
     ASSERT_TRUE(statusButton(L"ホットスポット補正"));
-    ASSERT_TRUE(ui::sendDoubleClick(canvas, centre.x, centre.y, {VK_CONTROL}));
-    ASSERT_TRUE(ui::settle(window));
-    auto pictureWindows = [&] {
-        return ui::topLevelWindows(run->program.processId(), [](HWND w) {
-            std::wstring title = ui::text(w);
-            return ui::isVisible(w) && title.size() > 6 && title.compare(title.size() - 6, 6, L"IR.JPG") == 0;
-        });
-    };
-    HWND picture = nullptr;
-    ASSERT_TRUE(ui::waitUntil(
-        [&] {
-            std::vector<HWND> found = pictureWindows();
-            picture = found.empty() ? nullptr : found.front();
-            return picture != nullptr;
-        },
-        10000, 50));
+    HWND picture = openPictureWindow();
+    ASSERT_NE(picture, nullptr);
     // The 320 x 256 frame turned by its direction, at its own size.
     SIZE size = ui::clientSize(picture);
     EXPECT_GE(std::max(size.cx, size.cy), 320);
@@ -412,4 +455,67 @@ TEST_F(HotspotCorrection, FeaturePointButtonAsksThenRunsWithItsProgressDialog)
     ASSERT_TRUE(ui::settle(window));
     EXPECT_GT(countLines(hotspotFile(), L""), countLines(hotspots, L"")) << "feature points added";
     EXPECT_GT(linkLines(), countLines(links, L"")) << "and linked";
+}
+
+// While a job runs, the single-picture window takes no input: a detection
+// run held at the lock of "ResultData.json" (which every picture's run takes
+// to read its panels), clicks and a double click into the window change no
+// hotspot; once the job has ended the window edits as before.
+TEST_F(HotspotCorrection, TheSinglePictureWindowTakesNoInputWhileAJobRuns)
+{
+    ASSERT_TRUE(statusButton(L"ホットスポット補正"));
+    HWND picture = openPictureWindow();
+    ASSERT_NE(picture, nullptr);
+    HWND box = ui::find(picture, ui::byClass(L"Static"));
+    ASSERT_NE(box, nullptr);
+    // Above the main window, which the suite keeps above all others.
+    ASSERT_TRUE(ui::setTopmost(picture, true));
+    POINT corner{15, 15};
+    ClientToScreen(box, &corner);
+    ASSERT_EQ(WindowFromPoint(corner), box) << "the clicks go to the picture";
+
+    HeldResultDataLock lock;
+    ASSERT_TRUE(lock.isHeld());
+    ASSERT_TRUE(statusButton(L"ホットスポット解析"));
+    HWND dialog = run->program.waitForWindow(L"#32770", L"ホットスポット検出");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(ui::click(ui::find(dialog, ui::byId(10021))));
+    const std::wstring title = L"ホットスポットを解析しています";
+    HWND progress = nullptr;
+    EXPECT_TRUE(ui::waitUntil(
+        [&] {
+            for (HWND d : run->program.dialogs())
+                if (ui::text(d).compare(0, title.size(), title) == 0)
+                    progress = d;
+            return progress != nullptr;
+        },
+        20000, 20));
+    const std::wstring before = hotspotFile();
+    EXPECT_FALSE(ui::isEnabled(picture));
+    EXPECT_TRUE(ui::sendClicksInPlace(box, 15, 15));
+    ui::settle(window);
+    Sleep(500);
+    ui::saveScreenshot(shotPath(L"picture-window-during-job"));
+    EXPECT_EQ(hotspotFile(), before) << "an edit while the job ran";
+    lock.release();
+
+    // The detection's dialog, then the hotspot-position job's; the picture
+    // window is a dialog too.
+    ASSERT_TRUE(ui::waitUntil(
+        [&] {
+            std::vector<HWND> dialogs = run->program.dialogs();
+            return ui::isEnabled(picture)
+                && std::all_of(dialogs.begin(), dialogs.end(), [&](HWND d) { return d == picture; });
+        },
+        2 * 60000, 100));
+    ui::settle(window);
+    const std::wstring detected = hotspotFile();
+    ASSERT_TRUE(ui::sendDoubleClick(box, 15, 15));
+    ASSERT_TRUE(ui::settle(window));
+    EXPECT_TRUE(ui::waitUntil([&] { return hotspotFile() != detected; }, 5000, 50)) << "the window edits again";
+    ui::saveWindowScreenshot(picture, shotPath(L"picture-window-after-job"));
+
+    ASSERT_TRUE(ui::postKey(picture, VK_ESCAPE));
+    EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(picture); }, 5000, 50));
+    leaveAnsweringNo();
 }
