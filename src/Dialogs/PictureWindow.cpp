@@ -250,14 +250,17 @@ void PictureWindow::PopWindowHandle(HWND window)
 
 void PictureWindow::onKeyDown(WPARAM key)
 {
+    // The main window's picture step: the side panel's values are stored
+    // for the picture they were loaded for before the selection moves, and
+    // the new picture's are loaded; it refreshes the newest window.
     switch (key) {
     case VK_LEFT:
-        mainWindow->selectPrev();
-        update2();
+        mainWindow->canvasUpdatePrev();
+        followSelection();
         break;
     case VK_RIGHT:
-        mainWindow->selectNext();
-        update2();
+        mainWindow->canvasUpdateNext();
+        followSelection();
         break;
     case VK_ESCAPE:
         // Posted: the window and this object end on the way back to the loop.
@@ -266,6 +269,12 @@ void PictureWindow::onKeyDown(WPARAM key)
     default:
         break;
     }
+}
+
+void PictureWindow::followSelection()
+{
+    if (Popuphandle != getHandle())
+        update2();
 }
 
 void PictureWindow::onEnable(bool enabled)

@@ -59,6 +59,25 @@ int countLines(const std::wstring& text, const std::wstring& start)
     return count;
 }
 
+// The non-empty lines of a text.
+std::vector<std::wstring> lines(const std::wstring& text)
+{
+    std::vector<std::wstring> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(L'\n', at);
+        std::wstring line = text.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at);
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        if (!line.empty())
+            out.push_back(line);
+        if (end == std::wstring::npos)
+            break;
+        at = end + 1;
+    }
+    return out;
+}
+
 std::string narrow(const std::wstring& text)
 {
     int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
@@ -518,4 +537,61 @@ TEST_F(HotspotCorrection, TheSinglePictureWindowTakesNoInputWhileAJobRuns)
     ASSERT_TRUE(ui::postKey(picture, VK_ESCAPE));
     EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(picture); }, 5000, 50));
     leaveAnsweringNo();
+}
+
+// The window stays open when hotspot correction is left. In camera
+// adjustment and in rotation and height its ← and → step pictures as the
+// side panel's buttons do: the values edited for one picture are stored for
+// it, and no other picture's line of the camera or position file changes.
+TEST_F(HotspotCorrection, ArrowKeysInTheSinglePictureWindowStoreForThePictureEdited)
+{
+    ASSERT_TRUE(statusButton(L"ホットスポット補正"));
+    HWND picture = openPictureWindow();
+    ASSERT_NE(picture, nullptr);
+    leaveAnsweringNo();
+    ASSERT_TRUE(IsWindow(picture));
+    auto key = [&](WORD code) { return ui::postKey(picture, code) && ui::settle(picture) && ui::settle(window); };
+    // The picture the window shows: "…T0000nIR.JPG" is picture n - 1.
+    auto shown = [&] {
+        const std::wstring title = ui::text(picture);
+        return title.size() < 7 ? -1 : title[title.size() - 7] - L'1';
+    };
+    const struct {
+        const wchar_t* mode;
+        const wchar_t* file;
+        std::vector<const wchar_t*> presses;
+    } cases[] = {
+        {L"画像補正(カメラ特性)", L"Result_Camera_Info.txt", {L"個別設定", L"↑移動", L"↑移動", L"↑移動"}},
+        {L"画像補正(回転、高度)", L"Result_Position_Data.txt", {L"回転→", L"↑拡大"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(narrow(c.mode));
+        const std::wstring path = folder + L"\\cache\\" + c.file;
+        ASSERT_TRUE(statusButton(c.mode));
+        // The window follows the main window's selection.
+        ASSERT_TRUE(key(VK_RIGHT) && key(VK_LEFT));
+        const int edited = shown();
+        ASSERT_GE(edited, 0);
+        ASSERT_TRUE(statusButton(L"HOME"));
+        const std::vector<std::wstring> before = lines(readText(path));
+        ASSERT_EQ(before.size(), 3u);
+        ASSERT_TRUE(statusButton(c.mode));
+        for (const wchar_t* text : c.presses) {
+            HWND button = panelButton(text);
+            ASSERT_TRUE(button && ui::click(button) && ui::settle(window)) << narrow(text);
+        }
+        ASSERT_TRUE(key(VK_RIGHT) && key(VK_RIGHT));
+        EXPECT_NE(shown(), edited);
+        ASSERT_TRUE(statusButton(L"HOME"));
+        ASSERT_TRUE(ui::settle(window));
+        const std::vector<std::wstring> after = lines(readText(path));
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i)
+            if (static_cast<int>(i) == edited)
+                EXPECT_NE(after[i], before[i]) << "the edited picture " << i;
+            else
+                EXPECT_EQ(after[i], before[i]) << "picture " << i << " kept its values";
+    }
+    ASSERT_TRUE(ui::postKey(picture, VK_ESCAPE));
+    EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(picture); }, 5000, 50));
 }
