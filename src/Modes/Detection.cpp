@@ -32,9 +32,10 @@ void MainWindow::detectHotspot(bool ask)
         canvasUpdate();
         return;
     }
-    double position = static_cast<double>(DetectSettingDialog::create(handle));
-    if (position == 0)
+    const INT_PTR ended = DetectSettingDialog::create(handle);
+    if (!startsDetection(ended))
         return;
+    const double position = static_cast<double>(ended);
     thresholdTemp = position * 100 / 200;
 
     struct Run {

@@ -18,6 +18,7 @@
 #include "MainWindow.h"
 #include "ProgramFixture.h"
 #include "RawFolder.h"
+#include "PanelSettingData.h"
 #include "Resource.h"
 #include "ResultData.h"
 #include "TiffConverter.h"
@@ -113,13 +114,23 @@ TEST(FolderOpenMessages, EachResultCodeHasItsBox)
         {FolderNotOpened, 168, 155}, {NoInfraredData, 169, 155}, {TooManyFiles, 170, 155},
         {UnpairedPictures, 171, 155}, {InfraredDataError, 172, 155}, {VisibleCopyFailed, 173, 155},
         {ResultFileFailed, 174, 155}, {NoSensorData, 115, 116},  {FolderOpenStopped, 147, 136},
-        {8, 147, 136},               {-7, 147, 136},
+        {FolderOpenNotRun, 147, 136}, {8, 147, 136},              {-7, 147, 136},
     };
     for (const auto& c : cases) {
         FolderOpenMessage m = folderOpenMessage(c.code);
         EXPECT_EQ(m.textId, c.text) << c.code;
         EXPECT_EQ(m.captionId, c.caption) << c.code;
     }
+}
+
+// The code of a request no job has taken yet is a failure with its box.
+TEST(FolderOpenMessages, AJobThatDidNotRunOpensNothing)
+{
+    const FolderOpenRequest request = folderOpenRequest(nullptr, L"C:\\plant");
+    EXPECT_NE(request.resultCode, FolderOpened);
+    EXPECT_EQ(request.positionErrors, nullptr);
+    EXPECT_EQ(request.positionErrorCount, 0);
+    EXPECT_EQ(folderOpenMessage(request.resultCode).textId, 147);
 }
 
 TEST(TempRangeLine, ReadAgainstTheDataRange)
@@ -181,6 +192,28 @@ TEST_F(FolderOpening, ConvertedFolderOpensWithTitleNavigatorAndRange)
     EXPECT_EQ(tempRangeLine(), line.substr(0, line.size() - 1) + "\r\n");
     EXPECT_DOUBLE_EQ(window->getControlPanel()->getHueTempMin(), result->getTempMin());
     EXPECT_DOUBLE_EQ(window->getControlPanel()->getHueTempMax(), result->getTempMax());
+}
+
+// The copy selection and the rubber band name blocks and points of the
+// folder they were made in; an opening drops them, a failed one keeps them.
+TEST_F(FolderOpening, OpeningDropsTheCopySelectionAndTheRubberBand)
+{
+    std::wstring first = convertedFolder(L"first", surveySpec(4));
+    std::wstring second = convertedFolder(L"second", surveySpec(3));
+    open(first);
+    PanelSettingData* settings = window->getPanelSettingData();
+    auto select = [&] {
+        settings->addCopyId(0);
+        settings->addCopyId(2);
+        settings->setPointCount(2);
+    };
+    select();
+    EXPECT_EQ(open(emptyFolder(L"notiff")), std::vector<std::wstring>{text(169)});
+    EXPECT_EQ(settings->getCopyIdSize(), 2);
+    EXPECT_EQ(settings->getPointCount(), 2);
+    open(second);
+    EXPECT_EQ(settings->getCopyIdSize(), 0);
+    EXPECT_EQ(settings->getPointCount(), 0);
 }
 
 TEST_F(FolderOpening, SameFolderAgainRunsNothingAndALaterReopenRendersNothing)
