@@ -174,8 +174,7 @@ void MainWindow::getHotspotOverallPosition()
             for (int i = n - 1; i >= 0; --i) {
                 if (parameters->cancel)
                     break;
-                for (int j = 0; j < result->getHotspotCount(i); ++j)
-                    result->getHotspotOverallPosition(i, j);
+                result->getHotspotOverallPositions(i);
                 ++done;
                 parameters->progress = done * 100 / n;
             }
