@@ -15,6 +15,7 @@
 #include "MainCanvas.h"
 #include "MainWindow.h"
 #include "PanelData.h"
+#include "PanelSettingData.h"
 #include "ProgressBar.h"
 #include "Resource.h"
 #include "ResultData.h"
@@ -38,6 +39,11 @@ FolderOpenMessage folderOpenMessage(int resultCode)
     case NoSensorData: return {115, 116};
     default: return {147, 136};
     }
+}
+
+FolderOpenRequest folderOpenRequest(MainWindow* window, const wchar_t* folderPath)
+{
+    return FolderOpenRequest{window, folderPath, nullptr, 0, FolderOpenNotRun};
 }
 
 namespace {
@@ -142,7 +148,7 @@ void MainWindow::openFolder(const wchar_t* path)
         showMessageBox(159, 116, MB_ICONINFORMATION | MB_OK);
         return;
     }
-    FolderOpenRequest request = {this, path, nullptr, 0, 0};
+    FolderOpenRequest request = folderOpenRequest(this, path);
     ProgressBar::create(this, ProgressKind::ConvertData, folderOpeningJob, nullptr, &request);
     switch (request.resultCode) {
     case FolderOpened:
@@ -166,6 +172,7 @@ void MainWindow::completeOpening()
     loadPositionInfo();
     selectedId = -1;
     selectedHotspotPicture = selectedHotspotIndex = -1;
+    panelSettingData->clearSelection();
     controlPanel->disableButton();
     controlPanel->enableDetectionButton();
     controlPanel->enableAreaButton();
@@ -176,6 +183,8 @@ void MainWindow::completeOpening()
     controlPanel->setInfoDataCount(result->getDataCountString());
     resetView();
     loadAreaOfFolder();
+    // The last folder's picks go, whether or not this folder has its own.
+    clearHotspotIdList();
     if (result->loadHotspot()) {
         hotspotLinker->loadFrom(result->getHotspotLinkFileName());
         getHotspotOverallPosition();

@@ -13,11 +13,13 @@
 #include "ControlPanel.h"
 #include "ControlPanelDefault.h"
 #include "DataFolder.h"
+#include "FileUtil.h"
 #include "FolderOpening.h"
 #include "Globals.h"
 #include "MainWindow.h"
 #include "ProgramFixture.h"
 #include "RawFolder.h"
+#include "PanelSettingData.h"
 #include "Resource.h"
 #include "ResultData.h"
 #include "TiffConverter.h"
@@ -118,13 +120,23 @@ TEST(FolderOpenMessages, EachResultCodeHasItsBox)
         {FolderNotOpened, 168, 155}, {NoInfraredData, 169, 155}, {TooManyFiles, 170, 155},
         {UnpairedPictures, 171, 155}, {InfraredDataError, 172, 155}, {VisibleCopyFailed, 173, 155},
         {ResultFileFailed, 174, 155}, {NoSensorData, 115, 116},  {FolderOpenStopped, 147, 136},
-        {8, 147, 136},               {-7, 147, 136},
+        {FolderOpenNotRun, 147, 136}, {8, 147, 136},              {-7, 147, 136},
     };
     for (const auto& c : cases) {
         FolderOpenMessage m = folderOpenMessage(c.code);
         EXPECT_EQ(m.textId, c.text) << c.code;
         EXPECT_EQ(m.captionId, c.caption) << c.code;
     }
+}
+
+// The code of a request no job has taken yet is a failure with its box.
+TEST(FolderOpenMessages, AJobThatDidNotRunOpensNothing)
+{
+    const FolderOpenRequest request = folderOpenRequest(nullptr, L"C:\\plant");
+    EXPECT_NE(request.resultCode, FolderOpened);
+    EXPECT_EQ(request.positionErrors, nullptr);
+    EXPECT_EQ(request.positionErrorCount, 0);
+    EXPECT_EQ(folderOpenMessage(request.resultCode).textId, 147);
 }
 
 TEST(TempRangeLine, ReadAgainstTheDataRange)
@@ -186,6 +198,28 @@ TEST_F(FolderOpening, ConvertedFolderOpensWithTitleNavigatorAndRange)
     EXPECT_EQ(tempRangeLine(), line.substr(0, line.size() - 1) + "\r\n");
     EXPECT_DOUBLE_EQ(window->getControlPanel()->getHueTempMin(), result->getTempMin());
     EXPECT_DOUBLE_EQ(window->getControlPanel()->getHueTempMax(), result->getTempMax());
+}
+
+// The copy selection and the rubber band name blocks and points of the
+// folder they were made in; an opening drops them, a failed one keeps them.
+TEST_F(FolderOpening, OpeningDropsTheCopySelectionAndTheRubberBand)
+{
+    std::wstring first = convertedFolder(L"first", surveySpec(4));
+    std::wstring second = convertedFolder(L"second", surveySpec(3));
+    open(first);
+    PanelSettingData* settings = window->getPanelSettingData();
+    auto select = [&] {
+        settings->addCopyId(0);
+        settings->addCopyId(2);
+        settings->setPointCount(2);
+    };
+    select();
+    EXPECT_EQ(open(emptyFolder(L"notiff")), std::vector<std::wstring>{text(169)});
+    EXPECT_EQ(settings->getCopyIdSize(), 2);
+    EXPECT_EQ(settings->getPointCount(), 2);
+    open(second);
+    EXPECT_EQ(settings->getCopyIdSize(), 0);
+    EXPECT_EQ(settings->getPointCount(), 0);
 }
 
 TEST_F(FolderOpening, SameFolderAgainRunsNothingAndALaterReopenRendersNothing)
@@ -350,6 +384,42 @@ TEST_F(FolderOpening, RawFolderOfACameraWithoutVisiblePictures)
 }
 
 }  // namespace
+
+// A folder opened after one with report picks starts with none, unless its
+// own list file names some: a newly converted folder has no hotspot file,
+// and a folder may have hotspots but no list file.
+TEST_F(FolderOpening, TheLastFolderPicksGoWhenAFolderWithoutItsOwnListOpens)
+{
+    const std::string hotspot = "0-0,x:10,y:10,enable:2\n";
+    const std::string entry = "hotspotId : 0, viewRatio : 1.000000, picnum : 0, hotnum : 0, bestpicnum : 0\n";
+    auto withCache = [&](const wchar_t* name, const std::string& hotspots, const std::string& list) {
+        std::wstring path = convertedFolder(name, surveySpec(3));
+        std::wstring cache = path + L"\\cache";
+        CreateDirectoryW(cache.c_str(), nullptr);
+        if (!hotspots.empty())
+            EXPECT_TRUE(writeFileBytes(cache + L"\\Tavrelo_Hotspot.txt", hotspots));
+        if (!list.empty())
+            EXPECT_TRUE(writeFileBytes(cache + L"\\Hotspot_Id_List.txt", list));
+        return path;
+    };
+    const std::wstring picked = withCache(L"picked", hotspot, entry);
+    const struct {
+        const char* without;
+        std::wstring path;
+    } cases[] = {
+        {"a hotspot file", withCache(L"fresh", "", "")},
+        {"a list file", withCache(L"unlisted", hotspot, "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.without);
+        open(picked);
+        ASSERT_EQ(window->getHotspotIdListSize(), 1);
+        open(c.path);
+        ASSERT_EQ(std::wstring(result->getDataPath()), c.path);
+        EXPECT_EQ(window->getHotspotIdListSize(), 0);
+        EXPECT_FALSE(existFile(result->getFileHotspotIdList())) << "nothing written into the new folder";
+    }
+}
 
 namespace {
 

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "Canvas.h"
@@ -13,6 +15,8 @@
 #include "MainWindow.h"
 #include "ProgramFixture.h"
 #include "Resource.h"
+#include "Startup.h"
+#include "WindowTestSupport.h"
 
 TEST(MainWindowLayout, WorkAreasGiveTheCanvasSideAndTheCompactLayout)
 {
@@ -34,6 +38,32 @@ TEST(MainWindowLayout, WorkAreasGiveTheCanvasSideAndTheCompactLayout)
         EXPECT_EQ(layout.outerWidth, c.frameWidth + c.side + 512);
         EXPECT_EQ(layout.outerHeight, c.frameHeight + c.side);
     }
+}
+
+// A main window the system refuses: the start says so, its box names it.
+TEST(MainWindowStart, AWindowThatCannotBeCreatedIsAFailedStartWithItsBox)
+{
+    ASSERT_EQ(mainWindow, nullptr);
+    {
+        RefusedWindows refused(L"MainWindow");
+        EXPECT_FALSE(Initialize(GetModuleHandleW(nullptr)));
+    }
+    Finalize();
+    EXPECT_EQ(mainWindow, nullptr);
+
+    const std::wstring caption = Resource::getString(136), expected = Resource::getString(106);
+    std::wstring shown;
+    std::thread answerer([&, ui = GetCurrentThreadId()] {
+        HWND box = waitForDialog(ui, caption.c_str(), 10000);
+        if (!box)
+            return;
+        Sleep(100);
+        shown = boxText(box);
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    showStartFailure();
+    answerer.join();
+    EXPECT_EQ(shown, expected);
 }
 
 TEST(MainWindowWheel, NotchesDropTheFraction)
