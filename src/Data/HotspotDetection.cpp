@@ -100,12 +100,6 @@ std::vector<POINT> scanForHotspots(const Frame& f, const cv::Mat& mask, const Li
     return found;
 }
 
-void fillMask(cv::Mat& mask, const PanelPolygons& polygons)
-{
-    if (!polygons.empty())
-        cv::fillPoly(mask, polygons, cv::Scalar(255), cv::LINE_8);
-}
-
 }  // namespace
 
 // Renders the frame in grey over the data's range, stores and reloads it as
@@ -131,7 +125,7 @@ static void detectPanels(const ResultData& data, int i, const Frame& f, cv::Mat&
     PanelPolygons polygons;
     PanelDetector::findSolarPanels(reloaded, polygons);
     queuePanels(data, i, polygons);
-    fillMask(mask, polygons);
+    fillPanels(mask, polygons, cv::Scalar(255));
     savePanelPicture(data, i, polygons);
 }
 
@@ -150,7 +144,7 @@ int ResultData::detectHotspotImpl(int i, POINT** points, float x)
         } else {
             PanelPolygons stored;
             if (getPanels(*this, i, stored))
-                fillMask(mask, stored);
+                fillPanels(mask, stored, cv::Scalar(255));
             else {
                 mask.setTo(cv::Scalar(255));
                 polygons = false;

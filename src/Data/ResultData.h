@@ -327,6 +327,9 @@ public:
     // Unique hotspots (rebuilt by init, then one offer per entry).
     void initHotspotOverallPosition();
     void getHotspotOverallPosition(int i, int j);
+    // Offers every hotspot of picture i in list order, as one offer each
+    // would, reading the picture's frame at most once.
+    void getHotspotOverallPositions(int i);
     int getAllHotspotCount() const { return static_cast<int>(uniqueHotspotNumbers.size()); }
     Vector2D getAllHotspotPos(int k) const;
     HotspotNumber getAllHotspotNo(int k) const;
@@ -351,8 +354,10 @@ public:
 
     // ---- Neighbour pictures and position correction ----
     // The neighbour of picture i on the ground plane in direction d (0 north,
-    // 1 east, 2 south, 3 west); east and west are the next and the previous
-    // picture by index, as the flight numbers them. -1 when none.
+    // 1 east, 2 south, 3 west), -1 when none. North and south are found by a
+    // search of cones about the direction; so are east and west when the
+    // flight's lines run north and south, and otherwise they are the next
+    // and the previous picture by index, as the flight numbers them.
     int getAroundPictureId(int i, int d) const;
     // The nearest other picture whose bearing from picture i (radians, 0 to
     // the north, growing towards the east) lies within halfWidth of
@@ -390,8 +395,15 @@ private:
     void setCamera(int i, const CameraInfo& info);
     void setPositionField(double& field, double value);
     void gpsPosition(int i, double* x, double* y) const;
+    // Whether most consecutive pictures lie more north or south of each
+    // other than east or west by their GPS records.
+    bool flightLinesRunNorthSouth() const;
     // A detection run replaces hotspots and panel temperatures.
     void noteDetection();
+    // Whether hotspot (i, j) joins the unique list: counted, and the first
+    // of its link group met (noted as met).
+    bool takesUniqueHotspot(int i, int j);
+    void appendUniqueHotspot(HotspotNumber n, float temperature);
 
     std::vector<int> missingPositionPictures;
     bool available;
@@ -407,6 +419,8 @@ private:
     std::vector<CameraInfo> cameraInfos;
     std::vector<InternalPositionInfo> positions;
     double baseDirection;
+    // Decided once, when the folder is read.
+    bool linesNorthSouth = false;
 
     // Temperature statistics.
     float tempMax = 0, tempMin = 0, tempAverage = 0;

@@ -553,6 +553,15 @@ bool writePendingPanels(const ResultData& data)
     return ok;
 }
 
+void fillPanels(cv::Mat& picture, const PanelPolygons& polygons, const cv::Scalar& colour)
+{
+    for (const std::vector<cv::Point>& polygon : polygons) {
+        const cv::Point* corners = polygon.data();
+        const int count = static_cast<int>(polygon.size());
+        cv::fillPoly(picture, &corners, &count, 1, colour, cv::LINE_8);
+    }
+}
+
 bool savePanelPicture(const ResultData& data, int i, const PanelPolygons& polygons)
 {
     wchar_t* infraredPath = nullptr;
@@ -566,8 +575,7 @@ bool savePanelPicture(const ResultData& data, int i, const PanelPolygons& polygo
         cv::Mat picture = Graphics::loadCVImage(infrared.get());
         if (picture.empty())
             return false;
-        if (!polygons.empty())
-            cv::fillPoly(picture, polygons, cv::Scalar(0, 0, 255), cv::LINE_8);
+        fillPanels(picture, polygons, cv::Scalar(0, 0, 255));
         std::unique_ptr<Gdiplus::Bitmap> bitmap(Graphics::toBitmap(&picture));
         CLSID jpeg;
         if (!bitmap || Graphics::GetEncoderClsid(L"image/jpeg", &jpeg) < 0)

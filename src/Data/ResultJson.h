@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core/mat.hpp>
 #include <opencv2/core/types.hpp>
 #include <picojson.h>
 
@@ -72,6 +73,10 @@ void queuePanels(const ResultData& data, int i, const PanelPolygons& polygons);
 // rewrite since the last call failed (those polygons are not stored, as
 // with setPanels). Any thread.
 bool writePendingPanels(const ResultData& data);
+// Fills every polygon into `picture` in `colour` (8-connected edges), each
+// on its own: one cv::fillPoly over several polygons leaves the pixels where
+// two of them overlap unfilled.
+void fillPanels(cv::Mat& picture, const PanelPolygons& polygons, const cv::Scalar& colour);
 // Picture i's panel picture: its rendered infrared picture with the
 // polygons filled in red, saved as JPEG. False when the rendered picture
 // cannot be read or the picture not saved.

@@ -173,6 +173,43 @@ TEST_F(TexturedPairTest, HotspotsTheRunLinksCountOnceInTheTotalShownAfterIt)
     EXPECT_EQ(homeTotal(window), L"1");
 }
 
+// A report pick that the job links to an enabled hotspot of the next
+// picture: that hotspot numbers the group from then on, and the pick must
+// follow it rather than keep the number that now belongs to the next
+// hotspot of its own picture.
+TEST_F(TexturedPairTest, APickLinkedByTheJobFollowsItsGroup)
+{
+    // Where the job's one match lies, found by a first run.
+    window->KeyPointAutoDetect(0);
+    ASSERT_EQ(hotspotLinker->linkCount(), 1);
+    POINT a, b;
+    result->getHotspot(0, 0, &a);
+    result->getHotspot(1, 0, &b);
+    hotspotLinker->clear();
+    result->clearHotspot();
+    result->addHotspot(1, b.x, b.y, Enabled);
+    result->addHotspot(0, a.x, a.y, Enabled);
+    result->addHotspot(0, (a.x + 160) % 320, (a.y + 128) % 256, Enabled);
+    rebuildUniqueHotspots();
+    window->makeHotpotIdList(uniqueHotspotOf(0, 0), 1.0);
+    const int other = uniqueHotspotOf(0, 1);
+    {
+        BoxAnswerer boxes({IDYES});
+        window->HotspotAutoLink();
+    }
+    ASSERT_EQ(hotspotLinker->linkCount(), 1);
+    ASSERT_EQ(result->getHotspotCount(1), 1) << "the job linked the enabled hotspot";
+    window->canvasUpdate();
+    ASSERT_EQ(window->getHotspotIdListSize(), 1);
+    // Drawn before the unique list is rebuilt, and after.
+    EXPECT_NE(window->getHotspotIdListId(0), other);
+    EXPECT_EQ(window->getHotspotIdListId(0), uniqueHotspotOf(1, 0));
+    window->getHotspotOverallPosition();
+    EXPECT_EQ(window->getHotspotIdListId(0), uniqueHotspotOf(1, 0));
+    window->makeHotpotIdList(uniqueHotspotOf(1, 0), 2.0);
+    EXPECT_EQ(window->getHotspotIdListSize(), 1) << "picked again: the same entry";
+}
+
 TEST_F(ProgramTest, AStoppedRunKeepsItsLinksAndPointsSaved)
 {
     const int n = 12;

@@ -136,6 +136,41 @@ TEST_F(DetectHotspotTest, storedPolygonsMaskTheSearchAndSetTheLimitOverThePanelM
     EXPECT_FLOAT_EQ(min, 25);
 }
 
+// The panel finder often returns a whole module and a part of it on top:
+// the mask is the union of the polygons, and their overlap counts once.
+TEST_F(DetectHotspotTest, overlappingPolygonsAreSearchedAndCountedOnce)
+{
+    struct Case {
+        const char* name;
+        PanelPolygons polygons;
+        Spot spot;
+        const char* expected;
+        int panelPixels;
+    } cases[] = {
+        {"a part on top of the whole", {{{20, 10}, {70, 10}, {70, 60}, {20, 60}}, {{30, 20}, {50, 20}, {50, 40}, {30, 40}}},
+         {40, 30, 1, 36}, "(40,30)", 51 * 51},
+        {"two modules overlapping in a strip", {{{10, 10}, {45, 10}, {45, 60}, {10, 60}}, {{40, 10}, {80, 10}, {80, 60}, {40, 60}}},
+         {42, 30, 1, 36}, "(42,30)", 71 * 51},
+        {"as the panel finder returns them", {{{18, 17}, {52, 18}, {52, 38}, {18, 38}}, {{20, 18}, {32, 18}, {32, 38}, {19, 38}}},
+         {25, 28, 1, 36}, "(25,28)", 0},
+    };
+    for (const Case& c : cases) {
+        {
+            ResultData data(dir.path().c_str());
+            ASSERT_TRUE(setPanels(data, 0, c.polygons)) << c.name;
+        }
+        writeFrame(25, {c.spot});
+        EXPECT_EQ(points(detect(20)), c.expected) << c.name;
+        if (c.panelPixels == 0)
+            continue;
+        float ave = 0, max = 0, min = 0;
+        ASSERT_EQ(sscanf(panelTemperatureLine().c_str(), "id:0,max:%f,min:%f,ave:%f", &max, &min, &ave), 3) << c.name;
+        EXPECT_FLOAT_EQ(ave, static_cast<float>((25.0 * (c.panelPixels - 1) + 36) / c.panelPixels)) << c.name;
+        EXPECT_FLOAT_EQ(max, 36) << c.name;
+        EXPECT_FLOAT_EQ(min, 25) << c.name;
+    }
+}
+
 TEST_F(DetectHotspotTest, aStoredEmptyListFindsNothingAndStoresNaN)
 {
     ResultData data(dir.path().c_str());

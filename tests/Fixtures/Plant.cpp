@@ -81,13 +81,22 @@ bool farFromAll(const std::vector<PlantHotspot>& spots, double x, double y, doub
     return true;
 }
 
+// East and north extent (metres) of the shot positions from the first shot.
+cv::Point2d flightSpan(const PlantSpec& p)
+{
+    const double across = (p.lines - 1) * p.lineSpacing;
+    const double along = (p.shotsPerLine - 1) * p.shotSpacing;
+    return p.lineDirection == PlantLines::NorthSouth ? cv::Point2d(across, along) : cv::Point2d(along, across);
+}
+
 void layHotspots(PlantTruth& plant)
 {
     const PlantSpec& p = plant.spec;
     const Layout l = layoutOf(p);
     const double x0 = -kPlantMargin, y0 = -kPlantMargin;
-    const double x1 = (p.lines - 1) * p.lineSpacing + kPlantMargin;
-    const double y1 = (p.shotsPerLine - 1) * p.shotSpacing + kPlantMargin;
+    const cv::Point2d span = flightSpan(p);
+    const double x1 = span.x + kPlantMargin;
+    const double y1 = span.y + kPlantMargin;
     double uMin = 1e300, uMax = -1e300, vMin = 1e300, vMax = -1e300;
     for (double x : {x0, x1})
         for (double y : {y0, y1}) {
@@ -131,10 +140,20 @@ void flyOver(PlantTruth& plant)
     for (int line = 0; line < p.lines; ++line)
         for (int s = 0; s < p.shotsPerLine; ++s) {
             PlantShot shot{};
-            const bool north = line % 2 == 0;
-            shot.x = line * p.lineSpacing;
-            shot.y = (north ? s : p.shotsPerLine - 1 - s) * p.shotSpacing;
-            shot.heading = (north ? 0.0 : kPi) + random.between(-p.headingJitter, p.headingJitter);
+            // Even lines are flown north (or east), odd ones back.
+            const bool forward = line % 2 == 0;
+            const double along = (forward ? s : p.shotsPerLine - 1 - s) * p.shotSpacing;
+            const double across = line * p.lineSpacing;
+            double heading = forward ? 0.0 : kPi;
+            if (p.lineDirection == PlantLines::NorthSouth) {
+                shot.x = across;
+                shot.y = along;
+            } else {
+                shot.x = along;
+                shot.y = across;
+                heading += kPi / 2;
+            }
+            shot.heading = heading + random.between(-p.headingJitter, p.headingJitter);
             shot.height = p.height + random.between(-p.heightJitter, p.heightJitter);
             double lat, lon;
             xy2bl(shot.y, shot.x, lat0, lon0, lat0, lon0, &lat, &lon);

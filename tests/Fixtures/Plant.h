@@ -17,6 +17,9 @@
 
 #include <opencv2/core/types.hpp>
 
+// Which way the flight's lines run over the ground.
+enum class PlantLines { NorthSouth, EastWest };
+
 struct PlantSpec {
     double originLat = 35.1;   // degrees
     double originLon = 139.2;  // degrees
@@ -45,8 +48,11 @@ struct PlantSpec {
     double groundHotspotChance = 0.3;
     double minHotspotSpacing = 4.0;
 
-    // Flight: `lines` lines north and south in turn, `shotsPerLine` shots
-    // shotSpacing apart, lines lineSpacing apart, starting at (0, 0).
+    // Flight: `lines` lines north and south in turn (lines east of each
+    // other), or east and west in turn (lines north of each other), each of
+    // `shotsPerLine` shots shotSpacing apart, lines lineSpacing apart,
+    // starting at (0, 0).
+    PlantLines lineDirection = PlantLines::NorthSouth;
     int lines = 3;
     int shotsPerLine = 3;
     double shotSpacing = 8.0;
