@@ -134,6 +134,9 @@ protected:
     void enterMode(const wchar_t* statusText) const
     {
         ASSERT_TRUE(press(statusText));
+        // Leaving rotation and height after a change runs the job of the
+        // hotspots' ground positions.
+        ASSERT_TRUE(ui::waitUntil([&] { return run->program.dialogs().empty() && IsWindowEnabled(main); }));
         ui::settle(main);
     }
     // The side panel's visible number fields, top to bottom.
