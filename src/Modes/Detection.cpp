@@ -174,8 +174,7 @@ void MainWindow::getHotspotOverallPosition()
             for (int i = n - 1; i >= 0; --i) {
                 if (parameters->cancel)
                     break;
-                for (int j = 0; j < result->getHotspotCount(i); ++j)
-                    result->getHotspotOverallPosition(i, j);
+                result->getHotspotOverallPositions(i);
                 ++done;
                 parameters->progress = done * 100 / n;
             }
@@ -183,6 +182,9 @@ void MainWindow::getHotspotOverallPosition()
         }
     };
     ProgressBar::create(this, ProgressKind::HotspotPositions, Positions::proc, nullptr);
+    // New links may have given a picked hotspot's group another number.
+    if (renewHotspotIdList() && !saveHotspotIdList())
+        reportSaveFailures({result->getFileHotspotIdList()});
 }
 
 bool MainWindow::saveHotspotsAndLinks(bool withList)

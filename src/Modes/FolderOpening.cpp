@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "AreaSettingData.h"
+#include "ColorPanel.h"
 #include "ControlPanel.h"
 #include "CsvData.h"
 #include "Globals.h"
@@ -18,6 +19,7 @@
 #include "ProgressBar.h"
 #include "Resource.h"
 #include "ResultData.h"
+#include "StatusPanel.h"
 #include "SystemDialogs.h"
 #include "TiffConverter.h"
 
@@ -181,6 +183,8 @@ void MainWindow::completeOpening()
     controlPanel->setInfoDataCount(result->getDataCountString());
     resetView();
     loadAreaOfFolder();
+    // The last folder's picks go, whether or not this folder has its own.
+    clearHotspotIdList();
     if (result->loadHotspot()) {
         hotspotLinker->loadFrom(result->getHotspotLinkFileName());
         getHotspotOverallPosition();
@@ -194,6 +198,12 @@ void MainWindow::completeOpening()
     result->setTemp();
     updateInfo();
     canvasUpdate();
+    // The job's worker set the colour scale's fields and invalidated every
+    // window while this thread sat in the progress dialog; the fields did
+    // not always paint their text after it. Paint them here, on their own
+    // thread, with the job done.
+    RedrawWindow(controlPanel->getStatusPanel()->getColorPanel()->getHandle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     wchar_t format[Resource::kStringSize];
     std::wstring title(Resource::getString(102, format));
     size_t mark = title.find(L"%s");
