@@ -160,19 +160,21 @@ cv::Mat polygonCover(const PanelPolygons& polygons, cv::Size frame)
     return cover;
 }
 
-// Whether two of the polygons overlap by more than a shared edge.
-bool polygonsOverlap(const PanelPolygons& polygons)
+// Pairs of the polygons that overlap by a quarter of the smaller one or
+// more (a module and a part of it on top, not neighbours touching).
+int overlappingPairs(const PanelPolygons& polygons)
 {
+    int pairs = 0;
     for (size_t a = 0; a < polygons.size(); ++a)
         for (size_t b = a + 1; b < polygons.size(); ++b) {
             if ((cv::boundingRect(polygons[a]) & cv::boundingRect(polygons[b])).area() == 0)
                 continue;
             std::vector<cv::Point2f> pa(polygons[a].begin(), polygons[a].end()), pb(polygons[b].begin(), polygons[b].end()),
                 common;
-            if (cv::intersectConvexConvex(pa, pb, common) > 4)
-                return true;
+            const double smaller = std::min(cv::contourArea(pa), cv::contourArea(pb));
+            pairs += cv::intersectConvexConvex(pa, pb, common) >= smaller / 4;
         }
-    return false;
+    return pairs;
 }
 
 // Whether some pixel of the planted spot could be reported on these
@@ -490,10 +492,13 @@ TEST_P(WholeRoad, EverySightingOnAPanelIsReportedWhereItWasPlanted)
     const std::vector<FoundHotspot> found = hotspotsOf(readCache(L"Tavrelo_Hotspot.txt"));
     // A sighting on a panel that the detector did not find (cut by the
     // frame's edge, mostly) cannot be reported: counted, not required.
-    int overlapping = 0, planted = 0, onPanels = 0, onFoundPanels = 0, seen = 0, onGround = 0, offSpots = 0;
+    int overlapping = 0, pairs = 0, planted = 0, onPanels = 0, onFoundPanels = 0, inOverlaps = 0, seen = 0,
+        onGround = 0, offSpots = 0;
     for (int k = 0; k < count; ++k) {
         const cv::Mat cover = polygonCover(polygons[k], cv::Size(width, height));
-        overlapping += polygonsOverlap(polygons[k]);
+        const int overlaps = overlappingPairs(polygons[k]);
+        overlapping += overlaps > 0;
+        pairs += overlaps;
         planted += static_cast<int>(plant.frames[k].wholeFrame.size());
         const double reach = plant.spec.hotspotRadius / (kViewSpan * plant.shots[k].height / width) + 2;
         auto closeTo = [&](const FoundHotspot& h, const PlantHotspot& spot) {
@@ -509,6 +514,8 @@ TEST_P(WholeRoad, EverySightingOnAPanelIsReportedWhereItWasPlanted)
             if (!spotOnPolygons(plant, k, spot, cover))
                 continue;
             ++onFoundPanels;
+            const cv::Point2d c = plantFramePoint(plant, k, spot.x, spot.y);
+            inOverlaps += cover.at<uchar>(cv::Point(static_cast<int>(c.x), static_cast<int>(c.y))) >= 2;
             EXPECT_TRUE(hit) << "picture " << k << ": planted hotspot " << sighting.hotspot << " at " << sighting.x
                              << "," << sighting.y << " lies on found panels";
         }
@@ -522,9 +529,11 @@ TEST_P(WholeRoad, EverySightingOnAPanelIsReportedWhereItWasPlanted)
         }
     }
     EXPECT_GT(overlapping, 0) << "the flight shows no overlapping panel polygons";
-    std::printf("[figures] %s: %d pictures, %d with overlapping polygons; sightings planted %d, on panels %d, on "
-                "found panels %d, found %d; found besides: on ground spots %d, off every spot %d\n",
-                GetParam().name, count, overlapping, planted, onPanels, onFoundPanels, seen, onGround, offSpots);
+    std::printf("[figures] %s: %d pictures, %d with overlapping polygons (%d pairs); sightings planted %d, on panels "
+                "%d, on found panels %d (%d where polygons overlap), found %d; found besides: on ground spots %d, off "
+                "every spot %d\n",
+                GetParam().name, count, overlapping, pairs, planted, onPanels, onFoundPanels, inOverlaps, seen,
+                onGround, offSpots);
 
     ASSERT_NO_FATAL_FAILURE(runFeaturePoints());
     const std::wstring afterFeaturePoints = homeTotal();
