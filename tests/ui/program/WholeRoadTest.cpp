@@ -224,6 +224,33 @@ std::vector<POINT> clustersOf(const ui::ClientPicture& picture, unsigned colour,
     return centres;
 }
 
+// Pictures two or more shots from either end of their flight line linked
+// to a picture of another line. Only a neighbour search across the lines
+// pairs them: a group that a pair at a line's end joins reaches no
+// further along the line than a picture's footprint.
+int linkedAcrossLines(const PlantTruth& plant, const std::string& links)
+{
+    std::vector<std::vector<int>> groups;
+    for (const std::string& line : lines(links)) {
+        int group = 0, picture = 0, index = 0;
+        if (std::sscanf(line.c_str(), "%d,%d,%d", &group, &picture, &index) != 3 || group < 0)
+            continue;
+        if (group >= static_cast<int>(groups.size()))
+            groups.resize(group + 1);
+        groups[group].push_back(picture);
+    }
+    const int perLine = plant.spec.shotsPerLine;
+    std::vector<bool> across(plant.shots.size(), false);
+    for (const std::vector<int>& members : groups)
+        for (int a : members)
+            for (int b : members)
+                across[a] = across[a] || a / perLine != b / perLine;
+    int count = 0;
+    for (size_t k = 0; k < across.size(); ++k)
+        count += across[k] && k % perLine >= 2 && k % perLine + 3 <= static_cast<size_t>(perLine);
+    return count;
+}
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -341,6 +368,16 @@ protected:
         EXPECT_TRUE(ui::saveWindowScreenshot(main, ui::executableFolder() + L"\\" + name));
     }
 
+    // Selects the picture in the middle of the view (Shift and a click) and
+    // presses the button of a mode that needs a selected picture.
+    void enterPictureMode(const wchar_t* button)
+    {
+        const SIZE size = ui::clientSize(canvas());
+        ASSERT_TRUE(ui::sendClick(canvas(), size.cx / 2, size.cy / 2, {VK_SHIFT}));
+        HWND mode = visible(L"Button", button);
+        ASSERT_TRUE(mode && ui::waitUntil([&] { return ui::isEnabled(mode); }, 5000)) << narrow(button);
+        ASSERT_TRUE(press(button));
+    }
     void detectWithPanels();
     void runFeaturePoints();
     void turnThePictures();
@@ -369,11 +406,21 @@ void WholeRoad::detectWithPanels()
     ASSERT_TRUE(idle());
 }
 
+// With Shift held on Yes the job pairs every picture with its neighbours,
+// those of the next lines too.
 void WholeRoad::runFeaturePoints()
 {
     ASSERT_TRUE(press(L"特徴点検出"));
-    const std::wstring asked = ui::answerNextMessageBox(run.program, IDYES);
+    HWND box = ui::waitForMessageBox(run.program);
+    ASSERT_NE(box, nullptr);
+    const std::wstring asked = ui::messageBoxText(box);
     ASSERT_EQ(asked.compare(0, 9, L"特徴点を検出します"), 0) << narrow(asked);
+    HWND yes = GetDlgItem(box, IDYES);
+    ASSERT_NE(yes, nullptr);
+    const SIZE size = ui::clientSize(yes);
+    // The button is gone once the click has closed the box.
+    ui::sendClick(yes, size.cx / 2, size.cy / 2, {VK_SHIFT});
+    ASSERT_TRUE(ui::waitUntil([&] { return !IsWindow(box); }, 10000));
     ASSERT_TRUE(idle());
 }
 
@@ -382,11 +429,7 @@ void WholeRoad::runFeaturePoints()
 // other way turned on its own, as the red grid shows the operator.
 void WholeRoad::turnThePictures()
 {
-    SIZE size = ui::clientSize(canvas());
-    ASSERT_TRUE(ui::sendClick(canvas(), size.cx / 2, size.cy / 2, {VK_SHIFT}));
-    HWND rotation = visible(L"Button", L"画像補正(回転、高度)");
-    ASSERT_TRUE(rotation && ui::waitUntil([&] { return ui::isEnabled(rotation); }, 5000));
-    ASSERT_TRUE(press(L"画像補正(回転、高度)"));
+    ASSERT_NO_FATAL_FAILURE(enterPictureMode(L"画像補正(回転、高度)"));
     // The minimap's south-west corner lies nearest the first picture.
     HWND map = miniMap();
     ASSERT_NE(map, nullptr);
@@ -541,6 +584,8 @@ TEST_P(WholeRoad, EverySightingOnAPanelIsReportedWhereItWasPlanted)
 
     ASSERT_NO_FATAL_FAILURE(runFeaturePoints());
     const std::wstring afterFeaturePoints = homeTotal();
+    const int acrossLines = linkedAcrossLines(plant, readCache(L"Result_Hotspot_Link.txt"));
+    EXPECT_GT(acrossLines, 0) << "no picture inside a line is linked to another line";
     screenshot("feature-points");
     ASSERT_NO_FATAL_FAILURE(turnThePictures());
     screenshot("turned");
@@ -570,7 +615,10 @@ TEST_P(WholeRoad, EverySightingOnAPanelIsReportedWhereItWasPlanted)
         const PlantHotspot& spot = plant.hotspots[nearest];
         // The placement's error over the spot (an affine error, largest at
         // a corner of the spot's box), in the worst picture that saw it, plus
-        // the spot's own size and a pixel.
+        // the spot's own size, a pixel and the rounding of the report's six
+        // decimals of a degree.
+        double roundedNorth = 0, roundedEast = 0;
+        ll2xy((lat + 0.5e-6) * kPi / 180, (lon + 0.5e-6) * kPi / 180, lat0, lon0, &roundedNorth, &roundedEast);
         double allowed = 0;
         for (int k = 0; k < count; ++k)
             for (const PlantFramePoint& s : plant.frames[k].wholeFrame)
@@ -582,7 +630,8 @@ TEST_P(WholeRoad, EverySightingOnAPanelIsReportedWhereItWasPlanted)
                         for (double dy : {-r, r}) {
                             const cv::Point2d p = placedPoint(placed[k], width, height, c.x + dx, c.y + dy);
                             const cv::Point2d t = plantGroundPoint(plant, k, c.x + dx, c.y + dy);
-                            allowed = std::max(allowed, std::hypot(p.x - t.x, p.y - t.y) + plant.spec.hotspotRadius + pixel);
+                            allowed = std::max(allowed, std::hypot(p.x - t.x, p.y - t.y) + plant.spec.hotspotRadius + pixel
+                                                            + std::hypot(roundedNorth - north, roundedEast - east));
                         }
                 }
         const double error = std::hypot(spot.x - east, spot.y - north);
@@ -598,7 +647,7 @@ TEST_P(WholeRoad, EverySightingOnAPanelIsReportedWhereItWasPlanted)
     ASSERT_GE(added.size(), 2u);
     const std::wstring reportTotal(added[1].begin(), added[1].end());
     const std::wstring home = homeTotal();
-    ASSERT_TRUE(press(L"ホットスポット補正"));
+    ASSERT_NO_FATAL_FAILURE(enterPictureMode(L"ホットスポット補正"));
     const std::wstring status = statusTotal();
     screenshot("correction");
     EXPECT_EQ(afterFeaturePoints, reportTotal) << "HOME's total after the feature points";
@@ -606,14 +655,16 @@ TEST_P(WholeRoad, EverySightingOnAPanelIsReportedWhereItWasPlanted)
     EXPECT_EQ(status, reportTotal) << "the status column's total";
     std::printf("[figures] %s: coordinate errors (m) min %.3f median %.3f max %.3f over %d picks (allowed %.3f to "
                 "%.3f); totals: after "
-                "feature points %s, HOME %s, status column %s, report %s; picks on ground spots %d\n",
+                "feature points %s, HOME %s, status column %s, report %s; picks on ground spots %d; pictures inside a line "
+                "(of %d) linked across lines %d\n",
                 GetParam().name, errors.empty() ? 0 : *std::min_element(errors.begin(), errors.end()),
                 median(errors), errors.empty() ? 0 : *std::max_element(errors.begin(), errors.end()),
                 static_cast<int>(errors.size()),
                 allowances.empty() ? 0 : *std::min_element(allowances.begin(), allowances.end()),
                 allowances.empty() ? 0 : *std::max_element(allowances.begin(), allowances.end()),
                 narrow(afterFeaturePoints).c_str(), narrow(home).c_str(),
-                narrow(status).c_str(), narrow(reportTotal).c_str(), onGroundReported);
+                narrow(status).c_str(), narrow(reportTotal).c_str(), onGroundReported,
+                plant.spec.lines * (plant.spec.shotsPerLine - 4), acrossLines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flights, WholeRoad, testing::Values(Flight{"north-south", PlantLines::NorthSouth, 4, 8},
