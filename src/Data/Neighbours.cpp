@@ -46,16 +46,36 @@ int ResultData::getAroundPictureId(int i, double direction, double halfWidth) co
     return best;
 }
 
+bool ResultData::flightLinesRunNorthSouth() const
+{
+    int northSouth = 0, eastWest = 0;
+    double north = 0, east = 0;
+    for (size_t k = 0; k < pictures.size(); ++k) {
+        double nextNorth = 0, nextEast = 0;
+        getXY(pictures[k].latitude, pictures[k].longitude, &nextNorth, &nextEast);
+        if (k > 0) {
+            const double eastward = std::fabs(nextEast - east), northward = std::fabs(nextNorth - north);
+            northSouth += northward > eastward;
+            eastWest += eastward > northward;
+        }
+        north = nextNorth;
+        east = nextEast;
+    }
+    return northSouth > eastWest;
+}
+
 int ResultData::getAroundPictureId(int i, int d) const
 {
     const int count = static_cast<int>(positions.size());
     if (i < 0 || i >= count || d < 0 || d > 3)
         return -1;
-    // The flight numbers its pictures along its lines: east and west are
-    // the next and the previous picture.
-    if (d == 1)
+    // The flight numbers its pictures along its lines: on lines running
+    // east and west, east and west are the next and the previous picture.
+    // On lines running north and south those lie north and south, and the
+    // neighbours east and west are on the lines beside.
+    if (d == 1 && !linesNorthSouth)
         return i + 1 < count ? i + 1 : -1;
-    if (d == 3)
+    if (d == 3 && !linesNorthSouth)
         return i - 1;
 
     int best = -1;

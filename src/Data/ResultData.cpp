@@ -149,6 +149,7 @@ ResultData::ResultData(const wchar_t* folder)
     delete[] frame;
 
     getTempRange();
+    linesNorthSouth = flightLinesRunNorthSouth();
 
     available = true;
     for (size_t k = 0; k < count; ++k) {

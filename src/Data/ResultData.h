@@ -351,8 +351,10 @@ public:
 
     // ---- Neighbour pictures and position correction ----
     // The neighbour of picture i on the ground plane in direction d (0 north,
-    // 1 east, 2 south, 3 west); east and west are the next and the previous
-    // picture by index, as the flight numbers them. -1 when none.
+    // 1 east, 2 south, 3 west), -1 when none. North and south are found by a
+    // search of cones about the direction; so are east and west when the
+    // flight's lines run north and south, and otherwise they are the next
+    // and the previous picture by index, as the flight numbers them.
     int getAroundPictureId(int i, int d) const;
     // The nearest other picture whose bearing from picture i (radians, 0 to
     // the north, growing towards the east) lies within halfWidth of
@@ -390,6 +392,9 @@ private:
     void setCamera(int i, const CameraInfo& info);
     void setPositionField(double& field, double value);
     void gpsPosition(int i, double* x, double* y) const;
+    // Whether most consecutive pictures lie more north or south of each
+    // other than east or west by their GPS records.
+    bool flightLinesRunNorthSouth() const;
     // A detection run replaces hotspots and panel temperatures.
     void noteDetection();
 
@@ -407,6 +412,8 @@ private:
     std::vector<CameraInfo> cameraInfos;
     std::vector<InternalPositionInfo> positions;
     double baseDirection;
+    // Decided once, when the folder is read.
+    bool linesNorthSouth = false;
 
     // Temperature statistics.
     float tempMax = 0, tempMin = 0, tempAverage = 0;

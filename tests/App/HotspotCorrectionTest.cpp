@@ -17,6 +17,7 @@
 #include "HotspotLinker.h"
 #include "MainWindow.h"
 #include "ModePanels.h"
+#include "Plant.h"
 #include "ProgramFixture.h"
 #include "Resource.h"
 #include "ResultData.h"
@@ -126,6 +127,48 @@ TEST_F(CorrectionTest, TheNeighboursSitAroundTheCentre)
     EXPECT_EQ(window->getClickedPictureId(layout.slots[4].centre.x, layout.slots[4].centre.y), 2);
     EXPECT_EQ(window->getClickedPictureId(2, 2), -1);
 }
+
+struct FlightCross {
+    PlantLines lines;
+    int neighbours[4];  // above, right, below, left of the middle picture
+};
+
+class CrossOfAFlight : public ProgramTest, public testing::WithParamInterface<FlightCross> {};
+
+// The middle picture of three lines of three shots (picture 4, flown as the
+// second of its line) has a neighbour on every side, whichever way the
+// lines run.
+TEST_P(CrossOfAFlight, TheMiddlePictureShowsFivePictures)
+{
+    PlantSpec spec;
+    spec.lineDirection = GetParam().lines;
+    spec.frameWidth = 64;
+    spec.frameHeight = 48;
+    folder = std::make_unique<TempDir>(L"app");
+    ASSERT_TRUE(writePlantFolder(folder->path(), makePlant(spec)));
+    loadFolder();
+    ControlPanel* panel = window->getControlPanel();
+    panel->enableDetectionButton();
+    panel->enableAreaButton();
+    panel->enableNoButton();
+    window->setSelectedId(4);
+    panel->enableButton();
+    clickStatusButton(404);
+    ASSERT_EQ(window->getMode(), 4);
+    CrossLayout layout = currentCrossLayout();
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_EQ(layout.slots[slot].picture, GetParam().neighbours[slot]) << slot;
+    EXPECT_EQ(layout.slots[kCrossCentre].picture, 4);
+}
+
+// North-south lines are flown north, south, north; east-west lines east,
+// west, east.
+INSTANTIATE_TEST_SUITE_P(Lines, CrossOfAFlight,
+                         testing::Values(FlightCross{PlantLines::NorthSouth, {3, 7, 5, 1}},
+                                         FlightCross{PlantLines::EastWest, {7, 5, 1, 3}}),
+                         [](const testing::TestParamInfo<FlightCross>& info) {
+                             return info.param.lines == PlantLines::NorthSouth ? "NorthSouth" : "EastWest";
+                         });
 
 TEST_F(CorrectionTest, HitTestsFindNeighboursFirstAndHiddenHotspotsToo)
 {

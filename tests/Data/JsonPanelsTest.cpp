@@ -30,6 +30,14 @@ protected:
         ASSERT_TRUE(data->getDataPath());
     }
     std::wstring json() const { return dir.file(L"ResultData.json"); }
+    // Picture 0's file of path type `type` (1 its rendering, 2 its panel picture).
+    std::wstring picturePath(int type) const
+    {
+        wchar_t* path = nullptr;
+        data->getFilePath(0, type, &path);
+        std::unique_ptr<wchar_t[]> owned(path);
+        return path ? path : L"";
+    }
 
     TempDir dir{L"json"};
     std::unique_ptr<ResultData> data;
@@ -185,16 +193,12 @@ unsigned mid(int, int) { return 0x808080; }
 
 TEST_F(JsonPanelsTest, panelPictureFillsTheStoredPolygonsRed)
 {
-    wchar_t* infrared = nullptr;
-    wchar_t* panel = nullptr;
-    data->getFilePath(0, 1, &infrared);
-    data->getFilePath(0, 2, &panel);
-    std::unique_ptr<wchar_t[]> infraredPath(infrared), panelPath(panel);
+    const std::wstring infraredPath = picturePath(1), panelPath = picturePath(2);
     EXPECT_FALSE(data->savePanelPicture(0));  // no rendered picture yet
-    ASSERT_TRUE(saveJpeg(infraredPath.get(), 32, 24, mid));
+    ASSERT_TRUE(saveJpeg(infraredPath.c_str(), 32, 24, mid));
     ASSERT_TRUE(setPanels(*data, 0, square(4, 4, 10)));
     ASSERT_TRUE(data->savePanelPicture(0));
-    const cv::Mat picture = Graphics::loadCVImage(panelPath.get());
+    const cv::Mat picture = Graphics::loadCVImage(panelPath.c_str());
     ASSERT_EQ(picture.cols, 32);
     const cv::Vec3b inside = picture.at<cv::Vec3b>(9, 9), outside = picture.at<cv::Vec3b>(20, 25);
     EXPECT_GT(inside[2], 200);
@@ -202,24 +206,20 @@ TEST_F(JsonPanelsTest, panelPictureFillsTheStoredPolygonsRed)
     EXPECT_NEAR(outside[1], 128, 20);
     EXPECT_NEAR(outside[2], 128, 20);
 
-    ASSERT_TRUE(DeleteFileW(panelPath.get()));
-    ASSERT_TRUE(CreateDirectoryW(panelPath.get(), nullptr));
+    ASSERT_TRUE(DeleteFileW(panelPath.c_str()));
+    ASSERT_TRUE(CreateDirectoryW(panelPath.c_str(), nullptr));
     EXPECT_FALSE(data->savePanelPicture(0));
 }
 
 TEST_F(JsonPanelsTest, panelPictureFillsWherePolygonsOverlap)
 {
-    wchar_t* infrared = nullptr;
-    wchar_t* panel = nullptr;
-    data->getFilePath(0, 1, &infrared);
-    data->getFilePath(0, 2, &panel);
-    std::unique_ptr<wchar_t[]> infraredPath(infrared), panelPath(panel);
-    ASSERT_TRUE(saveJpeg(infraredPath.get(), 32, 24, mid));
+    const std::wstring infraredPath = picturePath(1), panelPath = picturePath(2);
+    ASSERT_TRUE(saveJpeg(infraredPath.c_str(), 32, 24, mid));
     PanelPolygons polygons = square(2, 2, 14);
     polygons.push_back(square(8, 6, 14)[0]);
     ASSERT_TRUE(setPanels(*data, 0, polygons));
     ASSERT_TRUE(data->savePanelPicture(0));
-    const cv::Mat picture = Graphics::loadCVImage(panelPath.get());
+    const cv::Mat picture = Graphics::loadCVImage(panelPath.c_str());
     ASSERT_EQ(picture.cols, 32);
     // Only the first, both, only the second.
     for (cv::Point p : {cv::Point(4, 4), cv::Point(12, 11), cv::Point(19, 18)}) {

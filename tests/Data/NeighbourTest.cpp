@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "HotspotLinker.h"
 #include "LinkFixture.h"
+#include "Plant.h"
 
 namespace {
 
@@ -25,6 +27,15 @@ InternalPositionInfo positionOf(const ResultData& data, int i)
 double distance(const Vector2D& a, const Vector2D& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// The shot of `plant` at (x, y) metres, -1 when none.
+int shotAt(const PlantTruth& plant, double x, double y)
+{
+    for (size_t k = 0; k < plant.shots.size(); ++k)
+        if (std::hypot(plant.shots[k].x - x, plant.shots[k].y - y) < 0.5)
+            return static_cast<int>(k);
+    return -1;
 }
 
 }  // namespace
@@ -59,6 +70,59 @@ TEST(NeighbourSearch, RegularFlightGrid)
     EXPECT_FALSE(data->isAroundPicture(-1, 0));
     EXPECT_FALSE(data->isAroundPicture(0, -1));
 }
+
+struct FlightCase {
+    PlantLines lines;
+    int lineCount, shotsPerLine;
+};
+
+class FlightNeighbours : public ::testing::TestWithParam<FlightCase> {};
+
+// On lines running east and west, east and west are the next and the
+// previous picture whatever the direction of travel, line ends included; on
+// lines running north and south they are the pictures on the lines beside.
+TEST_P(FlightNeighbours, EastAndWestFollowTheLines)
+{
+    const FlightCase& c = GetParam();
+    PlantSpec spec;
+    spec.lineDirection = c.lines;
+    spec.lines = c.lineCount;
+    spec.shotsPerLine = c.shotsPerLine;
+    spec.frameWidth = 64;
+    spec.frameHeight = 48;
+    const PlantTruth plant = makePlant(spec);
+    TempDir dir(L"flight");
+    ASSERT_TRUE(writePlantFolder(dir.path(), plant));
+    ResultData data(dir.path().c_str());
+    ASSERT_TRUE(data.isAvailable());
+    const int count = data.getDataCount();
+    ASSERT_EQ(count, c.lineCount * c.shotsPerLine);
+    for (int i = 0; i < count; ++i)
+        data.setDefaultInternalPositionInfo(i);
+    const bool northSouth = c.lines == PlantLines::NorthSouth;
+    const double northStep = northSouth ? spec.shotSpacing : spec.lineSpacing;
+    for (int i = 0; i < count; ++i) {
+        const double x = plant.shots[i].x, y = plant.shots[i].y;
+        const int expected[4] = {
+            shotAt(plant, x, y + northStep),
+            northSouth ? shotAt(plant, x + spec.lineSpacing, y) : i + 1 < count ? i + 1 : -1,
+            shotAt(plant, x, y - northStep),
+            northSouth ? shotAt(plant, x - spec.lineSpacing, y) : i - 1,
+        };
+        for (int d = 0; d < 4; ++d)
+            EXPECT_EQ(data.getAroundPictureId(i, d), expected[d]) << "picture " << i << " direction " << d;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flights, FlightNeighbours,
+                         ::testing::Values(FlightCase{PlantLines::EastWest, 3, 4}, FlightCase{PlantLines::EastWest, 2, 3},
+                                           FlightCase{PlantLines::EastWest, 1, 4}, FlightCase{PlantLines::NorthSouth, 3, 4},
+                                           FlightCase{PlantLines::NorthSouth, 2, 3},
+                                           FlightCase{PlantLines::NorthSouth, 1, 4}),
+                         [](const ::testing::TestParamInfo<FlightCase>& info) {
+                             return std::string(info.param.lines == PlantLines::NorthSouth ? "NorthSouth" : "EastWest")
+                                 + std::to_string(info.param.lineCount) + "x" + std::to_string(info.param.shotsPerLine);
+                         });
 
 struct ConeCase {
     const char* what;
