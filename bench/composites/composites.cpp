@@ -3,11 +3,16 @@
 // set 25 m apart at 60 m, about 525 x 325 m (written into FOLDER when it
 // holds no data yet). Prints the canvas size, the time of the plain
 // infrared and visible composites and of the infrared one with panel
-// blocks, and the process's peak working set; the last line is
+// blocks, each also as the process's processor time, the floor measured in
+// the same run (every infrared and every visible picture decoded once, on
+// the OpenMP threads, OMP_NUM_THREADS), each composite's ratio to its
+// floor, and the process's peak working set; the last line is
 // "canvas=WxH infrared-ms=... visible-ms=... blocks-ms=... peak-MB=...".
 #include <windows.h>
 #include <gdiplus.h>
 #include <psapi.h>
+
+#include <omp.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +20,7 @@
 #include <string>
 
 #include "BenchFolders.h"
+#include "Graphics.h"
 #include "DataFolder.h"
 #include "Globals.h"
 #include "HotspotLinker.h"
@@ -76,15 +82,53 @@ bool openPlant(const std::wstring& folder, int columns, int rows)
     return true;
 }
 
-double timed(MainWindow* window, const std::wstring& path, int type, bool blocks)
+double processorMs()
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user))
+        return 0;
+    auto ms = [](const FILETIME& t) {
+        return ((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+    };
+    return ms(kernel) + ms(user);
+}
+
+struct Timing {
+    double ms, processorMs;
+};
+
+template <typename Work>
+Timing timing(Work work)
 {
     Clock::time_point start = Clock::now();
-    bool written = blocks ? window->saveWholePictureWithPanelData(path.c_str(), type)
-                          : window->saveWholePicture(path.c_str(), type);
-    double ms = msSince(start);
-    if (!written)
-        fwprintf(stderr, L"composites: %ls not written\n", path.c_str());
-    return ms;
+    const double processor = processorMs();
+    work();
+    return Timing{msSince(start), processorMs() - processor};
+}
+
+Timing timed(MainWindow* window, const std::wstring& path, int type, bool blocks)
+{
+    return timing([&]() {
+        bool written = blocks ? window->saveWholePictureWithPanelData(path.c_str(), type)
+                              : window->saveWholePicture(path.c_str(), type);
+        if (!written)
+            fwprintf(stderr, L"composites: %ls not written\n", path.c_str());
+    });
+}
+
+// Every picture of `type` read and decoded once, side by side.
+Timing decodedOnce(int type)
+{
+    return timing([type]() {
+        const int count = result->getDataCount();
+#pragma omp parallel for schedule(dynamic)
+        for (int i = 0; i < count; ++i) {
+            wchar_t* path = nullptr;
+            result->getFilePath(i, type, &path);
+            cv::Mat picture = Graphics::loadCVImage(path);
+            delete[] path;
+        }
+    });
 }
 
 }  // namespace
@@ -113,14 +157,25 @@ int wmain(int argc, wchar_t** argv)
     result->getDataAreaSize2(&minX, &minY, &maxX, &maxY);
     CompositeSize size = compositeCanvasSize(minX, minY, maxX, maxY);
     const std::wstring cache = result->getCachePath();
-    double infrared = timed(window, cache + L"\\infrared.png", 1, false);
-    double visible = timed(window, cache + L"\\visible.png", 0, false);
-    double blocks = timed(window, cache + L"\\infrared2.png", 1, true);
+    const Timing infraredFloor = decodedOnce(1);
+    const Timing visibleFloor = decodedOnce(0);
+    const Timing infrared = timed(window, cache + L"\\infrared.png", 1, false);
+    const Timing visible = timed(window, cache + L"\\visible.png", 0, false);
+    const Timing blocks = timed(window, cache + L"\\infrared2.png", 1, true);
     PROCESS_MEMORY_COUNTERS memory{};
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
     wprintf(L"pictures=%d area=%.0fx%.0fm\n", result->getDataCount(), maxX - minX, maxY - minY);
+    const int threads = omp_get_max_threads();
+    wprintf(L"floor on %d threads: infrared-decode-ms=%.0f (processor %.0f) visible-decode-ms=%.0f (processor %.0f)\n",
+            threads, infraredFloor.ms, infraredFloor.processorMs, visibleFloor.ms, visibleFloor.processorMs);
+    wprintf(L"processor-ms: infrared=%.0f visible=%.0f blocks=%.0f\n", infrared.processorMs, visible.processorMs,
+            blocks.processorMs);
+    wprintf(L"per picture ms: infrared=%.1f visible=%.1f blocks=%.1f\n", infrared.ms / result->getDataCount(),
+            visible.ms / result->getDataCount(), blocks.ms / result->getDataCount());
+    wprintf(L"ratio to floor: infrared=%.2f visible=%.2f blocks=%.2f\n", infrared.ms / infraredFloor.ms,
+            visible.ms / visibleFloor.ms, blocks.ms / infraredFloor.ms);
     wprintf(L"canvas=%dx%d infrared-ms=%.0f visible-ms=%.0f blocks-ms=%.0f peak-MB=%.0f\n", size.width, size.height,
-            infrared, visible, blocks, memory.PeakWorkingSetSize / 1048576.0);
+            infrared.ms, visible.ms, blocks.ms, memory.PeakWorkingSetSize / 1048576.0);
     DestroyWindow(window->getHandle());
     return 0;
 }
