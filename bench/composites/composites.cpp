@@ -1,12 +1,13 @@
-// composites FOLDER [--columns C --rows R]: the overview composites of a
-// plant of C x R pictures (20 x 12 by default) of 640 x 512 infrared frames
-// set 25 m apart at 60 m, about 525 x 325 m (written into FOLDER when it
-// holds no data yet). Prints the canvas size, the time of the plain
+// composites FOLDER [--columns C --rows R] [--infrared-only]: the overview
+// composites of a plant of C x R pictures (20 x 12 by default) of 640 x 512
+// infrared frames set 25 m apart at 60 m, about 525 x 325 m (written into
+// FOLDER when it holds no data yet). Prints the canvas size, the time of the plain
 // infrared and visible composites and of the infrared one with panel
 // blocks, each also as the process's processor time, the floor measured in
 // the same run (every infrared and every visible picture decoded once, on
 // the OpenMP threads, OMP_NUM_THREADS), each composite's ratio to its
-// floor, and the process's peak working set; the last line is
+// floor, and the process's peak working set (with --infrared-only the
+// visible floor and composite are left out and print as 0); the last line is
 // "canvas=WxH infrared-ms=... visible-ms=... blocks-ms=... peak-MB=...".
 #include <windows.h>
 #include <gdiplus.h>
@@ -136,15 +137,18 @@ Timing decodedOnce(int type)
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2) {
-        fwprintf(stderr, L"usage: composites FOLDER [--columns C --rows R]\n");
+        fwprintf(stderr, L"usage: composites FOLDER [--columns C --rows R] [--infrared-only]\n");
         return 2;
     }
     int columns = 20, rows = 12;
-    for (int a = 2; a + 1 < argc; a += 2) {
-        if (std::wcscmp(argv[a], L"--columns") == 0)
-            columns = _wtoi(argv[a + 1]);
-        else if (std::wcscmp(argv[a], L"--rows") == 0)
-            rows = _wtoi(argv[a + 1]);
+    bool visibleToo = true;
+    for (int a = 2; a < argc; ++a) {
+        if (std::wcscmp(argv[a], L"--infrared-only") == 0)
+            visibleToo = false;
+        else if (std::wcscmp(argv[a], L"--columns") == 0 && a + 1 < argc)
+            columns = _wtoi(argv[++a]);
+        else if (std::wcscmp(argv[a], L"--rows") == 0 && a + 1 < argc)
+            rows = _wtoi(argv[++a]);
     }
     Initialize(GetModuleHandleW(nullptr));
     MainWindow* window = mainWindow;
@@ -158,9 +162,9 @@ int wmain(int argc, wchar_t** argv)
     CompositeSize size = compositeCanvasSize(minX, minY, maxX, maxY);
     const std::wstring cache = result->getCachePath();
     const Timing infraredFloor = decodedOnce(1);
-    const Timing visibleFloor = decodedOnce(0);
+    const Timing visibleFloor = visibleToo ? decodedOnce(0) : Timing{0, 0};
     const Timing infrared = timed(window, cache + L"\\infrared.png", 1, false);
-    const Timing visible = timed(window, cache + L"\\visible.png", 0, false);
+    const Timing visible = visibleToo ? timed(window, cache + L"\\visible.png", 0, false) : Timing{0, 0};
     const Timing blocks = timed(window, cache + L"\\infrared2.png", 1, true);
     PROCESS_MEMORY_COUNTERS memory{};
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
@@ -173,7 +177,7 @@ int wmain(int argc, wchar_t** argv)
     wprintf(L"per picture ms: infrared=%.1f visible=%.1f blocks=%.1f\n", infrared.ms / result->getDataCount(),
             visible.ms / result->getDataCount(), blocks.ms / result->getDataCount());
     wprintf(L"ratio to floor: infrared=%.2f visible=%.2f blocks=%.2f\n", infrared.ms / infraredFloor.ms,
-            visible.ms / visibleFloor.ms, blocks.ms / infraredFloor.ms);
+            visibleToo ? visible.ms / visibleFloor.ms : 0, blocks.ms / infraredFloor.ms);
     wprintf(L"canvas=%dx%d infrared-ms=%.0f visible-ms=%.0f blocks-ms=%.0f peak-MB=%.0f\n", size.width, size.height,
             infrared.ms, visible.ms, blocks.ms, memory.PeakWorkingSetSize / 1048576.0);
     DestroyWindow(window->getHandle());
