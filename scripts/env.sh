@@ -13,7 +13,7 @@ export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d
 WINE_LANG=ja_JP.UTF-8
 # The Debian packages the project needs (scripts/setup installs them).
 VELTARION_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-  libz-mingw-w64-dev wine wine64 xvfb xauth x11-apps x11-utils imagemagick fonts-noto-cjk
+  libz-mingw-w64-dev wine wine64 xvfb xauth x11-apps x11-utils imagemagick fonts-noto-cjk fonts-ipafont-gothic
   picojson-dev googletest dpkg-dev cmake ninja-build locales clang libclang-rt-14-dev
   python3-olefile libreoffice-calc-nogui python3-uno poppler-utils)
 # Prints the packages of the list that are not installed.
@@ -30,5 +30,5 @@ missing_packages() {
 # missing package, OpenCV cache, Wine prefix or configured build.
 setup_needed() {
   [ -n "$(missing_packages)" ] || [ ! -f "$OPENCV_PREFIX/.complete" ] \
-    || [ ! -f "$WINEPREFIX/.veltarion-ready-2" ] || [ ! -f "$BUILD_DIR/build.ninja" ]
+    || [ ! -f "$WINEPREFIX/.veltarion-ready-3" ] || [ ! -f "$BUILD_DIR/build.ninja" ]
 }

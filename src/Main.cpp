@@ -5,7 +5,11 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
-    Initialize(instance);
+    if (!Initialize(instance)) {
+        showStartFailure();
+        Finalize();
+        return 1;
+    }
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);

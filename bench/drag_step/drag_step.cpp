@@ -1,12 +1,16 @@
-// drag_step SMALL LARGE [--steps N] [--listed K]: the cost of one drag step
-// of the main canvas on two plants of one density, 100 and 2,000 pictures
-// (written into SMALL and LARGE when they hold no data yet), both seen
-// through a view of the same size in metres over the plant's first
-// pictures. Each step moves the view by a few pixels and redraws the
+// drag_step SMALL LARGE [--steps N] [--listed K] [--hotspots H]: the cost of
+// one drag step of the main canvas on two plants of one density, 100 and
+// 2,000 pictures (written into SMALL and LARGE when they hold no data yet),
+// both seen through a view of the same size in metres over the plant's
+// first pictures. Each step moves the view by a few pixels and redraws the
 // minimap, the canvas (infrared pictures and unique hotspots) and copies it
-// to the screen; K hotspots are in the report list. Prints the median times
-// per phase and the picture loads per step; the last line is
-// "ms/step@100=... ms/step@2000=... ratio=... loads/step=...".
+// to the screen; every picture has H unique hotspots (1 by default), K of
+// them in the report list. Then the mouse moves over the canvas without a
+// button, as in HOME, each move testing the hover detail. Prints the median
+// times per phase, the user-interface thread's processor time per step and
+// the picture loads per step; the last line is "ms/step@100=...
+// ms/step@2000=... ratio=... loads/step=... hover-ms@100=...
+// hover-ms@2000=... hover-ratio=... hover/step@2000=...".
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -55,9 +59,21 @@ void pump()
 }
 
 struct Figures {
-    double minimap, canvas, blit, total, loadsPerStep;
+    double minimap, canvas, blit, total, cpuPerStep, loadsPerStep, hover;
     int inView;
 };
+
+// The calling thread's processor time in milliseconds (about 10 ms steps).
+double threadCpuMs()
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user))
+        return 0;
+    auto ms = [](const FILETIME& t) {
+        return ((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+    };
+    return ms(kernel) + ms(user);
+}
 
 bool openPlant(const std::wstring& folder, int pictures)
 {
@@ -75,20 +91,42 @@ bool openPlant(const std::wstring& folder, int pictures)
     return true;
 }
 
-// One enabled hotspot in the middle of every picture, all unique.
-void plantHotspots(MainWindow* window, int listed)
+// `perPicture` enabled hotspots on a row across the middle of every
+// picture, all unique.
+void plantHotspots(MainWindow* window, int perPicture, int listed)
 {
     result->clearHotspot();
+    const int w = result->getInfraredWidth(), h = result->getInfraredHeight();
     for (int i = 0; i < result->getDataCount(); ++i)
-        result->addHotspot(i, result->getInfraredWidth() / 2, result->getInfraredHeight() / 2, 2);
+        for (int k = 0; k < perPicture; ++k)
+            result->addHotspot(i, w * (2 * k + 1) / (2 * perPicture), h / 2, 2);
     result->initHotspotOverallPosition();
     for (int i = 0; i < result->getDataCount(); ++i)
-        result->getHotspotOverallPosition(i, 0);
+        for (int j = 0; j < perPicture; ++j)
+            result->getHotspotOverallPosition(i, j);
     window->hotspotIdList.clear();
     for (int k = 0; k < listed && k < result->getAllHotspotCount(); ++k) {
         HotspotNumber n = result->getAllHotspotNo(k);
         window->hotspotIdList.push_back(HotspotIdList{k, 1.0, n.picture, n.index, n.picture});
     }
+}
+
+// Plain mouse moves along the canvas's diagonal, each showing, changing or
+// removing the hover detail as the HOME handler does; the median time.
+double measureHover(MainWindow* window, int moves)
+{
+    MainCanvas* canvas = window->getMainCanvas();
+    std::vector<double> times;
+    for (int k = 0; k < moves; ++k) {
+        window->mouseX = canvas->clientWidth() * k / moves;
+        window->mouseY = canvas->clientHeight() * k / moves;
+        Clock::time_point start = Clock::now();
+        window->showHotspotDetail();
+        times.push_back(msSince(start));
+        pump();
+    }
+    canvas->deleteToolTip();
+    return median(times);
 }
 
 Figures measure(MainWindow* window, double metresAcross, int steps)
@@ -110,6 +148,7 @@ Figures measure(MainWindow* window, double metresAcross, int steps)
         inView += window->excludePicture(i, 1) ? 0 : 1;
     std::vector<double> minimap, drawing, blit, total;
     unsigned long loadsBefore = Picdat.loadCount();
+    double cpuBefore = threadCpuMs();
     window->dragX = window->mouseX = w / 2;
     window->dragY = window->mouseY = h / 2;
     for (int step = 0; step < steps; ++step) {
@@ -136,12 +175,14 @@ Figures measure(MainWindow* window, double metresAcross, int steps)
         pump();
     }
     Figures f;
+    f.cpuPerStep = steps > 0 ? (threadCpuMs() - cpuBefore) / steps : 0;
     f.minimap = median(minimap);
     f.canvas = median(drawing);
     f.blit = median(blit);
     f.total = median(total);
     f.loadsPerStep = steps > 0 ? static_cast<double>(Picdat.loadCount() - loadsBefore) / steps : 0;
     f.inView = inView;
+    f.hover = measureHover(window, steps);
     return f;
 }
 
@@ -150,16 +191,19 @@ Figures measure(MainWindow* window, double metresAcross, int steps)
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 3) {
-        fwprintf(stderr, L"usage: drag_step SMALL LARGE [--steps N] [--listed K]\n");
+        fwprintf(stderr, L"usage: drag_step SMALL LARGE [--steps N] [--listed K] [--hotspots H]\n");
         return 2;
     }
     int steps = 200;
     int listed = 0;
+    int perPicture = 1;
     for (int a = 3; a + 1 < argc; a += 2) {
         if (std::wcscmp(argv[a], L"--steps") == 0)
             steps = _wtoi(argv[a + 1]);
         else if (std::wcscmp(argv[a], L"--listed") == 0)
             listed = _wtoi(argv[a + 1]);
+        else if (std::wcscmp(argv[a], L"--hotspots") == 0)
+            perPicture = std::max(1, _wtoi(argv[a + 1]));
     }
     Initialize(GetModuleHandleW(nullptr));
     MainWindow* window = mainWindow;
@@ -181,17 +225,21 @@ int wmain(int argc, wchar_t** argv)
             metresAcross = window->getMainCanvas()->clientWidth() / window->viewRatio / 3;
         }
         window->createDefaultTempPictures();
-        plantHotspots(window, listed);
+        plantHotspots(window, perPicture, listed);
         Figures& f = figures[k];
         f = measure(window, metresAcross, steps);
-        wprintf(L"pictures=%d in-view=%d listed=%d minimap-ms=%.3f canvas-ms=%.3f blit-ms=%.3f step-ms=%.3f "
-                L"loads/step=%.3f\n",
-                result->getDataCount(), f.inView, listed, f.minimap, f.canvas, f.blit, f.total, f.loadsPerStep);
+        wprintf(L"pictures=%d hotspots=%d in-view=%d listed=%d minimap-ms=%.3f canvas-ms=%.3f blit-ms=%.3f "
+                L"step-ms=%.3f step-cpu-ms=%.2f loads/step=%.3f hover-ms=%.3f\n",
+                result->getDataCount(), result->getAllHotspotCount(), f.inView, listed, f.minimap, f.canvas,
+                f.blit, f.total, f.cpuPerStep, f.loadsPerStep, f.hover);
         fflush(stdout);
     }
-    wprintf(L"ms/step@100=%.3f ms/step@2000=%.3f ratio=%.2f loads/step=%.3f\n", figures[0].total,
-            figures[1].total, figures[0].total > 0 ? figures[1].total / figures[0].total : 0,
-            std::max(figures[0].loadsPerStep, figures[1].loadsPerStep));
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    wprintf(L"ms/step@100=%.3f ms/step@2000=%.3f ratio=%.2f loads/step=%.3f hover-ms@100=%.3f "
+            L"hover-ms@2000=%.3f hover-ratio=%.2f hover/step@2000=%.2f\n",
+            figures[0].total, figures[1].total, ratio(figures[1].total, figures[0].total),
+            std::max(figures[0].loadsPerStep, figures[1].loadsPerStep), figures[0].hover, figures[1].hover,
+            ratio(figures[1].hover, figures[0].hover), ratio(figures[1].hover, figures[1].total));
     DestroyWindow(window->getHandle());
     pump();
     Finalize();

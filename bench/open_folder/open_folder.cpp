@@ -1,10 +1,13 @@
-// open_folder FOLDER [--threads N] [--pictures N] [--raw]: opens FOLDER in
-// the program's main window by the folder button's path (without the
-// chooser), opens another folder, then FOLDER again. A FOLDER that does not
-// exist is first written: a converted plant of N pictures (2,000 by default), or
+// open_folder FOLDER [--threads N] [--pictures N] [--raw] [--frame W H]
+// [--hotspots H]: opens FOLDER in the program's main window by the folder
+// button's path (without the chooser), opens another folder, then FOLDER
+// again. A FOLDER that does not exist is first written: a converted plant of
+// N pictures (2,000 by default) with W x H frames (32 x 24 by default), or
 // with --raw the drone's output (frames to convert). Prints the figures of
-// each phase (the opening's jobs also each alone); the last line is
-// "pictures=... first-open-s=... reopen-s=... rendered-on-reopen=...".
+// each phase (the opening's jobs also each alone, the hotspots' ground
+// positions with H enabled hotspots on every picture when H is given, then
+// without them again); the last line is "pictures=... first-open-s=...
+// reopen-s=... rendered-on-reopen=...".
 #include <windows.h>
 
 #include <omp.h>
@@ -97,6 +100,8 @@ int wmain(int argc, wchar_t** argv)
     int threads = 0;
     int pictures = 2000;
     bool raw = false;
+    int frameWidth = 0, frameHeight = 0;
+    int hotspots = 0;
     for (int a = 2; a < argc; ++a) {
         if (std::wcscmp(argv[a], L"--threads") == 0 && a + 1 < argc)
             threads = _wtoi(argv[++a]);
@@ -104,6 +109,11 @@ int wmain(int argc, wchar_t** argv)
             pictures = _wtoi(argv[++a]);
         else if (std::wcscmp(argv[a], L"--raw") == 0)
             raw = true;
+        else if (std::wcscmp(argv[a], L"--frame") == 0 && a + 2 < argc) {
+            frameWidth = _wtoi(argv[++a]);
+            frameHeight = _wtoi(argv[++a]);
+        } else if (std::wcscmp(argv[a], L"--hotspots") == 0 && a + 1 < argc)
+            hotspots = _wtoi(argv[++a]);
     }
     if (threads > 0)
         omp_set_num_threads(threads);
@@ -113,7 +123,12 @@ int wmain(int argc, wchar_t** argv)
             CreateDirectoryW(folder.c_str(), nullptr);
             RawFolderSpec spec;
             spec.count = pictures;
-            bool written = raw ? writeRawFolder(folder, spec) : writeConvertedFolder(folder, surveySpec(pictures));
+            ConvertedFolderSpec converted = surveySpec(pictures);
+            if (frameWidth > 0 && frameHeight > 0) {
+                converted.frameWidth = frameWidth;
+                converted.frameHeight = frameHeight;
+            }
+            bool written = raw ? writeRawFolder(folder, spec) : writeConvertedFolder(folder, converted);
             if (!written) {
                 fwprintf(stderr, L"open_folder: cannot write %ls\n", folder.c_str());
                 return 1;
@@ -162,6 +177,27 @@ int wmain(int argc, wchar_t** argv)
     wprintf(L"phases: render-all-s=%.3f default-positions-s=%.3f hotspot-positions-s=%.3f\n", rendering, positions,
             hotspotPositions);
     fflush(stdout);
+    if (hotspots > 0) {
+        const int w = result->getInfraredWidth(), h = result->getInfraredHeight();
+        for (int i = 0; i < count; ++i)
+            for (int k = 0; k < hotspots; ++k)
+                result->addHotspot(i, (k * 7 + 3) % w, (k * 7 / w * 5 + 2) % h, 2);
+        Clock::time_point cpuStart = Clock::now();
+        FILETIME created, ended, kernel0, user0, kernel1, user1;
+        GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel0, &user0);
+        window->getHotspotOverallPosition();
+        const double planted = secondsSince(cpuStart);
+        GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel1, &user1);
+        auto seconds = [](const FILETIME& t) {
+            return ((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+        };
+        wprintf(L"hotspot-positions: hotspots=%d unique=%d s=%.3f cpu-s=%.3f\n", count * hotspots,
+                result->getAllHotspotCount(), planted,
+                seconds(kernel1) + seconds(user1) - seconds(kernel0) - seconds(user0));
+        fflush(stdout);
+        result->clearHotspot();
+        window->getHotspotOverallPosition();
+    }
 
     // Another folder in between: the same folder again would be ignored.
     TempDir other(L"bench");

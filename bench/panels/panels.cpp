@@ -124,6 +124,7 @@ struct FileResult {
   PanelDetector::Polygons polygons;
   double angle = 0.0;
   double ms = 0.0;
+  double cpuMs = 0.0;  // of the detection and direction alone, reading excluded
 };
 
 // Runs job(i) for i = 0..count-1 on the given number of threads.
@@ -146,6 +147,13 @@ size_t peakMemoryMiB() {
   return counters.PeakWorkingSetSize / (1024 * 1024);
 }
 
+double median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
 int runFiles(const std::vector<std::wstring>& files, int threads, bool print, bool directionOnly, int type) {
   std::vector<FileResult> results(files.size());
   const Clock::time_point start = Clock::now();
@@ -162,13 +170,16 @@ int runFiles(const std::vector<std::wstring>& files, int threads, bool print, bo
     }
     r.read = !input.empty();
     if (r.read) {
+      const double cpu0 = threadCpuMs();
       if (!(r.picture && directionOnly)) PanelDetector::findSolarPanels(input, r.polygons, type);
       if (r.picture) r.angle = PanelDetector::getPanelAngle(input);
+      r.cpuMs = threadCpuMs() - cpu0;
     }
     r.ms = msSince(t0);
   });
   const double total = msSince(start);
   int frames = 0;
+  std::vector<double> cpuMs;
   for (size_t i = 0; i < files.size(); ++i) {
     const FileResult& r = results[i];
     if (!r.read) {
@@ -176,15 +187,16 @@ int runFiles(const std::vector<std::wstring>& files, int threads, bool print, bo
       continue;
     }
     ++frames;
-    std::printf("%ls cells=%zu ms=%.1f", files[i].c_str(), r.polygons.size(), r.ms);
+    cpuMs.push_back(r.cpuMs);
+    std::printf("%ls cells=%zu ms=%.1f cpu-ms=%.0f", files[i].c_str(), r.polygons.size(), r.ms, r.cpuMs);
     if (r.picture) std::printf(" angle=%.4f", r.angle);
     std::printf("\n");
     if (!print) continue;
     for (const PanelDetector::Polygon& p : r.polygons)
       std::printf("%d,%d %d,%d %d,%d %d,%d\n", p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y);
   }
-  std::printf("frames=%d ms/frame=%.1f threads=%d peakMiB=%zu\n", frames, frames > 0 ? total / frames : 0.0,
-              threads, peakMemoryMiB());
+  std::printf("frames=%d ms/frame=%.1f cpu-median=%.1f threads=%d peakMiB=%zu\n", frames,
+              frames > 0 ? total / frames : 0.0, median(cpuMs), threads, peakMemoryMiB());
   return frames == static_cast<int>(files.size()) ? 0 : 1;
 }
 
@@ -206,13 +218,6 @@ struct SyntheticSet {
     return randomPanelFrameSpec(500u + 7919u * static_cast<unsigned>(i), angles[i % 6], 0.2f);
   }
 };
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  const size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
 
 // Reads "frame hash" lines (other fields ignored) of an earlier --hashes run.
 bool readHashTable(const std::wstring& path, std::vector<std::pair<int, std::uint64_t>>& table) {

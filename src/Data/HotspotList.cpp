@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "CacheFile.h"
 #include "CacheParsers.h"
@@ -264,20 +265,46 @@ void ResultData::initHotspotOverallPosition()
     seenLinkIds.clear();
 }
 
-void ResultData::getHotspotOverallPosition(int i, int j)
+bool ResultData::takesUniqueHotspot(int i, int j)
 {
     const Hotspot& h = hotspots[i][j];
     if (!isCounted(h.type))
-        return;
+        return false;
     if (h.id != -1) {
         if (std::find(seenLinkIds.begin(), seenLinkIds.end(), h.id) != seenLinkIds.end())
-            return;
+            return false;
         seenLinkIds.push_back(h.id);
     }
-    const HotspotNumber n{i, j};
-    uniqueHotspotTemperatures.push_back(getHotspotTemperature(n));
+    return true;
+}
+
+void ResultData::appendUniqueHotspot(HotspotNumber n, float temperature)
+{
+    uniqueHotspotTemperatures.push_back(temperature);
     uniqueHotspotNumbers.push_back(n);
     uniqueHotspotPositions.push_back(getHotspotInRealWorld(n));
+}
+
+void ResultData::getHotspotOverallPosition(int i, int j)
+{
+    const HotspotNumber n{i, j};
+    if (takesUniqueHotspot(i, j))
+        appendUniqueHotspot(n, getHotspotTemperature(n));
+}
+
+void ResultData::getHotspotOverallPositions(int i)
+{
+    if (i < 0 || i >= static_cast<int>(hotspots.size()))
+        return;
+    // The frame is read on the first hotspot taken, and only once.
+    std::unique_ptr<float[]> temperatures;
+    for (int j = 0; j < static_cast<int>(hotspots[i].size()); ++j) {
+        if (!takesUniqueHotspot(i, j))
+            continue;
+        if (!temperatures)
+            temperatures.reset(getHotspotTemperatures(i));
+        appendUniqueHotspot(HotspotNumber{i, j}, temperatures[j]);
+    }
 }
 
 Vector2D ResultData::getAllHotspotPos(int k) const

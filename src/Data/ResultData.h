@@ -327,6 +327,9 @@ public:
     // Unique hotspots (rebuilt by init, then one offer per entry).
     void initHotspotOverallPosition();
     void getHotspotOverallPosition(int i, int j);
+    // Offers every hotspot of picture i in list order, as one offer each
+    // would, reading the picture's frame at most once.
+    void getHotspotOverallPositions(int i);
     int getAllHotspotCount() const { return static_cast<int>(uniqueHotspotNumbers.size()); }
     Vector2D getAllHotspotPos(int k) const;
     HotspotNumber getAllHotspotNo(int k) const;
@@ -397,6 +400,10 @@ private:
     bool flightLinesRunNorthSouth() const;
     // A detection run replaces hotspots and panel temperatures.
     void noteDetection();
+    // Whether hotspot (i, j) joins the unique list: counted, and the first
+    // of its link group met (noted as met).
+    bool takesUniqueHotspot(int i, int j);
+    void appendUniqueHotspot(HotspotNumber n, float temperature);
 
     std::vector<int> missingPositionPictures;
     bool available;

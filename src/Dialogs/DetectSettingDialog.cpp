@@ -19,6 +19,11 @@ int defaultDetectPosition(float tempMax, float tempMin)
     return static_cast<int>(position);
 }
 
+bool startsDetection(INT_PTR ended)
+{
+    return ended > 0;
+}
+
 void detectThresholdText(int position, wchar_t* text, int size)
 {
     float threshold = position * 100.0f / 200.0f;

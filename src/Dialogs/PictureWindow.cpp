@@ -81,6 +81,7 @@ INT_PTR CALLBACK PictureWindow::handleEvent(HWND dialog, UINT message, WPARAM wP
         return 0;
     switch (message) {
     case WM_ACTIVATE: window->update(); return 0;
+    case WM_ENABLE: window->onEnable(wParam != FALSE); return 0;
     case WM_DRAWITEM: window->onDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return 1;
     case WM_KEYDOWN: window->onKeyDown(wParam); return 0;
     case WM_COMMAND: window->onCommand(wParam, lParam); return 0;
@@ -249,14 +250,17 @@ void PictureWindow::PopWindowHandle(HWND window)
 
 void PictureWindow::onKeyDown(WPARAM key)
 {
+    // The main window's picture step: the side panel's values are stored
+    // for the picture they were loaded for before the selection moves, and
+    // the new picture's are loaded; it refreshes the newest window.
     switch (key) {
     case VK_LEFT:
-        mainWindow->selectPrev();
-        update2();
+        mainWindow->canvasUpdatePrev();
+        followSelection();
         break;
     case VK_RIGHT:
-        mainWindow->selectNext();
-        update2();
+        mainWindow->canvasUpdateNext();
+        followSelection();
         break;
     case VK_ESCAPE:
         // Posted: the window and this object end on the way back to the loop.
@@ -265,6 +269,19 @@ void PictureWindow::onKeyDown(WPARAM key)
     default:
         break;
     }
+}
+
+void PictureWindow::followSelection()
+{
+    if (Popuphandle != getHandle())
+        update2();
+}
+
+void PictureWindow::onEnable(bool enabled)
+{
+    // Enabled again when a job has ended: show what the job left.
+    if (enabled)
+        update();
 }
 
 void PictureWindow::onDrawItem(const DRAWITEMSTRUCT* item)

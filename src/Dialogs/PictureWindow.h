@@ -49,6 +49,9 @@ public:
 
 private:
     void onKeyDown(WPARAM key);
+    void onEnable(bool enabled);
+    // An older window than the one the program refreshes follows the step itself.
+    void followSelection();
     void onDrawItem(const DRAWITEMSTRUCT* item);
     void onCommand(WPARAM wParam, LPARAM lParam);
     void onClose();

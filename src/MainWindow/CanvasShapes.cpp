@@ -151,18 +151,10 @@ void MainCanvas::drawHotspotAll(int r)
     HGDIOBJ oldPen = SelectObject(dc, white);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     int count = result->getAllHotspotCount();
-    bool renumbered = false;
+    const bool renumbered = window->renewHotspotIdList();
     const int reach = r + 6;
     for (int k = 0; k < count; ++k) {
-        HotspotNumber number = result->getAllHotspotNo(k);
-        bool listed = false;
-        for (const HotspotIdList& entry : window->hotspotIdList)
-            if (entry.picnum == number.picture && entry.hotnum == number.index) {
-                listed = true;
-                break;
-            }
-        if (listed && window->resaveHotspotIdList(k, number.picture, number.index))
-            renumbered = true;
+        const bool listed = window->hotspotIdListEntryOf(k) != -1;
         POINT p = toCanvas(window, result->getAllHotspotPos(k));
         // A ring wholly outside the canvas leaves no pixel.
         if (p.x + reach < client.left || p.x - reach > client.right || p.y + reach < client.top ||

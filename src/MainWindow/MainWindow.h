@@ -263,6 +263,11 @@ public:
                                        std::vector<std::wstring>* failed);
     // The crops of every report-list entry, in a job; false when any failed.
     bool saveHotspotCrops(std::vector<std::wstring>* failed);
+    // The older crop form: both crops of unique hotspot k cut at view ratio
+    // v from the overview tiles of the data folder, as PNG under the crop
+    // names of k's report-list position; false when k is not listed, v
+    // gives no crop, or a crop could not be written.
+    bool trimConstitutionPicture(int k, double v);
 
     // Overview composites and the workbooks. The composites return false
     // when nothing could be written (an empty or too large plant, a failed
@@ -270,6 +275,9 @@ public:
     bool saveWholePicture(const wchar_t* path, int type);
     bool saveWholePictureWithPanelData(const wchar_t* path, int type);
     INT_PTR createWholePicturesReport();
+    // Nothing: the composites are drawn for each report by the report
+    // output, so a position correction from HOME draws none ahead of it.
+    void createWholePictures() {}
     bool saveWholePictures(std::vector<std::wstring>* failed);
     // The composites cut into tiles of at most 5000 x 5000 pixels in the
     // data folder ("visible_01x01.png" ...), tiles that exist kept; and one
@@ -292,12 +300,19 @@ public:
     // The report hotspot list and its file.
     double getHotspotIdListViewRatio(int i) const;
     int getHotspotIdListListNo(int k) const;
+    // The first entry showing unique hotspot k (picked at the hotspot
+    // numbered k or at another member of its link group), -1 when none.
+    int hotspotIdListEntryOf(int k) const;
     bool makeHotpotIdList(int k, double v);
     void removeHotspotIdList(int k);
     void refreshHotspotIdList(int k);
     // Every entry of hotspot (p, h) takes the number k; true when a number
     // changed.
     bool resaveHotspotIdList(int k, int p, int h);
+    // Every entry takes the number of the unique hotspot that now stands for
+    // its hotspot's link group (after the unique list was rebuilt); true when
+    // a number changed.
+    bool renewHotspotIdList();
     // Hotspot j of picture p is gone: its entry leaves the list and the
     // later entries of that picture keep naming their hotspots.
     void hotspotRemovedFromIdList(int p, int j);
@@ -389,6 +404,9 @@ public:
     int areaDrawing, areaClosed;
     AreaSettingData* areaSettingData;
     bool hotspotChanged;
+    // The pictures' placement as camera adjustment or rotation and height
+    // was entered; leaving with another one renews the hotspot positions.
+    std::vector<double> placementOnEntry;
     std::vector<HotspotIdList> hotspotIdList;
     MainCanvas* mainCanvas;
     Canvas* miniMapCanvas;

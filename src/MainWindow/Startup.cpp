@@ -7,18 +7,27 @@
 #include "HotspotLinker.h"
 #include "MainWindow.h"
 #include "PanelData.h"
+#include "Resource.h"
 #include "ResultData.h"
+
+namespace {
+
+const int kStartFailureText = 106;
+const int kErrorCaption = 136;
+
+}  // namespace
 
 ULONG_PTR gdiplusToken = 0;
 Gdiplus::GdiplusStartupInput gdiplusStartupInput;
 
-void Initialize(HINSTANCE instance)
+bool Initialize(HINSTANCE instance)
 {
     // The folder chooser's new dialog style needs OLE on this thread.
     OleInitialize(nullptr);
     Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusStartupInput, nullptr);
     if (!mainWindow)
         new MainWindow();
+    return mainWindow->getHandle() != nullptr;
 }
 
 void Finalize()
@@ -33,4 +42,12 @@ void Finalize()
     result = nullptr;
     Gdiplus::GdiplusShutdown(gdiplusToken);
     OleUninitialize();
+}
+
+void showStartFailure()
+{
+    wchar_t text[Resource::kStringSize];
+    wchar_t caption[Resource::kStringSize];
+    MessageBoxW(nullptr, Resource::getString(kStartFailureText, text), Resource::getString(kErrorCaption, caption),
+                MB_ICONERROR | MB_OK);
 }

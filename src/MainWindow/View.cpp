@@ -156,6 +156,8 @@ void MainWindow::zoom(int notches, int screenX, int screenY)
         zoomIn(notches, mouseX, mouseY);
     else
         zoomIn(notches, mainCanvas->clientWidth() / 2, mainCanvas->clientHeight() / 2);
+    // The hotspot under the cursor changes with the scale.
+    showHotspotDetail();
     dragX = mouseX;
     dragY = mouseY;
     if (getViewRatio() == oldRatio && centerX == oldX && centerY == oldY)

@@ -106,7 +106,10 @@ void MainWindow::canvas_Main_AreaSettingProc(HWND canvas, UINT message, WPARAM w
 
 void MainWindow::drawAreaRubberBand(HWND canvas)
 {
-    HDC dc = GetDC(canvas);
+    // Painting here validates the canvas, so the static control's own
+    // painting afterwards does not copy the back buffer over the band.
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(canvas, &paint);
     mainCanvas->transfer(dc);
     HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 255, 255));
     HGDIOBJ previous = SelectObject(dc, pen);
@@ -116,7 +119,7 @@ void MainWindow::drawAreaRubberBand(HWND canvas)
     LineTo(dc, to.x, to.y);
     SelectObject(dc, previous);
     DeleteObject(pen);
-    ReleaseDC(canvas, dc);
+    EndPaint(canvas, &paint);
 }
 
 void MainWindow::AreaSettingCancel()

@@ -53,5 +53,8 @@ void MainWindow::HotspotAutoLink()
     // The links name the new feature points: both files are written together.
     saveHotspotsAndLinks(false);
     hotspotChanged = true;
+    // The new links merge unique hotspots: renumber them and show the total.
+    getHotspotOverallPosition();
+    updateInfo();
     canvasUpdate();
 }

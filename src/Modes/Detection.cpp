@@ -32,9 +32,10 @@ void MainWindow::detectHotspot(bool ask)
         canvasUpdate();
         return;
     }
-    double position = static_cast<double>(DetectSettingDialog::create(handle));
-    if (position == 0)
+    const INT_PTR ended = DetectSettingDialog::create(handle);
+    if (!startsDetection(ended))
         return;
+    const double position = static_cast<double>(ended);
     thresholdTemp = position * 100 / 200;
 
     struct Run {
@@ -173,8 +174,7 @@ void MainWindow::getHotspotOverallPosition()
             for (int i = n - 1; i >= 0; --i) {
                 if (parameters->cancel)
                     break;
-                for (int j = 0; j < result->getHotspotCount(i); ++j)
-                    result->getHotspotOverallPosition(i, j);
+                result->getHotspotOverallPositions(i);
                 ++done;
                 parameters->progress = done * 100 / n;
             }
@@ -182,6 +182,9 @@ void MainWindow::getHotspotOverallPosition()
         }
     };
     ProgressBar::create(this, ProgressKind::HotspotPositions, Positions::proc, nullptr);
+    // New links may have given a picked hotspot's group another number.
+    if (renewHotspotIdList() && !saveHotspotIdList())
+        reportSaveFailures({result->getFileHotspotIdList()});
 }
 
 bool MainWindow::saveHotspotsAndLinks(bool withList)

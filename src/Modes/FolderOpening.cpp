@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "AreaSettingData.h"
+#include "ColorPanel.h"
 #include "ControlPanel.h"
 #include "CsvData.h"
 #include "Globals.h"
@@ -14,9 +15,11 @@
 #include "MainCanvas.h"
 #include "MainWindow.h"
 #include "PanelData.h"
+#include "PanelSettingData.h"
 #include "ProgressBar.h"
 #include "Resource.h"
 #include "ResultData.h"
+#include "StatusPanel.h"
 #include "SystemDialogs.h"
 #include "TiffConverter.h"
 
@@ -36,6 +39,11 @@ FolderOpenMessage folderOpenMessage(int resultCode)
     case NoSensorData: return {115, 116};
     default: return {147, 136};
     }
+}
+
+FolderOpenRequest folderOpenRequest(MainWindow* window, const wchar_t* folderPath)
+{
+    return FolderOpenRequest{window, folderPath, nullptr, 0, FolderOpenNotRun};
 }
 
 namespace {
@@ -140,7 +148,7 @@ void MainWindow::openFolder(const wchar_t* path)
         showMessageBox(159, 116, MB_ICONINFORMATION | MB_OK);
         return;
     }
-    FolderOpenRequest request = {this, path, nullptr, 0, 0};
+    FolderOpenRequest request = folderOpenRequest(this, path);
     ProgressBar::create(this, ProgressKind::ConvertData, folderOpeningJob, nullptr, &request);
     switch (request.resultCode) {
     case FolderOpened:
@@ -164,6 +172,7 @@ void MainWindow::completeOpening()
     loadPositionInfo();
     selectedId = -1;
     selectedHotspotPicture = selectedHotspotIndex = -1;
+    panelSettingData->clearSelection();
     controlPanel->disableButton();
     controlPanel->enableDetectionButton();
     controlPanel->enableAreaButton();
@@ -174,6 +183,8 @@ void MainWindow::completeOpening()
     controlPanel->setInfoDataCount(result->getDataCountString());
     resetView();
     loadAreaOfFolder();
+    // The last folder's picks go, whether or not this folder has its own.
+    clearHotspotIdList();
     if (result->loadHotspot()) {
         hotspotLinker->loadFrom(result->getHotspotLinkFileName());
         getHotspotOverallPosition();
@@ -187,6 +198,12 @@ void MainWindow::completeOpening()
     result->setTemp();
     updateInfo();
     canvasUpdate();
+    // The job's worker set the colour scale's fields and invalidated every
+    // window while this thread sat in the progress dialog; the fields did
+    // not always paint their text after it. Paint them here, on their own
+    // thread, with the job done.
+    RedrawWindow(controlPanel->getStatusPanel()->getColorPanel()->getHandle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     wchar_t format[Resource::kStringSize];
     std::wstring title(Resource::getString(102, format));
     size_t mark = title.find(L"%s");

@@ -27,7 +27,14 @@ enum FolderOpenResult {
     InvalidPositions = 101,
     NoSensorData = 102,
     FolderOpenStopped = -1,
+    // The job never ran (its run could not start): the open folder is untouched.
+    FolderOpenNotRun = -2,
 };
+
+// A request as the folder button hands it to the job, whose every ending
+// sets the code; until then it says the job did not run, so an opening whose
+// job could not start is a failure, not an opened folder.
+FolderOpenRequest folderOpenRequest(MainWindow* window, const wchar_t* folderPath);
 
 // The longest folder path that can be opened, in characters.
 const int kFolderPathLimit = 120;

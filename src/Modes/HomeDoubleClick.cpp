@@ -54,6 +54,7 @@ bool MainWindow::canvas_Main_DefaultOnDblClick()
         result->adjustPosition(selectedId);
         getHotspotOverallPosition();
         deleteOverviewTiles(result->getDataPath());
+        createWholePictures();
         canvasUpdate();
         hotspotSumMessage();
         return true;

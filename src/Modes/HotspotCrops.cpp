@@ -6,6 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Graphics.h"
 #include "HotspotLinker.h"
 #include "MainWindow.h"
+#include "OverviewComposites.h"
 #include "ProgressBar.h"
 #include "ResultData.h"
 
@@ -92,6 +94,43 @@ bool visibleCropRect(int pictureWidth, int pictureHeight, int frameWidth, int fr
     return *width > 0 && *height > 0;
 }
 
+double tileCropStretch(double v)
+{
+    if (!(v > 0))
+        return 0;
+    // The crop's width in metres, whole metres, as composite pixels.
+    const double metres = kTileCropWidth / (kCompositeScale * v);
+    if (!(metres >= 1) || metres > 1e8)
+        return 0;
+    return kTileCropWidth / (static_cast<int>(metres) * kCompositeScale);
+}
+
+std::vector<TileCropPiece> tileCropPieces(int px, int py, double v, int compositeWidth, int compositeHeight,
+                                          int tileSide)
+{
+    std::vector<TileCropPiece> pieces;
+    const double f = tileCropStretch(v);
+    if (!(f > 0) || compositeWidth <= 0 || compositeHeight <= 0 || tileSide <= 0)
+        return pieces;
+    // The hotspot lands at the crop's centre.
+    const double left = px - kTileCropWidth / 2 / f;
+    const double top = py - kTileCropHeight / 2 / f;
+    const double x0 = std::max(left, 0.0), y0 = std::max(top, 0.0);
+    const double x1 = std::min(left + kTileCropWidth / f, static_cast<double>(compositeWidth));
+    const double y1 = std::min(top + kTileCropHeight / f, static_cast<double>(compositeHeight));
+    if (x0 >= x1 || y0 >= y1)
+        return pieces;
+    for (int row = static_cast<int>(y0 / tileSide); static_cast<double>(row) * tileSide < y1; ++row)
+        for (int column = static_cast<int>(x0 / tileSide); static_cast<double>(column) * tileSide < x1; ++column) {
+            const double tileX = static_cast<double>(column) * tileSide, tileY = static_cast<double>(row) * tileSide;
+            const double a = std::max(x0, tileX), b = std::max(y0, tileY);
+            const double c = std::min(x1, tileX + tileSide), d = std::min(y1, tileY + tileSide);
+            pieces.push_back(TileCropPiece{row, column, a - tileX, b - tileY, c - a, d - b, (a - left) * f,
+                                           (b - top) * f, (c - a) * f, (d - b) * f});
+        }
+    return pieces;
+}
+
 namespace {
 
 using BitmapPtr = std::unique_ptr<Gdiplus::Bitmap>;
@@ -158,12 +197,48 @@ void drawAt(Gdiplus::Bitmap* canvas, Gdiplus::Bitmap* picture, int x, int y)
     graphics.DrawImage(picture, x, y, static_cast<int>(picture->GetWidth()), static_cast<int>(picture->GetHeight()));
 }
 
+bool saveEncoded(Gdiplus::Bitmap* canvas, const std::wstring& path, const wchar_t* mimeType)
+{
+    CLSID encoder;
+    if (!canvas || path.empty() || Graphics::GetEncoderClsid(mimeType, &encoder) < 0)
+        return false;
+    return canvas->Save(path.c_str(), &encoder, nullptr) == Gdiplus::Ok;
+}
+
 bool saveJpeg(Gdiplus::Bitmap* canvas, const std::wstring& path)
 {
-    CLSID jpeg;
-    if (!canvas || path.empty() || Graphics::GetEncoderClsid(L"image/jpeg", &jpeg) < 0)
-        return false;
-    return canvas->Save(path.c_str(), &jpeg, nullptr) == Gdiplus::Ok;
+    return saveEncoded(canvas, path, L"image/jpeg");
+}
+
+// The tile pieces of one kind of composite stretched onto the crop; a tile
+// that cannot be read leaves its piece transparent.
+void drawTilePieces(Gdiplus::Bitmap* crop, const std::wstring& folder, int type,
+                    const std::vector<TileCropPiece>& pieces)
+{
+    if (!crop)
+        return;
+    Gdiplus::Graphics graphics(crop);
+    // Mirrored edges keep the filter of a stretched piece from fading the
+    // seams between tiles.
+    Gdiplus::ImageAttributes edges;
+    edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+    for (const TileCropPiece& piece : pieces) {
+        Gdiplus::Bitmap tile((folder + compositeTileName(type, piece.row, piece.column)).c_str());
+        if (tile.GetLastStatus() != Gdiplus::Ok)
+            continue;
+        // A tile smaller than its place in the grid gives what it has.
+        const double width = std::min(piece.sourceWidth, tile.GetWidth() - piece.sourceLeft);
+        const double height = std::min(piece.sourceHeight, tile.GetHeight() - piece.sourceTop);
+        if (!(width > 0) || !(height > 0))
+            continue;
+        graphics.DrawImage(&tile,
+                           Gdiplus::RectF(static_cast<Gdiplus::REAL>(piece.left), static_cast<Gdiplus::REAL>(piece.top),
+                                          static_cast<Gdiplus::REAL>(piece.width * width / piece.sourceWidth),
+                                          static_cast<Gdiplus::REAL>(piece.height * height / piece.sourceHeight)),
+                           static_cast<Gdiplus::REAL>(piece.sourceLeft), static_cast<Gdiplus::REAL>(piece.sourceTop),
+                           static_cast<Gdiplus::REAL>(width), static_cast<Gdiplus::REAL>(height), Gdiplus::UnitPixel,
+                           &edges);
+    }
 }
 
 // The share of nearly black pixels of a saved crop; 2 (never best) when the
@@ -277,15 +352,23 @@ double MainWindow::saveHotspotPictureAlgorithm(int k, double v, int type, int po
             result->getCameraRatio(&ratioY, &ratioX);
             result->getCameraOffset(&offsetX, &offsetY);
             int cropLeft, cropTop, cropWidth, cropHeight;
-            if (!visibleCropRect(picture.cols, picture.rows, w, h, ratioX, ratioY, offsetX, offsetY, &cropLeft,
-                                 &cropTop, &cropWidth, &cropHeight))
-                continue;
-            cv::Mat cut(cropHeight, cropWidth, CV_8UC3, cv::Scalar(0, 0, 0));
-            cv::Rect inside = cv::Rect(cropLeft, cropTop, cropWidth, cropHeight) & cv::Rect(0, 0, picture.cols, picture.rows);
-            if (inside.area() > 0)
-                picture(inside).copyTo(cut(cv::Rect(inside.x - cropLeft, inside.y - cropTop, inside.width, inside.height)));
-            picture = cut;
-            scale = scale / ((ratioX + ratioY) / 2);
+            if (visibleCropRect(picture.cols, picture.rows, w, h, ratioX, ratioY, offsetX, offsetY, &cropLeft,
+                                &cropTop, &cropWidth, &cropHeight)) {
+                cv::Mat cut(cropHeight, cropWidth, CV_8UC3, cv::Scalar(0, 0, 0));
+                cv::Rect inside =
+                    cv::Rect(cropLeft, cropTop, cropWidth, cropHeight) & cv::Rect(0, 0, picture.cols, picture.rows);
+                if (inside.area() > 0)
+                    picture(inside).copyTo(
+                        cut(cv::Rect(inside.x - cropLeft, inside.y - cropTop, inside.width, inside.height)));
+                picture = cut;
+                scale = scale / ((ratioX + ratioY) / 2);
+            } else {
+                // Without a visible crop the crop stays black, as for a
+                // picture that cannot be read; it is still written, so that
+                // an earlier report's crop at this position is not taken for
+                // this hotspot's.
+                picture.release();
+            }
         }
         BitmapPtr canvas = cropCanvas(size);
         BitmapPtr bitmap = preparedBitmap(picture, scale, a);
@@ -320,4 +403,30 @@ bool MainWindow::saveHotspotCrops(std::vector<std::wstring>* failed)
     INT_PTR ended = ProgressBar::create(this, ProgressKind::HotspotDetails, Crops::run, nullptr, &crops);
     failed->insert(failed->end(), crops.failed.begin(), crops.failed.end());
     return ended != ProgressBar::kFailed && crops.failed.empty();
+}
+
+bool MainWindow::trimConstitutionPicture(int k, double v)
+{
+    if (!result || k < 0 || k >= result->getAllHotspotCount())
+        return false;
+    const int position = getHotspotIdListListNo(k);
+    if (position < 0 || !(tileCropStretch(v) > 0))
+        return false;
+    double minX, minY, maxX, maxY;
+    result->getDataAreaSize2(&minX, &minY, &maxX, &maxY);
+    const CompositeSize composite = compositeTiledSize(minX, minY, maxX, maxY);
+    const Vector2D place = result->getAllHotspotPos(k);
+    int px, py;
+    result->gpsPosToPixel(place.x, place.y, &px, &py, kCompositeScale);
+    const std::vector<TileCropPiece> pieces =
+        tileCropPieces(px, py, v, composite.width, composite.height, kCompositeTileSide);
+    const std::wstring folder = copied(result->getDataPath());
+    bool written = true;
+    for (int type : {0, 1}) {
+        BitmapPtr crop = cropCanvas(CropSize{kTileCropWidth, kTileCropHeight});
+        drawTilePieces(crop.get(), folder, type, pieces);
+        const std::wstring path = copied(type == 0 ? result->getfileNameVb(position) : result->getfileNameIr(position));
+        written = saveEncoded(crop.get(), path, L"image/png") && written;
+    }
+    return written;
 }

@@ -1,6 +1,7 @@
 // The close-up crops of the report hotspots: the geometry of a frame turned
 // like the plant on the overview, and where a hotspot lies in it.
 #pragma once
+#include <vector>
 
 // The bounding box of a frameWidth x frameHeight frame turned by a radians.
 struct CropSize {
@@ -20,3 +21,24 @@ int Picturesizecheck(int w, int h, double s, double x, double y);
 // not above 0 (no visible crop).
 bool visibleCropRect(int pictureWidth, int pictureHeight, int frameWidth, int frameHeight, double ratioX,
                      double ratioY, double offsetX, double offsetY, int* left, int* top, int* width, int* height);
+
+// The older crop form, cut from the overview tiles (composite pixels, 10 a
+// metre): a kTileCropWidth x kTileCropHeight picture around a hotspot, the
+// tiles stretched by tileCropStretch(v) for view ratio v, or not made when
+// that is 0 (v not above 0, or too large to leave a metre across).
+constexpr int kTileCropWidth = 560;
+constexpr int kTileCropHeight = 480;
+double tileCropStretch(double v);
+// One piece of a tile (row and column from 0) drawn into the crop: the
+// piece in the tile's pixels and its place on the crop.
+struct TileCropPiece {
+    int row;
+    int column;
+    double sourceLeft, sourceTop, sourceWidth, sourceHeight;
+    double left, top, width, height;
+};
+// The pieces around composite pixel (px, py) of a compositeWidth x
+// compositeHeight composite cut into tiles of tileSide pixels; parts of the
+// crop beyond the composite come from no tile.
+std::vector<TileCropPiece> tileCropPieces(int px, int py, double v, int compositeWidth, int compositeHeight,
+                                          int tileSide);

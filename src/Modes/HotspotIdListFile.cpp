@@ -11,6 +11,26 @@ namespace {
 
 const char kEntryFormat[] = "hotspotId : %d, viewRatio : %lf, picnum : %d, hotnum : %d, bestpicnum : %d\n";
 
+// The link group of hotspot h of picture p, -1 when it is unlinked or not in
+// the data.
+int linkGroupOf(int p, int h)
+{
+    if (!result || p < 0 || p >= result->getDataCount() || h < 0 || h >= result->getHotspotCount(p))
+        return -1;
+    return result->getHotspotId(p, h);
+}
+
+// Whether the entry's hotspot is the one numbered n: n itself, or another
+// member of its link group (a group is numbered by one member, which
+// changes as links are made).
+bool showsHotspot(const HotspotIdList& entry, HotspotNumber n)
+{
+    if (entry.picnum == n.picture && entry.hotnum == n.index)
+        return true;
+    const int group = linkGroupOf(entry.picnum, entry.hotnum);
+    return group != -1 && group == linkGroupOf(n.picture, n.index);
+}
+
 }  // namespace
 
 double MainWindow::getHotspotIdListViewRatio(int i) const
@@ -27,17 +47,27 @@ int MainWindow::getHotspotIdListListNo(int k) const
     return position;
 }
 
+int MainWindow::hotspotIdListEntryOf(int k) const
+{
+    const HotspotNumber n = result->getAllHotspotNo(k);
+    for (size_t i = 0; i < hotspotIdList.size(); ++i)
+        if (showsHotspot(hotspotIdList[i], n))
+            return static_cast<int>(i);
+    return -1;
+}
+
 bool MainWindow::makeHotpotIdList(int k, double v)
 {
     HotspotNumber n = result->getAllHotspotNo(k);
     int best = static_cast<int>(saveHotspotPictureAlgorithm(k, v, 2));
-    for (HotspotIdList& entry : hotspotIdList)
-        if (entry.picnum == n.picture && entry.hotnum == n.index) {
-            entry.hotspotId = k;
-            entry.viewRatio = v;
-            entry.bestpicnum = best;
-            return true;
-        }
+    const int listed = hotspotIdListEntryOf(k);
+    if (listed != -1) {
+        HotspotIdList& entry = hotspotIdList[listed];
+        entry.hotspotId = k;
+        entry.viewRatio = v;
+        entry.bestpicnum = best;
+        return true;
+    }
     hotspotIdList.push_back(HotspotIdList{k, v, n.picture, n.index, best});
     return true;
 }
@@ -66,6 +96,22 @@ bool MainWindow::resaveHotspotIdList(int k, int p, int h)
             entry.hotspotId = k;
             changed = true;
         }
+    return changed;
+}
+
+bool MainWindow::renewHotspotIdList()
+{
+    const int count = result ? result->getAllHotspotCount() : 0;
+    bool changed = false;
+    for (const HotspotIdList& entry : hotspotIdList) {
+        const int p = entry.picnum;
+        const int h = entry.hotnum;
+        for (int k = 0; k < count; ++k)
+            if (showsHotspot(entry, result->getAllHotspotNo(k))) {
+                changed |= resaveHotspotIdList(k, p, h);
+                break;
+            }
+    }
     return changed;
 }
 

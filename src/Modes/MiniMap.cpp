@@ -14,6 +14,7 @@
 #include "MainWindow.h"
 #include "Resource.h"
 #include "ResultData.h"
+#include "ViewMath.h"
 
 namespace {
 
@@ -40,11 +41,15 @@ void miniMapOrigin(Canvas* canvas, int* ox, int* oy)
     *oy = (canvas->clientHeight() - kMiniMapSide) / 2;
 }
 
-void miniMapPoint(Canvas* canvas, int i, int* mx, int* my)
+// Picture i's dot on the minimap, with the overview box computed once by
+// the caller: computing it goes over every picture.
+void miniMapPoint(Canvas* canvas, const PlaneBox& box, int i, int* mx, int* my)
 {
     int ox, oy;
     miniMapOrigin(canvas, &ox, &oy);
-    gpsPosToMiniMapPixel(i, kMiniMapSide, kMiniMapSide, mx, my);
+    InternalPositionInfo position;
+    result->getPosition(i, &position);
+    planeToMiniMap(box, position.x, position.y, kMiniMapSide, kMiniMapSide, mx, my);
     *mx += ox;
     *my += oy;
 }
@@ -184,6 +189,7 @@ void MainWindow::canvas_MiniMapUpdate()
     HDC dc = canvas->getBackBuffer();
     HGDIOBJ pen = SelectObject(dc, GetStockObject(BLACK_PEN));
     HGDIOBJ brush = SelectObject(dc, GetStockObject(DC_BRUSH));
+    const PlaneBox box = dataBox();
     for (int i = 0; i < result->getDataCount(); ++i) {
         COLORREF fill;
         if (i == selectedId)
@@ -200,7 +206,7 @@ void MainWindow::canvas_MiniMapUpdate()
             fill = RGB(0, 0, 255);
         SetDCBrushColor(dc, fill);
         int mx, my;
-        miniMapPoint(canvas, i, &mx, &my);
+        miniMapPoint(canvas, box, i, &mx, &my);
         canvas->drawCircle(mx, my, 5);
     }
     SelectObject(dc, brush);
@@ -213,9 +219,10 @@ void MainWindow::canvas_MiniMapOnClicked()
     if (!result)
         return;
     resultDataSave();
+    const PlaneBox box = dataBox();
     for (int i = 0; i < result->getDataCount(); ++i) {
         int mx, my;
-        miniMapPoint(miniMapCanvas, i, &mx, &my);
+        miniMapPoint(miniMapCanvas, box, i, &mx, &my);
         int d2 = (mx - miniMouseX) * (mx - miniMouseX) + (my - miniMouseY) * (my - miniMouseY);
         if (!miniMapHit(d2))
             continue;
@@ -255,6 +262,9 @@ int MainWindow::getHotspotId(int, int)
     if (!result)
         return -1;
     int r2 = hoverRadiusSquared(getViewRatio());
+    // One overview box for the whole test: each conversion would otherwise
+    // go over every picture.
+    ViewBatch batch;
     for (int k = 0; k < result->getAllHotspotCount(); ++k) {
         Vector2D p = result->getAllHotspotPos(k);
         int px, py;

@@ -12,6 +12,7 @@
 #include "MainCanvas.h"
 #include "MainWindow.h"
 #include "PanelData.h"
+#include "PicturePlacement.h"
 #include "PictureWindow.h"
 #include "Resource.h"
 #include "ResultData.h"
@@ -53,6 +54,7 @@ void MainWindow::deleteWholePictures()
 void MainWindow::setControlPanel(int m)
 {
     std::vector<std::wstring> failed;
+    bool moved = false;
     switch (controlPanel->getMode()) {
     case 1:
         if (result) {
@@ -60,6 +62,7 @@ void MainWindow::setControlPanel(int m)
             if (!result->saveCameraInfo(camera.c_str()))
                 failed.push_back(camera);
             deleteWholePictures();
+            moved = placementMoved(placementOnEntry, picturePlacement(*result));
         }
         break;
     case 2:
@@ -67,6 +70,7 @@ void MainWindow::setControlPanel(int m)
             if (!result->savePositionInfo())
                 failed.push_back(std::wstring(result->getCachePath()) + L"\\Result_Position_Data.txt");
             deleteWholePictures();
+            moved = placementMoved(placementOnEntry, picturePlacement(*result));
         }
         break;
     case 3:
@@ -86,7 +90,12 @@ void MainWindow::setControlPanel(int m)
         break;
     }
     reportSaveFailures(failed);
+    // The unique hotspots' ground positions follow the moved pictures.
+    if (moved)
+        getHotspotOverallPosition();
     controlPanel->setMode(m);
+    if (result && (m == 1 || m == 2))
+        placementOnEntry = picturePlacement(*result);
     resultDataWrite();
     canvasUpdate();
     updateButtonsForSelection();

@@ -41,6 +41,22 @@ CompositeSize compositeCanvasSize(double minX, double minY, double maxX, double 
     return CompositeSize{static_cast<int>(width), static_cast<int>(height)};
 }
 
+CompositeSize compositeTiledSize(double minX, double minY, double maxX, double maxY)
+{
+    const double width = std::trunc((maxX - minX) * kCompositeScale);
+    const double height = std::trunc((maxY - minY) * kCompositeScale);
+    if (!(width >= 1) || !(height >= 1) || width > 1e8 || height > 1e8)
+        return CompositeSize{0, 0};
+    return CompositeSize{static_cast<int>(width), static_cast<int>(height)};
+}
+
+std::wstring compositeTileName(int type, int row, int column)
+{
+    wchar_t name[64];
+    swprintf(name, 64, L"\\%ls_%02dx%02d.png", type == 0 ? L"visible" : L"infrared", row + 1, column + 1);
+    return name;
+}
+
 int hotspotCircleDiameter(int height)
 {
     // Real division: a canvas 1500 pixels high gets circles of 15.
@@ -307,11 +323,9 @@ bool MainWindow::saveWholePictureWithPanelData(const wchar_t* path, int type)
 
 namespace {
 
-constexpr int kTileSide = 5000;
-
 int tileCount(int pixels)
 {
-    return (pixels + kTileSide - 1) / kTileSide;
+    return (pixels + kCompositeTileSide - 1) / kCompositeTileSide;
 }
 
 }  // namespace
@@ -360,11 +374,10 @@ bool MainWindow::saveWholePictureSplit(int* progress)
         return false;
     double minX, minY, maxX, maxY;
     result->getDataAreaSize2(&minX, &minY, &maxX, &maxY);
-    const double fullWidth = std::trunc((maxX - minX) * kCompositeScale);
-    const double fullHeight = std::trunc((maxY - minY) * kCompositeScale);
-    if (!(fullWidth >= 1) || !(fullHeight >= 1) || fullWidth > 1e8 || fullHeight > 1e8)
+    const CompositeSize size = compositeTiledSize(minX, minY, maxX, maxY);
+    if (size.width <= 0)
         return false;
-    const int width = static_cast<int>(fullWidth), height = static_cast<int>(fullHeight);
+    const int width = size.width, height = size.height;
     const int rows = tileCount(height), columns = tileCount(width);
     const std::wstring folder = copiedPath(result->getDataPath());
     bool written = true;
@@ -372,11 +385,10 @@ bool MainWindow::saveWholePictureSplit(int* progress)
     for (int type : {0, 1})
         for (int row = 0; row < rows; ++row)
             for (int column = 0; column < columns; ++column) {
-                wchar_t name[64];
-                swprintf(name, 64, L"\\%ls_%02dx%02d.png", type == 0 ? L"visible" : L"infrared", row + 1, column + 1);
-                const std::wstring path = folder + name;
-                RECT tile{column * kTileSide, row * kTileSide, std::min((column + 1) * kTileSide, width) - 1,
-                          std::min((row + 1) * kTileSide, height) - 1};
+                const std::wstring path = folder + compositeTileName(type, row, column);
+                RECT tile{column * kCompositeTileSide, row * kCompositeTileSide,
+                          std::min((column + 1) * kCompositeTileSide, width) - 1,
+                          std::min((row + 1) * kCompositeTileSide, height) - 1};
                 if (!existFile(path.c_str()))
                     written = saveWholePictureSplit(type, path.c_str(), &tile) && written;
                 ++done;

@@ -36,10 +36,8 @@ bool MainWindow::loadPanelInfo()
     }
     delete panelData;
     panelData = loaded;
-    if (panelSettingData) {
-        panelSettingData->clearPointCount();
-        panelSettingData->ClearCopyIdSize();
-    }
+    if (panelSettingData)
+        panelSettingData->clearSelection();
     updatePanelSettingInfo();
     canvasUpdate();
     return true;

@@ -53,6 +53,13 @@ public:
     int getCopyIdSize() const { return static_cast<int>(copyIds.size()); }
     const std::vector<int>& getCopyIds() const { return copyIds; }
     void ClearCopyIdSize() { copyIds.clear(); }
+    // Drops the copy selection and the rubber band: they name blocks and
+    // canvas points of the folder and mode they were made in.
+    void clearSelection()
+    {
+        clearPointCount();
+        ClearCopyIdSize();
+    }
 
     // Values of the block-setting dialog. The texts are copied; an empty or
     // null text is kept as none, and the getters give null for none.

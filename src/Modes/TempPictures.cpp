@@ -81,8 +81,10 @@ void MainWindow::renderTempPictures(double min, double max, bool force)
     TempPictureRequest request{min, max, force ? 1.0 : 0.0};
     ProgressBar::create(this, ProgressKind::Processing, tempPictureJob, nullptr, &request);
     saveTempRange(force);
-    int pictureType = controlPanel ? controlPanel->getPictureType() : 0;
-    if ((pictureType == 1 || pictureType == 2) && mainCanvas)
+    // Whatever HOME shows now, the cache may still hold infrared or panel
+    // renderings from before (pictures not drawn since, hotspot correction's
+    // frames): all of them are out of date.
+    if (mainCanvas)
         mainCanvas->PicTypReset();
 }
 

@@ -5,6 +5,17 @@
 #include "MainWindow.h"
 #include "Resource.h"
 
+namespace {
+
+std::wstring fieldText(const EditBox* box)
+{
+    wchar_t text[EditBox::kNumberTextLength + 8] = {};
+    box->getText(text, EditBox::kNumberTextLength + 8);
+    return text;
+}
+
+}  // namespace
+
 ColorPanel::ColorPanel(const wchar_t* caption, int x, int y, WindowContainer* parent)
     : Control(L"BUTTON", caption, WS_VISIBLE | BS_GROUPBOX, x, y, 60, 300, parent),
       tempMax(20.0), tempMin(5.0)
@@ -13,6 +24,8 @@ ColorPanel::ColorPanel(const wchar_t* caption, int x, int y, WindowContainer* pa
     hueCanvas = new Canvas(WS_VISIBLE | SS_NOTIFY, 0, 48, 60, 204, this);
     minBox = new InputBox(Resource::getString(902), WS_VISIBLE | ES_CENTER, 0, 252, 60, 24, this);
     unitLabel = new Label(Resource::getString(903), WS_VISIBLE | SS_CENTER, 0, 276, 60, 24, this);
+    maxShown = fieldText(maxBox);
+    minShown = fieldText(minBox);
     setHandler(handleEvent);
 }
 
@@ -47,9 +60,9 @@ LRESULT ColorPanel::ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM
         HWND sender = reinterpret_cast<HWND>(lParam);
         int code = HIWORD(wParam);
         if (code == EN_KILLFOCUS && sender == maxBox->getHandle())
-            onEditKillFocus(maxBox, &tempMax);
+            onEditKillFocus(maxBox, &tempMax, &maxShown);
         else if (code == EN_KILLFOCUS && sender == minBox->getHandle())
-            onEditKillFocus(minBox, &tempMin);
+            onEditKillFocus(minBox, &tempMin, &minShown);
         else if (code == 0 && sender == hueCanvas->getHandle())
             update();
         break;
@@ -63,8 +76,14 @@ LRESULT ColorPanel::ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return callDefaultProc(message, wParam, lParam);
 }
 
-void ColorPanel::onEditKillFocus(EditBox* box, double* stored)
+void ColorPanel::onEditKillFocus(EditBox* box, double* stored, std::wstring* shown)
 {
+    // The field shows the stored value rounded to its decimals: text left
+    // as it was shown is no change, however many decimals the value has.
+    std::wstring text = fieldText(box);
+    if (text == *shown)
+        return;
+    *shown = text;
     double value = box->getTextAsFloat();
     if (value == *stored)
         return;
@@ -85,12 +104,14 @@ void ColorPanel::setTempMax(double value)
 {
     tempMax = value;
     maxBox->setTextAsFloat(value, 2);
+    maxShown = fieldText(maxBox);
 }
 
 void ColorPanel::setTempMin(double value)
 {
     tempMin = value;
     minBox->setTextAsFloat(value, 2);
+    minShown = fieldText(minBox);
 }
 
 COLORREF colorScaleColor(double t, double min, double max)

@@ -3,6 +3,8 @@
 // palette between them, and the unit. A changed end is announced to the
 // parent as WM_COMMAND with EN_CHANGE from the scale's own handle.
 #pragma once
+#include <string>
+
 #include "Canvas.h"
 #include "Controls.h"
 
@@ -31,7 +33,7 @@ public:
     static constexpr int kGreyBar = 20001;
 
 private:
-    void onEditKillFocus(EditBox* box, double* stored);
+    void onEditKillFocus(EditBox* box, double* stored, std::wstring* shown);
 
     Canvas* hueCanvas;
     InputBox* maxBox;
@@ -39,6 +41,9 @@ private:
     Label* unitLabel;
     double tempMax;
     double tempMin;
+    // What each field showed when its value was last set or taken.
+    std::wstring maxShown;
+    std::wstring minShown;
     HBITMAP colourBar = nullptr;
     HBITMAP greyBar = nullptr;
     HGDIOBJ canvasBitmap = nullptr;

@@ -1,5 +1,6 @@
 #include "ControlPanelCamera.h"
 
+#include <cmath>
 #include <initializer_list>
 
 #include "Controls.h"
@@ -318,6 +319,9 @@ void ControlPanelCamera::onEdited(HWND control)
         InputBox* box = vertical ? moveVBox : moveHBox;
         double value = box->getTextAsFloat();
         if (value >= -kOffsetLimit && value <= kOffsetLimit) {
+            // Offsets are stored as whole pixels, cut towards zero: the field
+            // shows that, not the typed value rounded.
+            value = std::trunc(value);
             vertical ? setMoveV(value) : setMoveH(value);
         } else {
             window->showOutOfRangeError(402, -kOffsetLimit, kOffsetLimit, 0);

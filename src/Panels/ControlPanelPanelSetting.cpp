@@ -139,8 +139,7 @@ int ControlPanelPanelSetting::onCommand(UINT, WPARAM wParam, HWND control)
     if (HIWORD(wParam) != BN_CLICKED || !onClicked(control))
         return 1;
     MainWindow* window = MainWindow::getInstance();
-    window->getPanelSettingData()->clearPointCount();
-    window->getPanelSettingData()->ClearCopyIdSize();
+    window->getPanelSettingData()->clearSelection();
     window->canvasUpdate();
     focusMainWindow();
     return 1;

@@ -128,7 +128,7 @@ void StatusPanel::setMode(int mode)
 {
     MainWindow* window = MainWindow::getInstance();
     window->resultDataSave();
-    window->getPanelSettingData()->clearPointCount();
+    window->getPanelSettingData()->clearSelection();
     window->setMode(mode);
     window->setControlPanel(mode < 1 || mode > 5 ? 0 : mode);
     repaintIndicators();

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 #include <exception>
+#include <vector>
 
 #include "Resource.h"
 #include "TextFormat.h"
@@ -139,6 +140,40 @@ BOOL CALLBACK findConfirmation(HWND window, LPARAM argument)
     return TRUE;
 }
 
+// The modal dialog disables only its owner. The calling thread's other
+// top-level windows (a modeless pop-up of the owner) would still take
+// clicks and keys that read or edit what the worker is writing, so they
+// take no input either until the job has ended and the completion has run.
+class OtherWindowsDisabled {
+public:
+    explicit OtherWindowsDisabled(HWND owner) : owner(owner)
+    {
+        EnumThreadWindows(GetCurrentThreadId(), disable, reinterpret_cast<LPARAM>(this));
+    }
+    ~OtherWindowsDisabled()
+    {
+        for (HWND window : disabled)
+            if (IsWindow(window))
+                EnableWindow(window, TRUE);
+    }
+    OtherWindowsDisabled(const OtherWindowsDisabled&) = delete;
+    OtherWindowsDisabled& operator=(const OtherWindowsDisabled&) = delete;
+
+private:
+    static BOOL CALLBACK disable(HWND window, LPARAM argument)
+    {
+        OtherWindowsDisabled* self = reinterpret_cast<OtherWindowsDisabled*>(argument);
+        if (window != self->owner && IsWindowVisible(window) && IsWindowEnabled(window)) {
+            EnableWindow(window, FALSE);
+            self->disabled.push_back(window);
+        }
+        return TRUE;
+    }
+
+    HWND owner;
+    std::vector<HWND> disabled;
+};
+
 }  // namespace
 
 bool formatProgressTitle(wchar_t* buffer, size_t size, int kind, int percent, int ticks)
@@ -221,6 +256,8 @@ INT_PTR ProgressBar::run(Window* parent, int kind, JobFunction job,
     parameters.data = data;
     parameters.cancellable = isCancellable(kind);
     WorkerStart start{job, &parameters};
+    HWND owner = parent ? parent->getHandle() : nullptr;
+    OtherWindowsDisabled others(owner);
     ++runningJobs;
     HANDLE worker = CreateThread(nullptr, 0, workerEntry, &start, 0, nullptr);
     if (!worker) {
@@ -228,7 +265,6 @@ INT_PTR ProgressBar::run(Window* parent, int kind, JobFunction job,
         return kFailed;
     }
 
-    HWND owner = parent ? parent->getHandle() : nullptr;
     INT_PTR result = Resource::showDialog(dialogId, owner, handleEvent,
                                           reinterpret_cast<LPARAM>(&parameters));
     // The progress at this moment decides, not the way the dialog ended.

@@ -1,11 +1,14 @@
 // Automatic feature-point linking: the match limit, reuse of nearby
-// hotspots, and a textured pair whose offset is known.
+// hotspots, a textured pair whose offset is known, and the unique hotspots
+// and total after a run.
 #include <opencv2/imgproc.hpp>
 
 #include <array>
 #include <random>
 #include <thread>
 
+#include "ControlPanel.h"
+#include "Controls.h"
 #include "FileUtil.h"
 #include "Globals.h"
 #include "Graphics.h"
@@ -135,6 +138,76 @@ TEST_F(TexturedPairTest, TheButtonRunsTheJobAndSavesPointsWithLinks)
     std::string links = readFileBytes(result->getHotspotLinkFileName());
     EXPECT_NE(hotspots.find("enable:3"), std::string::npos) << hotspots;
     EXPECT_FALSE(links.empty());
+}
+
+// The HOME panel's hotspot total.
+std::wstring homeTotal(MainWindow* window)
+{
+    HWND panel = window->getControlPanel()->getPanelGroupBox()->getHandle();
+    HWND summary = FindWindowExW(panel, nullptr, L"Button", L"選択データ内容");
+    HWND label = FindWindowExW(summary, nullptr, L"Static", L"ホットスポット総数:");
+    return label ? windowText(GetWindow(label, GW_HWNDNEXT)) : L"(no total)";
+}
+
+TEST_F(TexturedPairTest, HotspotsTheRunLinksCountOnceInTheTotalShownAfterIt)
+{
+    // A confirmed hotspot at each end of the pair's best match: the run
+    // reuses them as its feature points and links the two.
+    FreshKeypoints source(result);
+    cv::Point2f a, b;
+    ASSERT_TRUE(bestKeypointMatch(*source.prepared(0), *source.prepared(1), &a, &b));
+    result->addHotspot(0, static_cast<int>(a.x), static_cast<int>(a.y), Enabled);
+    result->addHotspot(1, static_cast<int>(b.x), static_cast<int>(b.y), Enabled);
+    window->getHotspotOverallPosition();
+    window->updateInfo();
+    ASSERT_EQ(result->getAllHotspotCount(), 2);
+    ASSERT_EQ(homeTotal(window), L"2");
+    {
+        BoxAnswerer boxes({IDYES});
+        window->HotspotAutoLink();
+    }
+    ASSERT_EQ(hotspotLinker->linkCount(), 1);
+    EXPECT_EQ(result->getHotspotCount(0), 1) << "the hotspots stand for the matched points";
+    EXPECT_EQ(result->getAllHotspotCount(), 1);
+    EXPECT_EQ(uniqueHotspotOf(1, 0), 0) << "the later picture's member stands for the group";
+    EXPECT_EQ(homeTotal(window), L"1");
+}
+
+// A report pick that the job links to an enabled hotspot of the next
+// picture: that hotspot numbers the group from then on, and the pick must
+// follow it rather than keep the number that now belongs to the next
+// hotspot of its own picture.
+TEST_F(TexturedPairTest, APickLinkedByTheJobFollowsItsGroup)
+{
+    // Where the job's one match lies, found by a first run.
+    window->KeyPointAutoDetect(0);
+    ASSERT_EQ(hotspotLinker->linkCount(), 1);
+    POINT a, b;
+    result->getHotspot(0, 0, &a);
+    result->getHotspot(1, 0, &b);
+    hotspotLinker->clear();
+    result->clearHotspot();
+    result->addHotspot(1, b.x, b.y, Enabled);
+    result->addHotspot(0, a.x, a.y, Enabled);
+    result->addHotspot(0, (a.x + 160) % 320, (a.y + 128) % 256, Enabled);
+    rebuildUniqueHotspots();
+    window->makeHotpotIdList(uniqueHotspotOf(0, 0), 1.0);
+    const int other = uniqueHotspotOf(0, 1);
+    {
+        BoxAnswerer boxes({IDYES});
+        window->HotspotAutoLink();
+    }
+    ASSERT_EQ(hotspotLinker->linkCount(), 1);
+    ASSERT_EQ(result->getHotspotCount(1), 1) << "the job linked the enabled hotspot";
+    window->canvasUpdate();
+    ASSERT_EQ(window->getHotspotIdListSize(), 1);
+    // Drawn before the unique list is rebuilt, and after.
+    EXPECT_NE(window->getHotspotIdListId(0), other);
+    EXPECT_EQ(window->getHotspotIdListId(0), uniqueHotspotOf(1, 0));
+    window->getHotspotOverallPosition();
+    EXPECT_EQ(window->getHotspotIdListId(0), uniqueHotspotOf(1, 0));
+    window->makeHotpotIdList(uniqueHotspotOf(1, 0), 2.0);
+    EXPECT_EQ(window->getHotspotIdListSize(), 1) << "picked again: the same entry";
 }
 
 TEST_F(ProgramTest, AStoppedRunKeepsItsLinksAndPointsSaved)

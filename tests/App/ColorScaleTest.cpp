@@ -92,6 +92,26 @@ TEST_F(ColorScaleTest, EnterStoresANewEndAndAnnouncesItOnce)
     EXPECT_EQ(announcements, 2);
 }
 
+TEST_F(ColorScaleTest, AFieldLeftAsShownKeepsAValueWithMoreDecimals)
+{
+    // A converted folder's range is stored with every decimal; the fields
+    // show two.
+    scale->setTempMax(36.123456);
+    scale->setTempMin(-4.987);
+    for (HWND box : {maxBox, minBox}) {
+        SetFocus(box);
+        SetFocus(window->getHandle());
+        pump(50);
+    }
+    EXPECT_EQ(announcements, 0);
+    EXPECT_EQ(scale->getTempMax(), 36.123456);
+    EXPECT_EQ(scale->getTempMin(), -4.987);
+
+    typeAndPressEnter(maxBox, L"36.13");
+    EXPECT_EQ(announcements, 1);
+    EXPECT_EQ(scale->getTempMax(), 36.13);
+}
+
 TEST_F(ColorScaleTest, SettersShowTwoDecimals)
 {
     scale->setTempMax(20);

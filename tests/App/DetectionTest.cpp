@@ -155,6 +155,35 @@ TEST_F(ProgramTest, DetectionDialogCancelledChangesNothing)
     EXPECT_EQ(result->getHotspotType(0, 0), Enabled);
 }
 
+TEST(DetectDialogValues, OnlyAConfirmedPositionStartsARun)
+{
+    const struct {
+        INT_PTR ended;
+        bool starts;
+    } cases[] = {{-1, false}, {0, false}, {1, true}, {40, true}, {200, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(startsDetection(c.ended), c.starts) << c.ended;
+}
+
+// A detection dialog the system refuses ends with -1: no run, nothing changes.
+TEST_F(ProgramTest, DetectionDialogThatCannotBeCreatedChangesNothing)
+{
+    openFolder(2);
+    result->addHotspot(0, 3, 3, Enabled);
+    result->addHotspot(1, 3, 3, Enabled);
+    ASSERT_GE(hotspotLinker->add(0, 0, 1, 0), 0);
+    window->thresholdTemp = -1;
+    {
+        RefusedWindows refused(L"#32770");
+        ASSERT_EQ(DetectSettingDialog::create(window->getHandle()), -1);
+        window->detectHotspot(true);
+    }
+    EXPECT_EQ(window->getThresholdTemp(), -1);
+    ASSERT_EQ(result->getHotspotCount(0), 1);
+    EXPECT_EQ(result->getHotspotType(0, 0), Enabled);
+    EXPECT_EQ(hotspotLinker->linkCount(), 1);
+}
+
 TEST_F(ProgramTest, RemovalOperationsKeepWhatTheyMust)
 {
     openFolder(2);

@@ -8,15 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "Canvas.h"
 #include "ColorPanel.h"
 #include "ControlPanel.h"
 #include "ControlPanelDefault.h"
 #include "DataFolder.h"
+#include "FileUtil.h"
 #include "FolderOpening.h"
 #include "Globals.h"
 #include "MainWindow.h"
 #include "ProgramFixture.h"
 #include "RawFolder.h"
+#include "PanelSettingData.h"
 #include "Resource.h"
 #include "ResultData.h"
 #include "TiffConverter.h"
@@ -65,10 +68,13 @@ protected:
         window->openFolder(path.c_str());
         pump(50);
         // The progress dialog is owned by the main window too; it has no text.
-        std::vector<std::wstring> texts;
-        for (const std::wstring& t : boxes.texts())
-            if (!t.empty())
-                texts.push_back(t);
+        std::vector<std::wstring> texts, all = boxes.texts(), captions = boxes.captions();
+        shownCaptions.clear();
+        for (size_t k = 0; k < all.size(); ++k)
+            if (!all[k].empty()) {
+                texts.push_back(all[k]);
+                shownCaptions.push_back(captions[k]);
+            }
         return texts;
     }
     std::vector<ULONGLONG> infraredTimes()
@@ -102,6 +108,8 @@ protected:
     ControlPanelDefault* home() { return window->getControlPanel()->getPanelDefault(); }
 
     std::vector<std::unique_ptr<TempDir>> dirs;
+    // The captions of the boxes of the last open().
+    std::vector<std::wstring> shownCaptions;
 };
 
 TEST(FolderOpenMessages, EachResultCodeHasItsBox)
@@ -112,13 +120,23 @@ TEST(FolderOpenMessages, EachResultCodeHasItsBox)
         {FolderNotOpened, 168, 155}, {NoInfraredData, 169, 155}, {TooManyFiles, 170, 155},
         {UnpairedPictures, 171, 155}, {InfraredDataError, 172, 155}, {VisibleCopyFailed, 173, 155},
         {ResultFileFailed, 174, 155}, {NoSensorData, 115, 116},  {FolderOpenStopped, 147, 136},
-        {8, 147, 136},               {-7, 147, 136},
+        {FolderOpenNotRun, 147, 136}, {8, 147, 136},              {-7, 147, 136},
     };
     for (const auto& c : cases) {
         FolderOpenMessage m = folderOpenMessage(c.code);
         EXPECT_EQ(m.textId, c.text) << c.code;
         EXPECT_EQ(m.captionId, c.caption) << c.code;
     }
+}
+
+// The code of a request no job has taken yet is a failure with its box.
+TEST(FolderOpenMessages, AJobThatDidNotRunOpensNothing)
+{
+    const FolderOpenRequest request = folderOpenRequest(nullptr, L"C:\\plant");
+    EXPECT_NE(request.resultCode, FolderOpened);
+    EXPECT_EQ(request.positionErrors, nullptr);
+    EXPECT_EQ(request.positionErrorCount, 0);
+    EXPECT_EQ(folderOpenMessage(request.resultCode).textId, 147);
 }
 
 TEST(TempRangeLine, ReadAgainstTheDataRange)
@@ -180,6 +198,28 @@ TEST_F(FolderOpening, ConvertedFolderOpensWithTitleNavigatorAndRange)
     EXPECT_EQ(tempRangeLine(), line.substr(0, line.size() - 1) + "\r\n");
     EXPECT_DOUBLE_EQ(window->getControlPanel()->getHueTempMin(), result->getTempMin());
     EXPECT_DOUBLE_EQ(window->getControlPanel()->getHueTempMax(), result->getTempMax());
+}
+
+// The copy selection and the rubber band name blocks and points of the
+// folder they were made in; an opening drops them, a failed one keeps them.
+TEST_F(FolderOpening, OpeningDropsTheCopySelectionAndTheRubberBand)
+{
+    std::wstring first = convertedFolder(L"first", surveySpec(4));
+    std::wstring second = convertedFolder(L"second", surveySpec(3));
+    open(first);
+    PanelSettingData* settings = window->getPanelSettingData();
+    auto select = [&] {
+        settings->addCopyId(0);
+        settings->addCopyId(2);
+        settings->setPointCount(2);
+    };
+    select();
+    EXPECT_EQ(open(emptyFolder(L"notiff")), std::vector<std::wstring>{text(169)});
+    EXPECT_EQ(settings->getCopyIdSize(), 2);
+    EXPECT_EQ(settings->getPointCount(), 2);
+    open(second);
+    EXPECT_EQ(settings->getCopyIdSize(), 0);
+    EXPECT_EQ(settings->getPointCount(), 0);
 }
 
 TEST_F(FolderOpening, SameFolderAgainRunsNothingAndALaterReopenRendersNothing)
@@ -289,15 +329,17 @@ TEST_F(FolderOpening, ErrorsLeaveTheOpenFolderAsItWas)
     const struct {
         std::wstring path;
         std::vector<std::wstring> boxes;
+        std::vector<std::wstring> captions;
     } cases[] = {
-        {gps, {gpsErrorText(2, 2), gpsErrorText(5, 6), text(147)}},
-        {emptyFolder(L"notiff"), {text(169)}},
-        {unpaired, {text(171)}},
-        {corrupt, {text(172)}},
-        {longPath(), {text(159)}},
+        {gps, {gpsErrorText(2, 2), gpsErrorText(5, 6), text(147)}, {text(152), text(152), text(136)}},
+        {emptyFolder(L"notiff"), {text(169)}, {text(155)}},
+        {unpaired, {text(171)}, {text(155)}},
+        {corrupt, {text(172)}, {text(155)}},
+        {longPath(), {text(159)}, {text(116)}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(open(c.path), c.boxes) << std::string(c.path.begin(), c.path.end());
+        EXPECT_EQ(shownCaptions, c.captions) << std::string(c.path.begin(), c.path.end());
         EXPECT_EQ(result, opened);
         EXPECT_EQ(windowText(window->getHandle()), title);
     }
@@ -339,6 +381,109 @@ TEST_F(FolderOpening, RawFolderOfACameraWithoutVisiblePictures)
     EXPECT_FALSE(IsWindowEnabled(panel->visibleRadio->getHandle()));
     EXPECT_EQ(panel->visibleRadio->getCheck(), 0);
     EXPECT_EQ(panel->infraredRadio->getCheck(), 1);
+}
+
+}  // namespace
+
+// A folder opened after one with report picks starts with none, unless its
+// own list file names some: a newly converted folder has no hotspot file,
+// and a folder may have hotspots but no list file.
+TEST_F(FolderOpening, TheLastFolderPicksGoWhenAFolderWithoutItsOwnListOpens)
+{
+    const std::string hotspot = "0-0,x:10,y:10,enable:2\n";
+    const std::string entry = "hotspotId : 0, viewRatio : 1.000000, picnum : 0, hotnum : 0, bestpicnum : 0\n";
+    auto withCache = [&](const wchar_t* name, const std::string& hotspots, const std::string& list) {
+        std::wstring path = convertedFolder(name, surveySpec(3));
+        std::wstring cache = path + L"\\cache";
+        CreateDirectoryW(cache.c_str(), nullptr);
+        if (!hotspots.empty())
+            EXPECT_TRUE(writeFileBytes(cache + L"\\Tavrelo_Hotspot.txt", hotspots));
+        if (!list.empty())
+            EXPECT_TRUE(writeFileBytes(cache + L"\\Hotspot_Id_List.txt", list));
+        return path;
+    };
+    const std::wstring picked = withCache(L"picked", hotspot, entry);
+    const struct {
+        const char* without;
+        std::wstring path;
+    } cases[] = {
+        {"a hotspot file", withCache(L"fresh", "", "")},
+        {"a list file", withCache(L"unlisted", hotspot, "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.without);
+        open(picked);
+        ASSERT_EQ(window->getHotspotIdListSize(), 1);
+        open(c.path);
+        ASSERT_EQ(std::wstring(result->getDataPath()), c.path);
+        EXPECT_EQ(window->getHotspotIdListSize(), 0);
+        EXPECT_FALSE(existFile(result->getFileHotspotIdList())) << "nothing written into the new folder";
+    }
+}
+
+namespace {
+
+TEST_F(FolderOpening, CameraAdjustmentOnlyForFoldersWithVisiblePictures)
+{
+    const struct {
+        const char* make;
+        const char* model;
+        int visibleCount;
+        bool cameraEnabled;
+    } cases[] = {{"DJI", "XT2", -1, true}, {"Other", "Cam", 0, false}};
+    HWND status = window->getControlPanel()->getStatusGroupBox()->getHandle();
+    HWND camera = findChild(status, L"Button", text(402).c_str());
+    HWND rotation = findChild(status, L"Button", text(403).c_str());
+    ASSERT_TRUE(camera && rotation);
+    for (const auto& c : cases) {
+        RawFolderSpec spec;
+        spec.make = c.make;
+        spec.model = c.model;
+        spec.visibleCount = c.visibleCount;
+        EXPECT_TRUE(open(rawFolder(L"kind", spec)).empty()) << c.make;
+        ASSERT_NE(result, nullptr);
+        // A picture picked on the minimap enables the picture modes.
+        Canvas* map = window->getMiniMapCanvas();
+        window->miniMouseX = map->clientWidth() / 2;
+        window->miniMouseY = map->clientHeight() / 2;
+        window->canvas_MiniMapOnDblClicked();
+        ASSERT_GE(window->getSelectedId(), 0) << c.make;
+        EXPECT_TRUE(IsWindowEnabled(rotation)) << c.make;
+        EXPECT_EQ(IsWindowEnabled(camera) != FALSE, c.cameraEnabled) << c.make;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FolderOpening, StoredAnalysisAreaIsClosedAgainOnOpening)
+{
+    std::wstring path = convertedFolder(L"area", surveySpec(3));
+    std::wstring cache = path + L"\\cache";
+    CreateDirectoryW(cache.c_str(), nullptr);
+    FILE* file = _wfopen((cache + L"\\Result_AreaSetting.txt").c_str(), L"w");
+    ASSERT_NE(file, nullptr);
+    fputs("0.5,0.5\n3.5,0.5\n3.5,2.5\n0.5,2.5\n", file);
+    fclose(file);
+    EXPECT_TRUE(open(path).empty());
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(window->areaPoints.size(), 4u);
+    EXPECT_DOUBLE_EQ(window->areaPoints[2].x, 3.5);
+    EXPECT_DOUBLE_EQ(window->areaPoints[2].y, 2.5);
+    EXPECT_EQ(window->areaClosed, 1);
+    ASSERT_NE(window->areaRegion, nullptr);
+    // The region lies where the vertices are drawn.
+    int x, y;
+    window->gpsPosToPixel(2.0, 1.5, &x, &y);
+    EXPECT_TRUE(PtInRegion(window->areaRegion, x, y));
+    window->gpsPosToPixel(5.0, 1.5, &x, &y);
+    EXPECT_FALSE(PtInRegion(window->areaRegion, x, y));
+    clickStatusButton(350);
+    HWND panel = window->getControlPanel()->getPanelGroupBox()->getHandle();
+    HWND clear = findChild(panel, L"Button", text(351).c_str());
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(clear)) << "a closed area can be cleared";
 }
 
 }  // namespace

@@ -210,6 +210,9 @@ TEST_F(HomeDoubleClick, CtrlShiftCorrectsPositionsThroughLinksAndDropsOldTiles)
     EXPECT_FALSE(existFile((data + L"\\infrared_02x01.png").c_str()));
     EXPECT_TRUE(existFile((data + L"\\visible.png").c_str()));
     EXPECT_TRUE(existFile((data + L"\\my_visible_1.png").c_str()));
+    // The composites are left to the report: none is drawn here.
+    EXPECT_FALSE(result->existWholePicture(false));
+    EXPECT_FALSE(result->existWholePicture(true));
 }
 
 TEST_F(HomeDoubleClick, AListFileThatCannotBeWrittenIsReported)

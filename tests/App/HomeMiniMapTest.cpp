@@ -296,8 +296,8 @@ TEST_F(Home, MiniMapDoubleClickStoresAndLoadsTheSidePanel)
 TEST_F(Home, HoverDetailAppearsOverAHotspotAndGoes)
 {
     openFolder(3);
-    if (result->getAllHotspotCount() == 0)
-        GTEST_SKIP() << "the generated folder has no unique hotspots";
+    addUniqueHotspot(1, result->getInfraredWidth() / 2, result->getInfraredHeight() / 2);
+    ASSERT_EQ(result->getAllHotspotCount(), 1);
     Vector2D p = result->getAllHotspotPos(0);
     int px, py;
     window->gpsPosToPixel(p.x, p.y, &px, &py);
@@ -310,6 +310,29 @@ TEST_F(Home, HoverDetailAppearsOverAHotspotAndGoes)
     EXPECT_EQ(window->getHotspotId(0, 0), -1);
     window->showHotspotDetail();
     EXPECT_EQ(window->getMainCanvas()->getToolTip(), nullptr);
+}
+
+TEST_F(Home, WheelZoomShowsTheDetailOfTheHotspotNowUnderTheCursor)
+{
+    openFolder(3);
+    // Far from the view centre, so that a notch moves it on the canvas.
+    addUniqueHotspot(0, result->getInfraredWidth() / 8, result->getInfraredHeight() / 8);
+    ASSERT_EQ(result->getAllHotspotCount(), 1);
+    Canvas* canvas = window->getMainCanvas();
+    // The cursor where the hotspot will be after one notch about the view
+    // centre; the wheel turns with the cursor off the canvas.
+    Vector2D p = result->getAllHotspotPos(0);
+    window->zoomIn(1, canvas->clientWidth() / 2, canvas->clientHeight() / 2);
+    window->gpsPosToPixel(p.x, p.y, &window->mouseX, &window->mouseY);
+    window->resetView();
+    window->showHotspotDetail();
+    ASSERT_EQ(canvas->getToolTip(), nullptr) << "the hotspot must move with the zoom";
+    RECT r;
+    canvas->getWindowRect(&r);
+    window->zoom(1, r.left - 10, r.top - 10);
+    EXPECT_NE(canvas->getToolTip(), nullptr) << "the hotspot now under the cursor gets its detail";
+    window->zoom(-1, r.left - 10, r.top - 10);
+    EXPECT_EQ(canvas->getToolTip(), nullptr) << "the old detail goes";
 }
 
 }  // namespace

@@ -1,11 +1,24 @@
-// Crop geometry and the best-picture search on a folder in the data model.
-#include <cmath>
+// Crop geometry, the best-picture search and the crops on a folder in the
+// data model, and the older crop form cut from the overview tiles.
+#include <windows.h>
+#include <gdiplus.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "DataFolder.h"
 #include "FileUtil.h"
 #include "Globals.h"
+#include "Graphics.h"
 #include "HotspotCrops.h"
 #include "HotspotLinker.h"
 #include "MainWindow.h"
+#include "OverviewComposites.h"
 #include "ProgramFixture.h"
 #include "ResultData.h"
 
@@ -76,6 +89,86 @@ TEST(HotspotCropGeometry, VisibleCropIsSignedAndNeedsAPositiveRatio)
     EXPECT_FALSE(visibleCropRect(1600, 1200, 640, 512, 0, 1.76, 0, 0, &left, &top, &width, &height));
     EXPECT_FALSE(visibleCropRect(1600, 1200, 640, 512, NAN, 1.76, 0, 0, &left, &top, &width, &height));
     EXPECT_FALSE(visibleCropRect(1600, 1200, 640, 512, 1.76, -1, 0, 0, &left, &top, &width, &height));
+}
+
+TEST(HotspotCropGeometry, TheOlderFormStretchesTheTilesByWholeMetres)
+{
+    struct Case {
+        double v, stretch;
+    } cases[] = {
+        {1.0, 1.0},
+        {2.0, 2.0},
+        {0.5, 0.5},
+        // 560 / 3 = 186.7 metres taken as 186: 1860 tile pixels across.
+        {0.3, 560.0 / 1860},
+        {56.0, 56.0},
+        // Less than a metre across, or no ratio at all: no crop.
+        {57.0, 0},
+        {0, 0},
+        {-1.0, 0},
+        {NAN, 0},
+        {1e-12, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(tileCropStretch(c.v), c.stretch, 1e-12) << c.v;
+}
+
+TEST(HotspotCropGeometry, TheOlderFormTakesAPieceOfEveryTileItCovers)
+{
+    struct Piece {
+        int row, column;
+        double sourceLeft, sourceTop, sourceWidth, sourceHeight, left, top, width, height;
+    };
+    struct Case {
+        const char* name;
+        int px, py;
+        double v;
+        int compositeWidth, compositeHeight;
+        std::vector<Piece> pieces;
+    } cases[] = {
+        {"a tile corner at the centre",
+         5000,
+         5000,
+         1.0,
+         12000,
+         12000,
+         {{0, 0, 4720, 4760, 280, 240, 0, 0, 280, 240},
+          {0, 1, 0, 4760, 280, 240, 280, 0, 280, 240},
+          {1, 0, 4720, 0, 280, 240, 0, 240, 280, 240},
+          {1, 1, 0, 0, 280, 240, 280, 240, 280, 240}}},
+        {"stretched twice",
+         5000,
+         100,
+         2.0,
+         12000,
+         12000,
+         {{0, 0, 4860, 0, 140, 220, 0, 40, 280, 440}, {0, 1, 0, 0, 140, 220, 280, 40, 280, 440}}},
+        {"cut at the composite's edges",
+         100,
+         50,
+         1.0,
+         300,
+         200,
+         {{0, 0, 0, 0, 300, 200, 180, 190, 300, 200}}},
+        {"beyond the composite", -1000, 50, 1.0, 300, 200, {}},
+        {"no stretch", 100, 50, 0, 300, 200, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TileCropPiece> pieces = tileCropPieces(c.px, c.py, c.v, c.compositeWidth, c.compositeHeight, 5000);
+        ASSERT_EQ(pieces.size(), c.pieces.size()) << c.name;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const TileCropPiece& got = pieces[i];
+            const Piece& want = c.pieces[i];
+            EXPECT_EQ(got.row, want.row) << c.name << " " << i;
+            EXPECT_EQ(got.column, want.column) << c.name << " " << i;
+            const double gotValues[] = {got.sourceLeft, got.sourceTop, got.sourceWidth, got.sourceHeight,
+                                        got.left,       got.top,       got.width,       got.height};
+            const double wantValues[] = {want.sourceLeft, want.sourceTop, want.sourceWidth, want.sourceHeight,
+                                         want.left,       want.top,       want.width,       want.height};
+            for (int j = 0; j < 8; ++j)
+                EXPECT_NEAR(gotValues[j], wantValues[j], 1e-9) << c.name << " piece " << i << " value " << j;
+        }
+    }
 }
 
 TEST(HotspotCropGeometry, CornersOutsideThePicture)
@@ -165,4 +258,139 @@ TEST_F(ProgramTest, TheBestPictureIsTheLinkedOneWithTheFewestBlackPixels)
     ASSERT_TRUE(DeleteFileW(otherFile));
     delete[] otherFile;
     EXPECT_EQ(window->saveHotspotPictureAlgorithm(0, 0.1, 2), own.picture);
+}
+
+namespace {
+
+unsigned checkerFrame(int picture, int x, int y)
+{
+    return (x / 4 + y / 4) % 2 ? 0xE0E0E0 : 0x202020 + 0x300000 * picture;
+}
+
+bool isPng(const std::wstring& path)
+{
+    return readFileBytes(path).compare(0, 8, "\x89PNG\r\n\x1a\n") == 0;
+}
+
+// The share of sampled crop pixels that lie outside what the stretch
+// around composite pixel (px, py) can blend there from the tile: the range
+// of the four tile pixels around their source point (beyond the tile:
+// transparent).
+double mismatchedShare(Gdiplus::Bitmap& crop, Gdiplus::Bitmap& tile, int px, int py, double stretch)
+{
+    auto tilePixel = [&](int x, int y) {
+        Gdiplus::Color c(0, 0, 0, 0);
+        if (x >= 0 && y >= 0 && x < static_cast<int>(tile.GetWidth()) && y < static_cast<int>(tile.GetHeight()))
+            tile.GetPixel(x, y, &c);
+        return c;
+    };
+    int samples = 0, mismatched = 0;
+    for (int y = 3; y < kTileCropHeight; y += 7)
+        for (int x = 3; x < kTileCropWidth; x += 7) {
+            const int sx = static_cast<int>(std::floor(px + (x + 0.5 - kTileCropWidth / 2) / stretch - 0.5));
+            const int sy = static_cast<int>(std::floor(py + (y + 0.5 - kTileCropHeight / 2) / stretch - 0.5));
+            int low[4] = {255, 255, 255, 255}, high[4] = {0, 0, 0, 0};
+            bool opaque = true;
+            for (int dy = 0; dy <= 1; ++dy)
+                for (int dx = 0; dx <= 1; ++dx) {
+                    const Gdiplus::Color c = tilePixel(sx + dx, sy + dy);
+                    const int values[4] = {c.GetA(), c.GetR(), c.GetG(), c.GetB()};
+                    for (int i = 0; i < 4; ++i) {
+                        low[i] = std::min(low[i], values[i]);
+                        high[i] = std::max(high[i], values[i]);
+                    }
+                    opaque = opaque && c.GetA() == 255;
+                }
+            Gdiplus::Color got;
+            crop.GetPixel(x, y, &got);
+            const int values[4] = {got.GetA(), got.GetR(), got.GetG(), got.GetB()};
+            // Colours count only where the blend has no transparent part.
+            bool inside = true;
+            for (int i = 0; i < (opaque ? 4 : 1); ++i)
+                inside = inside && values[i] >= low[i] - 24 && values[i] <= high[i] + 24;
+            ++samples;
+            if (!inside)
+                ++mismatched;
+        }
+    return static_cast<double>(mismatched) / samples;
+}
+
+}  // namespace
+
+// The older crop form: the tiles the composite was cut into, stretched at
+// the entry's view ratio around the hotspot, as PNG under the crop names of
+// its list position.
+TEST_F(ProgramTest, TheOlderCropFormIsCutFromTheTilesAroundTheHotspot)
+{
+    openFolder(3);
+    paintInfraredPictures(checkerFrame);
+    addUniqueHotspot(2, 16, 12);
+    ASSERT_EQ(result->getAllHotspotCount(), 1);
+    int progress = 0;
+    ASSERT_TRUE(window->saveWholePictureSplit(&progress));
+    const std::wstring data = result->getDataPath();
+    ASSERT_FALSE(existFile((data + compositeTileName(1, 0, 1)).c_str())) << "the plant fits one tile";
+    window->hotspotIdList = {HotspotIdList{0, 1.0, 2, 0, 2}};
+    const Vector2D place = result->getAllHotspotPos(0);
+    int px, py;
+    result->gpsPosToPixel(place.x, place.y, &px, &py, kCompositeScale);
+
+    // The plant's pictures are 32 x 24 composite pixels here (their ratio
+    // beyond 10 counts as 1): view ratios that show one picture and a rim.
+    for (double v : {8.0, 14.0, 28.0}) {
+        ASSERT_TRUE(window->trimConstitutionPicture(0, v)) << v;
+        for (int type : {0, 1}) {
+            const std::wstring cropPath = type == 0 ? result->getfileNameVb(0) : result->getfileNameIr(0);
+            EXPECT_TRUE(isPng(cropPath)) << v << " type " << type;
+            Gdiplus::Bitmap crop(cropPath.c_str());
+            Gdiplus::Bitmap tile((data + compositeTileName(type, 0, 0)).c_str());
+            ASSERT_EQ(crop.GetLastStatus(), Gdiplus::Ok);
+            ASSERT_EQ(tile.GetLastStatus(), Gdiplus::Ok);
+            EXPECT_EQ(crop.GetWidth(), 560u);
+            EXPECT_EQ(crop.GetHeight(), 480u);
+            EXPECT_LT(mismatchedShare(crop, tile, px, py, tileCropStretch(v)), 0.1) << v << " type " << type;
+        }
+    }
+}
+
+TEST_F(ProgramTest, TheOlderCropFormNeedsAListedHotspotAndAStretch)
+{
+    openFolder(2);
+    addUniqueHotspot(0, 16, 12);
+    int progress = 0;
+    ASSERT_TRUE(window->saveWholePictureSplit(&progress));
+    window->hotspotIdList = {HotspotIdList{0, 1.0, 0, 0, 0}};
+    EXPECT_FALSE(window->trimConstitutionPicture(0, 0));
+    EXPECT_FALSE(window->trimConstitutionPicture(0, 100));
+    EXPECT_FALSE(existFile(result->getfileNameIr(0)));
+    window->hotspotIdList.clear();
+    EXPECT_FALSE(window->trimConstitutionPicture(0, 1.0));
+    EXPECT_FALSE(existFile(result->getfileNameIr(-1)));
+    EXPECT_FALSE(existFile(result->getfileNameVb(-1)));
+}
+
+// Without a visible crop setting the visible crop cannot be cut; it is
+// written black, as for a picture that cannot be read, so that an earlier
+// report's crop at that position is not embedded as this hotspot's.
+TEST_F(ProgramTest, ARefusedVisibleCropReplacesAnEarlierReportsCrop)
+{
+    struct Case {
+        double ratioX, ratioY;
+    } cases[] = {{0, 1.76}, {1.76, -1}, {NAN, 1.76}};
+    openFolder(2);
+    addUniqueHotspot(0, 16, 12);
+    window->hotspotIdList = {HotspotIdList{0, 1.0, 0, 0, 0}};
+    const std::wstring visibleCrop = result->getfileNameVb(0);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(saveJpeg(visibleCrop, 64, 48, [](int, int) { return 0xF0F0F0u; }));
+        result->setCameraRatio(c.ratioY, c.ratioX);
+        std::vector<std::wstring> failed;
+        EXPECT_TRUE(window->saveHotspotCrops(&failed)) << c.ratioX << " " << c.ratioY;
+        cv::Mat crop = Graphics::loadCVImage(visibleCrop.c_str());
+        ASSERT_FALSE(crop.empty());
+        double brightest = 0;
+        cv::minMaxLoc(crop.reshape(1), nullptr, &brightest);
+        EXPECT_LT(brightest, 16) << c.ratioX << " " << c.ratioY << ": the earlier crop stayed";
+        EXPECT_TRUE(existFile(result->getfileNameIr(0)));
+    }
 }

@@ -129,3 +129,52 @@ TEST_F(HotspotIdListTest, RemovingALowerHotspotKeepsTheEntryOnItsHotspot)
     ASSERT_EQ(window->getHotspotIdListSize(), 1) << "the entry of a removed hotspot leaves";
     EXPECT_EQ(window->hotspotIdList[0].hotnum, 1);
 }
+
+// A hotspot picked in an early picture and then linked to one in a later
+// picture is numbered by the later member; its entry must take that number
+// wherever the unique list is rebuilt or drawn, and picking the group again
+// or taking it back must find the same entry.
+TEST_F(HotspotIdListTest, APickFollowsItsHotspotIntoALinkGroupNumberedByALaterPicture)
+{
+    const struct {
+        const char* renewedBy;
+        void (*renew)(MainWindow* window);
+    } cases[] = {
+        {"the hotspot-position job", [](MainWindow* w) { w->getHotspotOverallPosition(); }},
+        {"HOME drawing",
+         [](MainWindow* w) {
+             rebuildUniqueHotspots();
+             w->canvasUpdate();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.renewedBy);
+        hotspotLinker->clear();
+        for (int p = 0; p < 3; ++p)
+            for (int j = 0; j < 4; ++j)
+                result->setHotspotId(p, j, -1);
+        rebuildUnique();
+        window->clearHotspotIdList();
+        window->makeHotpotIdList(uniqueOf(0, 1), 1.0);
+        ASSERT_GE(hotspotLinker->add(0, 1, 2, 1), 0);
+        c.renew(window);
+        const int group = uniqueOf(2, 1);
+        ASSERT_GE(group, 0);
+        ASSERT_EQ(window->getHotspotIdListSize(), 1);
+        EXPECT_EQ(window->getHotspotIdListId(0), group);
+        EXPECT_EQ(window->hotspotIdList[0].picnum, 0);
+        EXPECT_EQ(window->hotspotIdList[0].hotnum, 1);
+        char line[64];
+        snprintf(line, sizeof line, "hotspotId : %d,", group);
+        EXPECT_EQ(readFileBytes(result->getFileHotspotIdList()).find(line), 0u);
+
+        window->makeHotpotIdList(group, 2.0);
+        ASSERT_EQ(window->getHotspotIdListSize(), 1) << "picked again: the same entry";
+        EXPECT_DOUBLE_EQ(window->getHotspotIdListViewRatio(0), 2.0);
+        EXPECT_EQ(window->hotspotIdListEntryOf(group), 0);
+        EXPECT_EQ(window->hotspotIdListEntryOf(uniqueOf(0, 0)), -1);
+        window->removeHotspotIdList(group);
+        EXPECT_EQ(window->getHotspotIdListSize(), 0);
+    }
+}
+

@@ -1,6 +1,9 @@
 // Mode switches through the status column on a folder loaded into the data
 // model: navigator, side panel, indicator, total, commits and the questions
 // of leaving hotspot correction.
+#include <cmath>
+#include <vector>
+
 #include "ControlPanel.h"
 #include "Controls.h"
 #include "DataTypes.h"
@@ -197,6 +200,37 @@ TEST_F(LeaveCorrectionTest, UnlinkedPicturesWarnAndYesStaysInTheMode)
     EXPECT_TRUE(window->hotspotChanged);
 }
 
+TEST_F(LeaveCorrectionTest, YesToThePositionCorrectionMovesAndSavesThePositions)
+{
+    linkAll();
+    auto positions = [](const ResultData& data) {
+        std::vector<InternalPositionInfo> out(static_cast<size_t>(data.getDataCount()));
+        for (int p = 0; p < data.getDataCount(); ++p)
+            data.getPosition(p, &out[static_cast<size_t>(p)]);
+        return out;
+    };
+    const std::vector<InternalPositionInfo> before = positions(*result);
+    {
+        BoxAnswerer boxes({IDYES});
+        clickStatusButton(kModeButtons[0]);
+        pump(100);
+        ASSERT_EQ(boxes.texts().size(), 1u);
+    }
+    const std::vector<InternalPositionInfo> corrected = positions(*result);
+    double moved = 0;
+    for (size_t p = 0; p < before.size(); ++p)
+        moved += std::abs(corrected[p].x - before[p].x) + std::abs(corrected[p].y - before[p].y);
+    EXPECT_GT(moved, 0.01) << "the links of the same point pull the pictures together";
+    // The folder read afresh has the corrected positions.
+    ResultData reread(folder->path().c_str());
+    ASSERT_TRUE(reread.loadPositionInfo());
+    const std::vector<InternalPositionInfo> saved = positions(reread);
+    for (size_t p = 0; p < saved.size(); ++p) {
+        EXPECT_NEAR(saved[p].x, corrected[p].x, 1e-3) << p;
+        EXPECT_NEAR(saved[p].y, corrected[p].y, 1e-3) << p;
+    }
+}
+
 TEST_F(LeaveCorrectionTest, UnlinkedPicturesAndNoLeaveTheMode)
 {
     BoxAnswerer boxes({IDNO});
@@ -222,6 +256,7 @@ TEST_F(LeaveCorrectionTest, AllLinkedOffersThePositionCorrection)
         ASSERT_EQ(texts.size(), 1u);
         wchar_t text[Resource::kStringSize];
         EXPECT_EQ(texts[0], Resource::getString(721, text));
+        EXPECT_EQ(boxes.captions()[0], Resource::getString(404, text));
         EXPECT_EQ(window->getMode(), 0);
         EXPECT_EQ(compositesExist(), answer == IDNO);
     }

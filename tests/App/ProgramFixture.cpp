@@ -1,5 +1,7 @@
 #include "ProgramFixture.h"
 
+#include <cstring>
+
 #include "AreaSettingData.h"
 #include "ControlPanel.h"
 #include "Controls.h"
@@ -60,6 +62,12 @@ std::vector<std::wstring> BoxAnswerer::texts()
     return seen;
 }
 
+std::vector<std::wstring> BoxAnswerer::captions()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return seenCaptions;
+}
+
 void BoxAnswerer::run()
 {
     size_t answered = 0;
@@ -76,6 +84,7 @@ void BoxAnswerer::run()
         {
             std::lock_guard<std::mutex> guard(lock);
             seen.push_back(text);
+            seenCaptions.push_back(windowText(box));
         }
         int button = answered < buttons.size() ? buttons[answered] : IDOK;
         ++answered;
@@ -83,6 +92,28 @@ void BoxAnswerer::run()
         for (int i = 0; i < 100 && IsWindow(box); ++i)
             Sleep(10);
     }
+}
+
+HeldKey::HeldKey(int key, bool held)
+{
+    GetKeyboardState(saved);
+    BYTE state[256];
+    memcpy(state, saved, sizeof state);
+    state[key] = held ? 0x80 : 0;
+    SetKeyboardState(state);
+}
+
+HeldKey::~HeldKey()
+{
+    SetKeyboardState(saved);
+}
+
+void typeAndEnter(HWND field, const wchar_t* text)
+{
+    SetFocus(field);
+    SetWindowTextW(field, text);
+    SendMessageW(field, WM_KEYDOWN, VK_RETURN, 0);
+    pump(50);
 }
 
 void ProgramTest::SetUp()

@@ -24,11 +24,14 @@ public:
     explicit BoxAnswerer(std::vector<int> buttons);
     ~BoxAnswerer();
     std::vector<std::wstring> texts();
+    // The boxes' captions, in the same order.
+    std::vector<std::wstring> captions();
 
 private:
     void run();
     std::vector<int> buttons;
     std::vector<std::wstring> seen;
+    std::vector<std::wstring> seenCaptions;
     std::mutex lock;
     std::atomic<bool> stop{false};
     DWORD uiThread;
@@ -65,6 +68,22 @@ protected:
     std::unique_ptr<TempDir> folder;
     MainWindow* window = nullptr;
 };
+
+// Holds the virtual key `key` down (or up) in this thread's key state while
+// it lives, for handlers that read GetKeyState.
+class HeldKey {
+public:
+    HeldKey(int key, bool held);
+    ~HeldKey();
+    HeldKey(const HeldKey&) = delete;
+    HeldKey& operator=(const HeldKey&) = delete;
+
+private:
+    BYTE saved[256];
+};
+
+// Types `text` into the field, presses Enter and serves messages a while.
+void typeAndEnter(HWND field, const wchar_t* text);
 
 void pump(int milliseconds);
 // The unique hotspots of the open folder built again from its hotspots.

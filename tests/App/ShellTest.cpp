@@ -1,6 +1,12 @@
 // The main window's layout, wheel, stepping, texts and dialog filters.
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "Canvas.h"
 #include "ControlPanel.h"
 #include "Controls.h"
 #include "ControlPanelDefault.h"
@@ -9,6 +15,8 @@
 #include "MainWindow.h"
 #include "ProgramFixture.h"
 #include "Resource.h"
+#include "Startup.h"
+#include "WindowTestSupport.h"
 
 TEST(MainWindowLayout, WorkAreasGiveTheCanvasSideAndTheCompactLayout)
 {
@@ -30,6 +38,32 @@ TEST(MainWindowLayout, WorkAreasGiveTheCanvasSideAndTheCompactLayout)
         EXPECT_EQ(layout.outerWidth, c.frameWidth + c.side + 512);
         EXPECT_EQ(layout.outerHeight, c.frameHeight + c.side);
     }
+}
+
+// A main window the system refuses: the start says so, its box names it.
+TEST(MainWindowStart, AWindowThatCannotBeCreatedIsAFailedStartWithItsBox)
+{
+    ASSERT_EQ(mainWindow, nullptr);
+    {
+        RefusedWindows refused(L"MainWindow");
+        EXPECT_FALSE(Initialize(GetModuleHandleW(nullptr)));
+    }
+    Finalize();
+    EXPECT_EQ(mainWindow, nullptr);
+
+    const std::wstring caption = Resource::getString(136), expected = Resource::getString(106);
+    std::wstring shown;
+    std::thread answerer([&, ui = GetCurrentThreadId()] {
+        HWND box = waitForDialog(ui, caption.c_str(), 10000);
+        if (!box)
+            return;
+        Sleep(100);
+        shown = boxText(box);
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    showStartFailure();
+    answerer.join();
+    EXPECT_EQ(shown, expected);
 }
 
 TEST(MainWindowWheel, NotchesDropTheFraction)
@@ -144,4 +178,91 @@ TEST_F(ProgramTest, InformationFieldsShowThresholdAndUnits)
     std::wstring tempMax = windowText(home->tempMaxValue->getHandle());
     ASSERT_GE(tempMax.size(), 3u);
     EXPECT_EQ(tempMax.substr(tempMax.size() - 3), L"[℃]");
+}
+
+namespace {
+
+// A child's outer rectangle in its parent's client coordinates.
+RECT rectInParent(HWND child)
+{
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+SIZE bitmapSize(HDC dc)
+{
+    BITMAP bitmap{};
+    GetObjectW(GetCurrentObject(dc, OBJ_BITMAP), sizeof bitmap, &bitmap);
+    return {bitmap.bmWidth, bitmap.bmHeight};
+}
+
+RECT canvasBox(MainWindow* window, const std::vector<Vector2D>& points)
+{
+    RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const Vector2D& v : points) {
+        int x, y;
+        window->gpsPosToPixel(v.x, v.y, &x, &y);
+        box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x),
+               std::max<LONG>(box.bottom, y)};
+    }
+    return box;
+}
+
+}  // namespace
+
+TEST_F(ProgramTest, ResizeLaysOutCanvasesPanelsBackBufferAndTheClosedArea)
+{
+    openFolder(4);
+    ASSERT_FALSE(window->IsMiniPanelMode()) << "the tests' screen is 1920 x 1080";
+    window->setMode(3);
+    window->areaPoints.clear();
+    for (POINT p : {POINT{100, 100}, POINT{300, 100}, POINT{300, 300}, POINT{100, 300}}) {
+        Vector2D v;
+        window->pixelToGPSPos(p.x, p.y, &v.x, &v.y);
+        window->areaPoints.push_back(v);
+    }
+    window->areaClosed = 1;
+    window->rebuildAreaRegion();
+    RECT outer, client;
+    GetWindowRect(window->getHandle(), &outer);
+    GetClientRect(window->getHandle(), &client);
+    const int frameWidth = (outer.right - outer.left) - client.right;
+    const int frameHeight = (outer.bottom - outer.top) - client.bottom;
+    const int w = window->frameSize + 1320 - frameWidth, h = window->frameSize + 960 - frameHeight;
+    SetWindowPos(window->getHandle(), nullptr, 0, 0, w + frameWidth, h + frameHeight, SWP_NOZORDER | SWP_NOMOVE);
+    GetClientRect(window->getHandle(), &client);
+    ASSERT_EQ(client.right, w);
+    ASSERT_EQ(client.bottom, h);
+
+    RECT canvas = rectInParent(window->getMainCanvas()->getHandle());
+    EXPECT_EQ(canvas.right - canvas.left, w - 512);
+    EXPECT_EQ(canvas.bottom - canvas.top, h);
+    SIZE buffer = bitmapSize(window->getMainCanvas()->getBackBuffer());
+    EXPECT_EQ(buffer.cx, w - 512 - 4) << "a back buffer of the new client size";
+    EXPECT_EQ(buffer.cy, h - 4);
+    RECT map = rectInParent(window->getMiniMapCanvas()->getHandle());
+    EXPECT_EQ(map.left, w - 502);
+    EXPECT_EQ(map.top, 620);
+    RECT panel = rectInParent(window->getControlPanel()->getPanelGroupBox()->getHandle());
+    RECT status = rectInParent(window->getControlPanel()->getStatusGroupBox()->getHandle());
+    EXPECT_EQ(panel.left, w - 512);
+    EXPECT_EQ(status.left, w - 512 + 340);
+    EXPECT_EQ(status.bottom - status.top, h - 10);
+    // The view is reset to the new canvas and the region follows it.
+    RECT region;
+    ASSERT_NE(GetRgnBox(window->areaRegion, &region), 0);
+    RECT expected = canvasBox(window, window->areaPoints);
+    EXPECT_NEAR(region.left, expected.left, 1);
+    EXPECT_NEAR(region.top, expected.top, 1);
+    EXPECT_NEAR(region.right, expected.right, 1);
+    EXPECT_NEAR(region.bottom, expected.bottom, 1);
+    EXPECT_GT(std::abs(region.left - 100) + std::abs(region.top - 100), 4) << "the view changed with the canvas";
+
+    // Smaller than the minimum tracking size: held at it.
+    SetWindowPos(window->getHandle(), nullptr, 0, 0, 600, 400, SWP_NOZORDER | SWP_NOMOVE);
+    GetWindowRect(window->getHandle(), &outer);
+    EXPECT_EQ(outer.right - outer.left, window->frameSize + 1280);
+    EXPECT_EQ(outer.bottom - outer.top, window->frameSize + 940);
 }

@@ -1,6 +1,7 @@
 // The rotation and height mode: values shown and stored, steps, the grid
 // and applying one value to every picture.
 #include "ControlPanel.h"
+#include "Controls.h"
 #include "ControlPanelShootingData.h"
 #include "Globals.h"
 #include "MainWindow.h"
@@ -34,6 +35,46 @@ TEST_F(ShootingDataTest, HeightAndDirectionAreShownAndStored)
     window->resultDataSave();
     EXPECT_DOUBLE_EQ(result->getHeight(1), 30);
     EXPECT_NEAR(result->getDirection(1), 3.14159265358979 / 2, 1e-12);
+}
+
+TEST_F(ShootingDataTest, TypedZoomAndTurnAndCtrlArrowsReachTheStoredPosition)
+{
+    // The mode's fields, found by their places in the side panel.
+    HWND group = window->getControlPanel()->getPanelGroupBox()->getHandle();
+    HWND turn = nullptr, zoom = nullptr;
+    for (HWND edit = FindWindowExW(group, nullptr, L"Edit", nullptr); edit;
+         edit = FindWindowExW(group, edit, L"Edit", nullptr)) {
+        if (!IsWindowVisible(edit))
+            continue;
+        RECT r;
+        GetWindowRect(edit, &r);
+        MapWindowPoints(nullptr, group, reinterpret_cast<POINT*>(&r), 2);
+        (r.top < 240 ? turn : zoom) = edit;
+    }
+    ASSERT_TRUE(turn && zoom);
+    typeAndEnter(zoom, L"0.8");
+    typeAndEnter(turn, L"30");
+    EXPECT_EQ(windowText(zoom), L"0.80");
+    EXPECT_EQ(windowText(turn), L"30.00");
+    const struct {
+        WPARAM key;
+        double zoom, turn;
+    } keys[] = {{VK_UP, 0.81, 30}, {VK_DOWN, 0.80, 30}, {VK_RIGHT, 0.80, 30.25}, {VK_LEFT, 0.80, 30}};
+    for (const auto& k : keys) {
+        HeldKey ctrl(VK_CONTROL, true);
+        window->getControlPanel()->onKey(WM_KEYDOWN, k.key);
+        EXPECT_NEAR(panel->getZoom(), k.zoom, 1e-9) << k.key;
+        EXPECT_NEAR(panel->getTurn(), k.turn, 1e-9) << k.key;
+        EXPECT_EQ(window->getSelectedId(), 0) << "Ctrl keeps the picture";
+    }
+    {
+        HeldKey ctrl(VK_CONTROL, false);
+        window->getControlPanel()->onKey(WM_KEYDOWN, VK_RIGHT);
+    }
+    EXPECT_EQ(window->getSelectedId(), 1) << "without Ctrl the arrow steps the picture";
+    // Stepping stored picture 0: its height is the zoom of the default 40 m.
+    EXPECT_NEAR(result->getHeight(0), 32, 1e-9);
+    EXPECT_NEAR(result->getDirection(0), 30 * 3.14159265358979 / 180, 1e-9);
 }
 
 TEST_F(ShootingDataTest, StepsStayInsideTheirLimits)

@@ -9,7 +9,9 @@
 #include "FileUtil.h"
 #include "Graphics.h"
 #include "Globals.h"
+#include "MainCanvas.h"
 #include "MainWindow.h"
+#include "PictureCache.h"
 #include "ProgramFixture.h"
 #include "Resource.h"
 #include "ResultData.h"
@@ -48,6 +50,25 @@ protected:
         CLSID png;
         return Graphics::GetEncoderClsid(L"image/png", &png) >= 0 &&
                bitmap.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
+    }
+    // The main window's descendant button with this text.
+    HWND descendant(const wchar_t* text)
+    {
+        struct Search {
+            const wchar_t* text;
+            HWND found;
+        } search{text, nullptr};
+        EnumChildWindows(
+            window->getHandle(),
+            [](HWND child, LPARAM data) -> BOOL {
+                Search* s = reinterpret_cast<Search*>(data);
+                if (windowText(child) != s->text)
+                    return TRUE;
+                s->found = child;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
     }
     InternalPositionInfo position(int i)
     {
@@ -89,6 +110,32 @@ TEST_F(TempPictures, ColourScaleRenderingRendersEveryPicture)
     std::vector<ULONGLONG> second = writeTimes();
     for (int i = 0; i < result->getDataCount(); ++i)
         EXPECT_GT(second[i], first[i]) << i;
+}
+
+TEST_F(TempPictures, RenderingWhileVisiblePicturesAreShownOutdatesCachedRenderings)
+{
+    openFolder(4);
+    window->createDefaultTempPictures();
+    // HOME shows the visible pictures (the radios set without their redraw).
+    for (int id : {118, 119}) {
+        wchar_t label[Resource::kStringSize];
+        HWND radio = descendant(Resource::getString(id, label));
+        ASSERT_NE(radio, nullptr) << id;
+        SendMessageW(radio, BM_SETCHECK, id == 118 ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    ASSERT_EQ(window->getControlPanel()->getPictureType(), 0);
+    // Infrared renderings left in the cache, as an earlier infrared view or
+    // hotspot correction's frames leave them.
+    MainCanvas* canvas = window->getMainCanvas();
+    canvas->drawPictureAll(1);
+    int inView = 0;
+    for (int i = 0; i < result->getDataCount(); ++i)
+        inView += window->excludePicture(i, 1) ? 0 : 1;
+    ASSERT_GT(inView, 0);
+    window->createTempPictures(result->getTempMin() + 1, result->getTempMax() - 1, true);
+    const unsigned long before = Picdat.loadCount();
+    canvas->drawPictureAll(1);
+    EXPECT_EQ(Picdat.loadCount() - before, static_cast<unsigned long>(inView));
 }
 
 TEST_F(TempPictures, DisplayTypeDeletesTheComposites)
@@ -142,17 +189,19 @@ TEST_F(TempPictures, PositionResetKeepsHeightAndDirectionUnlessShiftIsHeld)
         GetKeyboardState(keys);
         keys[VK_SHIFT] = c.shift ? 0x80 : 0;
         SetKeyboardState(keys);
-        std::vector<std::wstring> texts;
+        std::vector<std::wstring> texts, captions;
         {
             BoxAnswerer answers({IDYES});
             window->button_InitPictureOnClicked();
             texts = answers.texts();
+            captions = answers.captions();
         }
         keys[VK_SHIFT] = 0;
         SetKeyboardState(keys);
         wchar_t expected[Resource::kStringSize];
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts[0], Resource::getString(141, expected));
+        EXPECT_EQ(captions[0], Resource::getString(140, expected));
         InternalPositionInfo now = position(1);
         EXPECT_DOUBLE_EQ(now.x, gps[1].x) << c.shift;
         EXPECT_DOUBLE_EQ(now.y, gps[1].y) << c.shift;
@@ -164,7 +213,8 @@ TEST_F(TempPictures, PositionResetKeepsHeightAndDirectionUnlessShiftIsHeld)
         } else {
             EXPECT_NEAR(now.direction, moved.direction, 1e-9);
         }
-        EXPECT_FALSE(existFile(positions.c_str()) && c.shift) << "the position file is deleted first";
+        // Deleted before the job: the reset does not read the moved positions back.
+        EXPECT_FALSE(existFile(positions.c_str())) << c.shift;
     }
 }
 

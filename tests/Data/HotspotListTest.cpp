@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "AppHooks.h"
 #include "DataFolder.h"
@@ -127,6 +128,52 @@ TEST_F(HotspotListTest, aLinkGroupCountsOnceAtItsFirstMemberFromTheLastPicture)
     data->delHotspot(99, 0);
     EXPECT_EQ(data->getHotspotCount(3), 2);
     EXPECT_EQ(data->getHotspotType(3, 1), Disabled);
+}
+
+// The hotspot-position job offers a picture's hotspots together, reading its
+// frame once: the same unique lists as one offer per hotspot, temperatures
+// included, also for a picture whose frame is gone.
+TEST_F(HotspotListTest, offeringAPictureAtOnceGivesTheListsOfOneOfferPerHotspot)
+{
+    for (int i : {1, 4, 6}) {
+        data->addHotspot(i, 20, 4, Enabled);
+        data->setHotspotId(i, 0, 3);
+    }
+    data->addHotspot(6, 2, 2, Disabled);
+    data->addHotspot(6, 30, 20, Candidate);
+    data->addHotspot(6, 0, 0, Keypoint);
+    data->addHotspot(6, 5, 9, Enabled);
+    data->addHotspot(4, 31, 23, Candidate);
+    data->addHotspot(2, 3, 3, Disabled);
+    data->addHotspot(0, 11, 7, Candidate);
+    ASSERT_TRUE(DeleteFileW(dir.file(L"T00005IR.dat").c_str()));
+    rebuildUnique();
+    std::vector<HotspotNumber> numbers;
+    std::vector<Vector2D> positions;
+    std::vector<float> temperatures;
+    for (int k = 0; k < data->getAllHotspotCount(); ++k) {
+        numbers.push_back(data->getAllHotspotNo(k));
+        positions.push_back(data->getAllHotspotPos(k));
+        temperatures.push_back(data->getHotspotTemp(k));
+    }
+    data->initHotspotOverallPosition();
+    for (int i = data->getDataCount() - 1; i >= 0; --i)
+        data->getHotspotOverallPositions(i);
+    data->getHotspotOverallPositions(-1);
+    data->getHotspotOverallPositions(8);
+    ASSERT_EQ(data->getAllHotspotCount(), 5);
+    ASSERT_EQ(static_cast<int>(numbers.size()), 5);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(data->getAllHotspotNo(k).picture, numbers[k].picture) << k;
+        EXPECT_EQ(data->getAllHotspotNo(k).index, numbers[k].index) << k;
+        EXPECT_EQ(data->getAllHotspotPos(k).x, positions[k].x) << k;
+        EXPECT_EQ(data->getAllHotspotPos(k).y, positions[k].y) << k;
+        EXPECT_EQ(data->getHotspotTemp(k), temperatures[k]) << k;
+    }
+    // Picture 4's frame is gone: its own hotspot reads 0, the others their frames.
+    EXPECT_EQ(data->getHotspotTemp(data->getHotspotID(4, 1)), 0);
+    EXPECT_NEAR(data->getHotspotTemp(data->getHotspotID(6, 0)), frameTemperature(6, 23, 7), 0.006);
+    EXPECT_NEAR(data->getHotspotTemp(data->getHotspotID(0, 0)), frameTemperature(0, 14, 10), 0.006);
 }
 
 TEST_F(HotspotListTest, groundPositionOfAHotspotFollowsHeightAndDirection)

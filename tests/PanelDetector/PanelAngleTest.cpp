@@ -1,5 +1,6 @@
 // The panel-row direction of visible pictures.
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -136,5 +137,46 @@ TEST_P(GeneratedRows, DirectionWithinTwoDegrees) {
 
 INSTANTIATE_TEST_SUITE_P(PanelAngle, GeneratedRows,
                          ::testing::Values(-30.0, -10.0, -5.0, 0.0, 4.0, 5.0, 10.0, 17.0, 25.0, 30.0, 35.0));
+
+// Angles found on generated rows, as the detector gave them when they were
+// recorded: a faster search must find the same squares.
+struct RecordedAngle {
+  int degrees;
+  double found;
+};
+
+class RecordedRows : public ::testing::TestWithParam<RecordedAngle> {};
+
+TEST_P(RecordedRows, SameAngleAsRecorded) {
+  VisiblePictureSpec spec;
+  spec.angleRad = GetParam().degrees * kDegree;
+  spec.seed = static_cast<std::uint32_t>(50 + GetParam().degrees);
+  EXPECT_DOUBLE_EQ(getPanelAngle(makeVisiblePicture(spec)), GetParam().found);
+}
+
+const RecordedAngle kRecordedAngles[] = {
+    {-40, -0.68695355422700699},
+    {-35, -0.60450384564420423},
+    {-30, -0.51800775417308997},
+    {-25, -0.43675233876376501},
+    {-20, -0.35532729528021983},
+    {-15, -0.271598512256567},
+    {-10, -0.14424249081906601},
+    {-5, -0.060093257827611712},
+    {0, -0.022565463454236389},
+    {5, 0.061234165140427475},
+    {10, 0.14498746417754174},
+    {15, 0.25926820631312242},
+    {20, 0.35455805936639123},
+    {25, 0.43699428806250956},
+    {30, 0.51861280389127085},
+    {35, 0.60439869895375742},
+    {40, 0.68689536739293655},
+};
+INSTANTIATE_TEST_SUITE_P(PanelAngle, RecordedRows, ::testing::ValuesIn(kRecordedAngles),
+                         [](const auto& i) {
+                           const int d = i.param.degrees;
+                           return (d < 0 ? "minus" : "plus") + std::to_string(d < 0 ? -d : d);
+                         });
 
 }  // namespace

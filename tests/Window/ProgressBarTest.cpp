@@ -427,6 +427,39 @@ TEST(ProgressBar, NestedRunOpenedByACancelledJobWhileTheCallerWaits)
     EXPECT_EQ(state.completions, 0);
 }
 
+// The calling thread's other top-level windows take no input while the job
+// and its completion run; one disabled before stays disabled.
+TEST(ProgressBar, OtherWindowsOfTheThreadAreDisabledUntilTheJobHasEnded)
+{
+    Watchdog watchdog(kRunLimit);
+    TestHost owner, other, alreadyDisabled;
+    EnableWindow(alreadyDisabled.getHandle(), FALSE);
+    struct Seen {
+        HWND other;
+        bool otherDuringJob = true;
+        bool otherDuringCompletion = true;
+        static unsigned long job(ProgressBar::Parameters* parameters)
+        {
+            Seen* seen = static_cast<Seen*>(parameters->data);
+            seen->otherDuringJob = IsWindowEnabled(seen->other) != FALSE;
+            return 0;
+        }
+        static void completion(void* parameters)
+        {
+            Seen* seen = static_cast<Seen*>(static_cast<ProgressBar::Parameters*>(parameters)->data);
+            seen->otherDuringCompletion = IsWindowEnabled(seen->other) != FALSE;
+        }
+    };
+    Seen seen;
+    seen.other = other.getHandle();
+    EXPECT_EQ(ProgressBar::create(&owner, ProgressKind::Processing, Seen::job, Seen::completion, &seen), 1);
+    EXPECT_FALSE(seen.otherDuringJob);
+    EXPECT_FALSE(seen.otherDuringCompletion);
+    EXPECT_TRUE(IsWindowEnabled(other.getHandle()));
+    EXPECT_TRUE(IsWindowEnabled(owner.getHandle()));
+    EXPECT_FALSE(IsWindowEnabled(alreadyDisabled.getHandle()));
+}
+
 TEST(ProgressBar, TellsWhileAJobRuns)
 {
     Watchdog watchdog(kRunLimit);

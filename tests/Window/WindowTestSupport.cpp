@@ -150,3 +150,34 @@ bool hasOwnedDialog(DWORD thread, HWND owner)
                return isDialogClass(window) && GetWindow(window, GW_OWNER) == owner;
            }) != nullptr;
 }
+
+namespace {
+
+const wchar_t* refusedClass = nullptr;
+
+LRESULT CALLBACK refuseCreation(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND && refusedClass) {
+        const CBT_CREATEWNDW* creation = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
+        wchar_t className[64] = {};
+        GetClassNameW(reinterpret_cast<HWND>(wParam), className, 64);
+        if (!(creation->lpcs->style & WS_CHILD) && wcscmp(className, refusedClass) == 0)
+            return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+RefusedWindows::RefusedWindows(const wchar_t* className)
+{
+    refusedClass = className;
+    hook = SetWindowsHookExW(WH_CBT, refuseCreation, nullptr, GetCurrentThreadId());
+}
+
+RefusedWindows::~RefusedWindows()
+{
+    if (hook)
+        UnhookWindowsHookEx(hook);
+    refusedClass = nullptr;
+}

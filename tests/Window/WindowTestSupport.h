@@ -47,3 +47,17 @@ HWND waitForDialog(DWORD thread, const wchar_t* titlePrefix, int timeoutMillisec
 HWND waitForOwnedDialog(DWORD thread, HWND owner, int timeoutMilliseconds = 5000);
 // Whether `thread` has a dialog-class window owned by `owner` right now.
 bool hasOwnedDialog(DWORD thread, HWND owner);
+
+// While it lives, the system refuses to create top-level windows of
+// `className` on the calling thread (a CBT hook), as it would when out of
+// resources: the creation call fails and a modal dialog call returns -1.
+class RefusedWindows {
+public:
+    explicit RefusedWindows(const wchar_t* className);
+    ~RefusedWindows();
+    RefusedWindows(const RefusedWindows&) = delete;
+    RefusedWindows& operator=(const RefusedWindows&) = delete;
+
+private:
+    HHOOK hook;
+};

@@ -156,6 +156,10 @@ bool sendClick(HWND window, int x, int y, const std::vector<WORD>& held = {},
 bool sendDrag(HWND window, POINT from, POINT to, const std::vector<WORD>& held = {},
               int steps = 4);
 bool sendDoubleClick(HWND window, int x, int y, const std::vector<WORD>& held = {});
+// A click and a double click at client point (x, y) of a window that may not
+// take the foreground (disabled while a modal dialog runs): the cursor goes
+// there and the buttons are pressed on whatever window the point shows.
+bool sendClicksInPlace(HWND window, int x, int y);
 // Moves the cursor to client point (x, y) with no button pressed.
 bool sendMove(HWND window, int x, int y);
 bool sendKey(HWND window, WORD virtualKey, const std::vector<WORD>& held = {});

@@ -124,6 +124,19 @@ bool sendDoubleClick(HWND window, int x, int y, const std::vector<WORD>& held)
                        mouseInput(MOUSEEVENTF_LEFTDOWN), mouseInput(MOUSEEVENTF_LEFTUP)});
 }
 
+bool sendClicksInPlace(HWND window, int x, int y)
+{
+    if (!moveCursor(window, x, y))
+        return false;
+    std::vector<INPUT> inputs;
+    for (int k = 0; k < 3; ++k) {
+        inputs.push_back(mouseInput(MOUSEEVENTF_LEFTDOWN));
+        inputs.push_back(mouseInput(MOUSEEVENTF_LEFTUP));
+    }
+    UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    return sent == inputs.size() && settle(window);
+}
+
 bool sendMove(HWND window, int x, int y)
 {
     return bringToForeground(window) && moveCursor(window, x, y);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <opencv2/imgproc.hpp>
+#include <opencv2/imgproc/imgproc_c.h>
 
 #include "PanelDetector.h"
 
@@ -36,13 +37,61 @@ bool acceptedPerimeter(const std::vector<cv::Point>& approx, double pictureArea)
          std::fabs(sideAngle(approx[1], approx[2]) - sideAngle(approx[0], approx[3])) < k5Degrees;
 }
 
-void appendSquaresOfMask(const cv::Mat& mask, double pictureArea, Polygons& out) {
-  std::vector<std::vector<cv::Point>> contours;
-  cv::findContours(mask, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
-  std::vector<cv::Point> approx;
-  for (const std::vector<cv::Point>& contour : contours) {
+// Traces the outlines of the mask inside `bordered` (the mask with a frame of
+// one zero pixel round it) as cv::findContours (every outline in one list,
+// end points of straight runs) gives them, in its order, and appends the
+// squares among them. cv::findContours would copy each mask into a new
+// bordered picture: a fresh block of megabytes whose pages are slow to come
+// in, and a new point list per outline, dozens of times a picture.
+void appendSquaresOfMask(cv::Mat& bordered, CvMemStorage* storage, double pictureArea, Polygons& out) {
+  cvClearMemStorage(storage);
+  CvMat image = cvMat(bordered);
+  CvSeq* first = nullptr;
+  cvFindContours(&image, storage, &first, sizeof(CvContour), CV_RETR_LIST, CV_CHAIN_APPROX_SIMPLE, cvPoint(-1, -1));
+  if (!first) return;
+  CvSeq* all = cvTreeToNodeSeq(first, sizeof(CvSeq), storage);
+  std::vector<cv::Point> contour, approx;
+  CvSeqReader reader;
+  cvStartReadSeq(all, &reader, 0);
+  for (int i = 0; i < all->total; ++i) {
+    CvSeq* c = nullptr;
+    CV_READ_SEQ_ELEM(c, reader);
+    contour.resize(static_cast<size_t>(c->total));
+    if (c->total > 0) cvCvtSeqToArray(c, contour.data());
     cv::approxPolyDP(contour, approx, cv::arcLength(contour, true) * 0.015, true);
     if (acceptedPerimeter(approx, pictureArea)) out.push_back(approx);
+  }
+}
+
+// The storage of the outline tracing, released on every way out.
+struct ContourStorage {
+  CvMemStorage* storage = cvCreateMemStorage(0);
+  ~ContourStorage() { cvReleaseMemStorage(&storage); }
+};
+
+// cv::adaptiveThreshold(grey, mask, 255, ADAPTIVE_THRESH_GAUSSIAN_C,
+// THRESH_BINARY, 7, 8) band by band into `mask`: it blurs a floating-point
+// copy of the whole picture, blocks of megabytes that are slow to come in.
+// Each band's blur reads the rows of the 7 x 7 window beyond the band, as the
+// whole picture's blur does, so every pixel comes out the same; a band is
+// never thinner than kBand rows.
+void adaptiveMask(const cv::Mat& grey, cv::Mat& mask) {
+  constexpr int kBand = 32, kReach = 3;
+  constexpr int kDelta = 8;
+  cv::Mat band, blurred, mean;
+  for (int y0 = 0; y0 < grey.rows;) {
+    const int y1 = grey.rows - y0 < 2 * kBand ? grey.rows : y0 + kBand;
+    const int top = std::max(0, y0 - kReach), bottom = std::min(grey.rows, y1 + kReach);
+    grey.rowRange(top, bottom).convertTo(band, CV_32F);
+    cv::GaussianBlur(band.rowRange(y0 - top, y1 - top), blurred, cv::Size(7, 7), 0, 0, cv::BORDER_REPLICATE);
+    blurred.convertTo(mean, CV_8U);
+    for (int y = y0; y < y1; ++y) {
+      const uchar* g = grey.ptr<uchar>(y);
+      const uchar* m = mean.ptr<uchar>(y - y0);
+      uchar* out = mask.ptr<uchar>(y);
+      for (int x = 0; x < grey.cols; ++x) out[x] = g[x] - m[x] > -kDelta ? 255 : 0;
+    }
+    y0 = y1;
   }
 }
 
@@ -52,29 +101,36 @@ bool usablePicture(const cv::Mat* picture) {
 }
 
 void collectSquares(const cv::Mat& picture, Polygons& squares) {
-  cv::Mat down, smooth;
-  cv::pyrDown(picture, down, cv::Size(picture.cols / 2, picture.rows / 2));
-  cv::pyrUp(down, smooth, picture.size());
   const double pictureArea = static_cast<double>(picture.rows) * picture.cols;
+
+  // One bordered mask for every level; the masks are written inside its
+  // zero frame.
+  cv::Mat bordered(picture.rows + 2, picture.cols + 2, CV_8U, cv::Scalar(0));
+  cv::Mat mask = bordered(cv::Rect(1, 1, picture.cols, picture.rows));
+  ContourStorage storage;
 
   // The adaptive level does not depend on the channel: found once, appended
   // at each channel's place.
   Polygons adaptive;
-  {
-    cv::Mat grey, mask;
-    cv::cvtColor(picture, grey, cv::COLOR_BGR2GRAY);
-    cv::adaptiveThreshold(grey, mask, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY, 7, 8);
-    appendSquaresOfMask(mask, pictureArea, adaptive);
-  }
-  cv::Mat g(picture.size(), CV_8U), mask;
+  cv::Mat channel;
+  cv::cvtColor(picture, channel, cv::COLOR_BGR2GRAY);
+  adaptiveMask(channel, mask);
+  appendSquaresOfMask(bordered, storage.storage, pictureArea, adaptive);
+
+  // Noise removal, pyrUp(pyrDown(picture)), one channel at a time: the
+  // pyramid's integer sums treat each channel alone, so the smoothed channel
+  // is the same, and the channel's buffers serve all three.
+  cv::Mat down, smooth;
   for (int c = 0; c < 3; ++c) {
     const int fromTo[2] = {c, 0};
-    cv::mixChannels(&smooth, 1, &g, 1, fromTo, 1);
+    cv::mixChannels(&picture, 1, &channel, 1, fromTo, 1);
+    cv::pyrDown(channel, down, cv::Size(picture.cols / 2, picture.rows / 2));
+    cv::pyrUp(down, smooth, picture.size());
     squares.insert(squares.end(), adaptive.begin(), adaptive.end());
     for (int l = 1; l < 9; ++l) {
       const int level = (l + 1) * 255 / 9;
-      cv::threshold(g, mask, level - 1, 255, cv::THRESH_BINARY);
-      appendSquaresOfMask(mask, pictureArea, squares);
+      cv::threshold(smooth, mask, level - 1, 255, cv::THRESH_BINARY);
+      appendSquaresOfMask(bordered, storage.storage, pictureArea, squares);
     }
   }
 }

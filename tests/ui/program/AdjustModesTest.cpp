@@ -13,6 +13,7 @@
 
 #include "GdiplusSession.h"
 #include "Plant.h"
+#include "RawFolder.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
 #include "UiDriver.h"
@@ -346,6 +347,54 @@ TEST_F(AdjustModes, RotationAndHeightStepsApplyToAllAndStorePerPicture)
     }
 }
 
+// Whether a white pixel of a 2-pixel line lies within a pixel of (x, y).
+bool whiteNear(const ui::ClientPicture& picture, int x, int y)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (picture.at(x + dx, y + dy) == 0xFFFFFF)
+                return true;
+    return false;
+}
+
+TEST_F(AdjustModes, AnalysisAreaBandFollowsTheMouseWhileDrawing)
+{
+    enterMode(L"解析範囲設定");
+    HWND area = canvas();
+    ASSERT_NE(area, nullptr);
+    const int s = canvasSide();
+    const POINT vertex{s / 4, s / 4}, mouse{3 * s / 4, s / 2};
+    // Points of the band, away from the vertex's circle and the mouse.
+    std::vector<POINT> band;
+    for (int k = 1; k <= 7; ++k)
+        band.push_back({vertex.x + (mouse.x - vertex.x) * k / 8, vertex.y + (mouse.y - vertex.y) * k / 8});
+    ASSERT_TRUE(ui::postMouse(area, WM_MOUSEMOVE, vertex.x, vertex.y));
+    ASSERT_TRUE(ui::postClick(area, vertex.x, vertex.y));
+    settleAfterPosts();
+    ui::ClientPicture before;
+    ASSERT_TRUE(ui::clientPixels(area, &before));
+    for (const POINT& p : band)
+        ASSERT_FALSE(whiteNear(before, p.x, p.y)) << p.x << "," << p.y << ": the pictures are white there";
+
+    ASSERT_TRUE(ui::postMouse(area, WM_MOUSEMOVE, mouse.x, mouse.y));
+    settleAfterPosts();
+    ui::ClientPicture drawing;
+    ASSERT_TRUE(ui::clientPixels(area, &drawing));
+    for (const POINT& p : band)
+        EXPECT_TRUE(whiteNear(drawing, p.x, p.y)) << p.x << "," << p.y;
+    screenshot(L"mode3-band");
+
+    // The band goes with the vertex taken back.
+    ASSERT_TRUE(ui::postRightClick(area, mouse.x, mouse.y));
+    ASSERT_TRUE(ui::postMouse(area, WM_MOUSEMOVE, mouse.x - 20, mouse.y));
+    settleAfterPosts();
+    ui::ClientPicture after;
+    ASSERT_TRUE(ui::clientPixels(area, &after));
+    for (const POINT& p : band)
+        EXPECT_FALSE(whiteNear(after, p.x, p.y)) << p.x << "," << p.y;
+    enterMode(L"HOME");
+}
+
 TEST_F(AdjustModes, AnalysisAreaIsDrawnClosedClearedAndStored)
 {
     enterMode(L"解析範囲設定");
@@ -445,6 +494,64 @@ TEST_F(AdjustModes, DetectionDialogFollowsTheTrackbarAndCancelsCleanly)
         EXPECT_NE(line.find("enable:1"), std::string::npos) << line;
     EXPECT_EQ(readCache(L"Result_Hotspot_Link.txt"), "");
     screenshot(L"detection-run");
+}
+
+// How many pixels of a field's client area are dark: its digits.
+int darkPixels(HWND field)
+{
+    ui::ClientPicture picture;
+    if (!ui::clientPixels(field, &picture))
+        return -1;
+    int dark = 0;
+    for (unsigned p : picture.pixels)
+        dark += p != 0xFFFFFFFF && ((p >> 16) & 255) < 96 && ((p >> 8) & 255) < 96 && (p & 255) < 96;
+    return dark;
+}
+
+TEST_F(AdjustModes, ColourScaleFieldsShowTheRangeAfterEveryOpening)
+{
+    PlantSpec spec;
+    spec.lines = 1;
+    spec.shotsPerLine = 2;
+    GdiplusSession gdiplus;
+    const std::wstring other = *folder + L"-other";
+    CreateDirectoryW(other.c_str(), nullptr);
+    ASSERT_TRUE(writePlantFolder(other, makePlant(spec)));
+    HWND scale = ui::find(main, ui::byClass(L"Button", L"色合い"));
+    ASSERT_NE(scale, nullptr);
+    HWND upper = ui::find(scale, ui::byClassRect(L"Edit", 0, 24, 60, 24));
+    HWND lower = ui::find(scale, ui::byClassRect(L"Edit", 0, 252, 60, 24));
+    ASSERT_TRUE(upper && lower);
+    // The fields painted blank in some openings only: several rounds.
+    for (int round = 0; round < 4; ++round) {
+        for (const std::wstring* opened : {&other, static_cast<const std::wstring*>(folder)}) {
+            ASSERT_TRUE(run->openFolder(*opened, 5 * ui::kTimeout)) << round;
+            settleAfterPosts();
+            Sleep(200);
+            for (HWND field : {upper, lower})
+                EXPECT_GT(darkPixels(field), 10) << round << " " << narrow(*opened) << " shows "
+                                                 << narrow(ui::text(field)) << " blank";
+        }
+    }
+    removeTree(other);
+}
+
+TEST_F(AdjustModes, PreReleaseFolderOpensWithItsPicturesRenderedIntoTheCache)
+{
+    const std::wstring early = *folder + L"-early";
+    CreateDirectoryW(early.c_str(), nullptr);
+    ASSERT_TRUE(writePreReleaseFolder(early, 2, 160, 120));
+    const std::string frame = readFileBytes(early + L"\\t00001ir.jpg");
+    ASSERT_FALSE(frame.empty());
+    ASSERT_TRUE(run->openFolder(early, 5 * ui::kTimeout));
+    settleAfterPosts();
+    EXPECT_NE(control(L"Static", L"2枚"), nullptr) << narrow(ui::describeWindows(main));
+    for (const wchar_t* name : {L"t00001ir_IR.JPG", L"t00002ir_IR.JPG"})
+        EXPECT_NE(GetFileAttributesW((early + L"\\cache\\" + name).c_str()), INVALID_FILE_ATTRIBUTES) << narrow(name);
+    EXPECT_EQ(readFileBytes(early + L"\\t00001ir.jpg"), frame) << "the source frames stay as they were";
+    screenshot(L"pre-release");
+    ASSERT_TRUE(run->openFolder(*folder, 5 * ui::kTimeout));
+    removeTree(early);
 }
 
 }  // namespace

@@ -59,6 +59,25 @@ int countLines(const std::wstring& text, const std::wstring& start)
     return count;
 }
 
+// The non-empty lines of a text.
+std::vector<std::wstring> lines(const std::wstring& text)
+{
+    std::vector<std::wstring> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(L'\n', at);
+        std::wstring line = text.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at);
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        if (!line.empty())
+            out.push_back(line);
+        if (end == std::wstring::npos)
+            break;
+        at = end + 1;
+    }
+    return out;
+}
+
 std::string narrow(const std::wstring& text)
 {
     int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
@@ -73,6 +92,31 @@ std::wstring shotPath(const wchar_t* name)
     return ui::executableFolder() + L"\\" + name + L"-" + std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x"
         + std::to_wstring(GetSystemMetrics(SM_CYSCREEN)) + L".png";
 }
+
+// The program's lock of "ResultData.json", held by the test until released
+// or gone; a job that reads the file waits for it meanwhile.
+class HeldResultDataLock {
+public:
+    HeldResultDataLock() : handle(CreateMutexW(nullptr, FALSE, L"veltarion::ResultData"))
+    {
+        held = handle && WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+    }
+    ~HeldResultDataLock() { release(); }
+    bool isHeld() const { return held; }
+    void release()
+    {
+        if (held)
+            ReleaseMutex(handle);
+        held = false;
+        if (handle)
+            CloseHandle(handle);
+        handle = nullptr;
+    }
+
+private:
+    HANDLE handle;
+    bool held = false;
+};
 
 }  // namespace
 
@@ -177,6 +221,38 @@ protected:
         ASSERT_TRUE(ui::postMouse(canvas, WM_MOUSEMOVE, p.x, p.y));
         ASSERT_TRUE(ui::postDoubleClick(canvas, p.x, p.y));
         ASSERT_TRUE(ui::settle(window));
+    }
+    // Ctrl + double click in the middle of the canvas: the single-picture
+    // window that opens (titled with its infrared picture's path), or null.
+    HWND openPictureWindow()
+    {
+        if (!ui::sendDoubleClick(canvas, centre.x, centre.y, {VK_CONTROL}) || !ui::settle(window))
+            return nullptr;
+        HWND picture = nullptr;
+        ui::waitUntil(
+            [&] {
+                std::vector<HWND> found = ui::topLevelWindows(run->program.processId(), [](HWND w) {
+                    std::wstring title = ui::text(w);
+                    return ui::isVisible(w) && title.size() > 6 && title.compare(title.size() - 6, 6, L"IR.JPG") == 0;
+                });
+                picture = found.empty() ? nullptr : found.front();
+                return picture != nullptr;
+            },
+            10000, 50);
+        return picture;
+    }
+    // Back to HOME, every question on the way answered with No.
+    void leaveAnsweringNo()
+    {
+        ASSERT_TRUE(statusButton(L"HOME"));
+        EXPECT_TRUE(ui::waitUntil(
+            [&] {
+                HWND box = ui::waitForMessageBox(run->program, 200);
+                if (box && !ui::messageBoxText(box).empty())
+                    ui::answerMessageBox(box, IDNO);
+                return navigator().compare(0, wcslen(kCorrectionTitle), kCorrectionTitle) != 0;
+            },
+            30000, 100));
     }
     // The text of the next box, answered with `button`.
     std::wstring answer(int button) { return ui::answerNextMessageBox(run->program, button, 20000); }
@@ -337,22 +413,8 @@ TEST_F(HotspotCorrection, LeavingAsksEachWay)
 TEST_F(HotspotCorrection, CtrlDoubleClickOpensTheSinglePictureWindow)
 {
     ASSERT_TRUE(statusButton(L"ホットスポット補正"));
-    ASSERT_TRUE(ui::sendDoubleClick(canvas, centre.x, centre.y, {VK_CONTROL}));
-    ASSERT_TRUE(ui::settle(window));
-    auto pictureWindows = [&] {
-        return ui::topLevelWindows(run->program.processId(), [](HWND w) {
-            std::wstring title = ui::text(w);
-            return ui::isVisible(w) && title.size() > 6 && title.compare(title.size() - 6, 6, L"IR.JPG") == 0;
-        });
-    };
-    HWND picture = nullptr;
-    ASSERT_TRUE(ui::waitUntil(
-        [&] {
-            std::vector<HWND> found = pictureWindows();
-            picture = found.empty() ? nullptr : found.front();
-            return picture != nullptr;
-        },
-        10000, 50));
+    HWND picture = openPictureWindow();
+    ASSERT_NE(picture, nullptr);
     // The 320 x 256 frame turned by its direction, at its own size.
     SIZE size = ui::clientSize(picture);
     EXPECT_GE(std::max(size.cx, size.cy), 320);
@@ -412,4 +474,124 @@ TEST_F(HotspotCorrection, FeaturePointButtonAsksThenRunsWithItsProgressDialog)
     ASSERT_TRUE(ui::settle(window));
     EXPECT_GT(countLines(hotspotFile(), L""), countLines(hotspots, L"")) << "feature points added";
     EXPECT_GT(linkLines(), countLines(links, L"")) << "and linked";
+}
+
+// While a job runs, the single-picture window takes no input: a detection
+// run held at the lock of "ResultData.json" (which every picture's run takes
+// to read its panels), clicks and a double click into the window change no
+// hotspot; once the job has ended the window edits as before.
+TEST_F(HotspotCorrection, TheSinglePictureWindowTakesNoInputWhileAJobRuns)
+{
+    ASSERT_TRUE(statusButton(L"ホットスポット補正"));
+    HWND picture = openPictureWindow();
+    ASSERT_NE(picture, nullptr);
+    HWND box = ui::find(picture, ui::byClass(L"Static"));
+    ASSERT_NE(box, nullptr);
+    // Above the main window, which the suite keeps above all others.
+    ASSERT_TRUE(ui::setTopmost(picture, true));
+    POINT corner{15, 15};
+    ClientToScreen(box, &corner);
+    ASSERT_EQ(WindowFromPoint(corner), box) << "the clicks go to the picture";
+
+    HeldResultDataLock lock;
+    ASSERT_TRUE(lock.isHeld());
+    ASSERT_TRUE(statusButton(L"ホットスポット解析"));
+    HWND dialog = run->program.waitForWindow(L"#32770", L"ホットスポット検出");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(ui::click(ui::find(dialog, ui::byId(10021))));
+    const std::wstring title = L"ホットスポットを解析しています";
+    HWND progress = nullptr;
+    EXPECT_TRUE(ui::waitUntil(
+        [&] {
+            for (HWND d : run->program.dialogs())
+                if (ui::text(d).compare(0, title.size(), title) == 0)
+                    progress = d;
+            return progress != nullptr;
+        },
+        20000, 20));
+    const std::wstring before = hotspotFile();
+    EXPECT_FALSE(ui::isEnabled(picture));
+    EXPECT_TRUE(ui::sendClicksInPlace(box, 15, 15));
+    ui::settle(window);
+    Sleep(500);
+    ui::saveScreenshot(shotPath(L"picture-window-during-job"));
+    EXPECT_EQ(hotspotFile(), before) << "an edit while the job ran";
+    lock.release();
+
+    // The detection's dialog, then the hotspot-position job's; the picture
+    // window is a dialog too.
+    ASSERT_TRUE(ui::waitUntil(
+        [&] {
+            std::vector<HWND> dialogs = run->program.dialogs();
+            return ui::isEnabled(picture)
+                && std::all_of(dialogs.begin(), dialogs.end(), [&](HWND d) { return d == picture; });
+        },
+        2 * 60000, 100));
+    ui::settle(window);
+    const std::wstring detected = hotspotFile();
+    ASSERT_TRUE(ui::sendDoubleClick(box, 15, 15));
+    ASSERT_TRUE(ui::settle(window));
+    EXPECT_TRUE(ui::waitUntil([&] { return hotspotFile() != detected; }, 5000, 50)) << "the window edits again";
+    ui::saveWindowScreenshot(picture, shotPath(L"picture-window-after-job"));
+
+    ASSERT_TRUE(ui::postKey(picture, VK_ESCAPE));
+    EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(picture); }, 5000, 50));
+    leaveAnsweringNo();
+}
+
+// The window stays open when hotspot correction is left. In camera
+// adjustment and in rotation and height its ← and → step pictures as the
+// side panel's buttons do: the values edited for one picture are stored for
+// it, and no other picture's line of the camera or position file changes.
+TEST_F(HotspotCorrection, ArrowKeysInTheSinglePictureWindowStoreForThePictureEdited)
+{
+    ASSERT_TRUE(statusButton(L"ホットスポット補正"));
+    HWND picture = openPictureWindow();
+    ASSERT_NE(picture, nullptr);
+    leaveAnsweringNo();
+    ASSERT_TRUE(IsWindow(picture));
+    auto key = [&](WORD code) { return ui::postKey(picture, code) && ui::settle(picture) && ui::settle(window); };
+    // The picture the window shows: "…T0000nIR.JPG" is picture n - 1.
+    auto shown = [&] {
+        const std::wstring title = ui::text(picture);
+        return title.size() < 7 ? -1 : title[title.size() - 7] - L'1';
+    };
+    const struct {
+        const wchar_t* mode;
+        const wchar_t* file;
+        std::vector<const wchar_t*> presses;
+    } cases[] = {
+        {L"画像補正(カメラ特性)", L"Result_Camera_Info.txt", {L"個別設定", L"↑移動", L"↑移動", L"↑移動"}},
+        {L"画像補正(回転、高度)", L"Result_Position_Data.txt", {L"回転→", L"↑拡大"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(narrow(c.mode));
+        const std::wstring path = folder + L"\\cache\\" + c.file;
+        ASSERT_TRUE(statusButton(c.mode));
+        // The window follows the main window's selection.
+        ASSERT_TRUE(key(VK_RIGHT) && key(VK_LEFT));
+        const int edited = shown();
+        ASSERT_GE(edited, 0);
+        ASSERT_TRUE(statusButton(L"HOME"));
+        const std::vector<std::wstring> before = lines(readText(path));
+        ASSERT_EQ(before.size(), 3u);
+        ASSERT_TRUE(statusButton(c.mode));
+        for (const wchar_t* text : c.presses) {
+            HWND button = panelButton(text);
+            ASSERT_TRUE(button && ui::click(button) && ui::settle(window)) << narrow(text);
+        }
+        ASSERT_TRUE(key(VK_RIGHT) && key(VK_RIGHT));
+        EXPECT_NE(shown(), edited);
+        ASSERT_TRUE(statusButton(L"HOME"));
+        ASSERT_TRUE(ui::settle(window));
+        const std::vector<std::wstring> after = lines(readText(path));
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i)
+            if (static_cast<int>(i) == edited)
+                EXPECT_NE(after[i], before[i]) << "the edited picture " << i;
+            else
+                EXPECT_EQ(after[i], before[i]) << "picture " << i << " kept its values";
+    }
+    ASSERT_TRUE(ui::postKey(picture, VK_ESCAPE));
+    EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(picture); }, 5000, 50));
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,6 +143,17 @@ protected:
         return run.openFolder(plantFolder.path(), ui::kTimeout);
     }
 
+    // The main canvas and the fitted view's scale, once a folder is open.
+    void measureCanvas()
+    {
+        canvas = ui::find(main, ui::byClassAt(L"Static", 20, 20));
+        ASSERT_NE(canvas, nullptr);
+        const SIZE size = ui::clientSize(canvas);
+        view.side = size.cx;
+        view.ratio = std::min(size.cx / (view.maxX - view.minX), size.cy / (view.maxY - view.minY));
+        origin = view.pixel(hotspots[0].x, hotspots[0].y);
+    }
+
     // Fills the block-setting dialog by control id and presses OK.
     bool answerDialog(const wchar_t* prefix, const wchar_t* first, const wchar_t* last)
     {
@@ -256,12 +268,7 @@ protected:
 TEST_F(ManagementNumbers, BlocksMadeCopiedMovedRenamedAndDeletedAreSavedWithTheirCounts)
 {
     ASSERT_TRUE(openFolder());
-    canvas = ui::find(main, ui::byClassAt(L"Static", 20, 20));
-    ASSERT_NE(canvas, nullptr);
-    const SIZE size = ui::clientSize(canvas);
-    view.side = size.cx;
-    view.ratio = std::min(size.cx / (view.maxX - view.minX), size.cy / (view.maxY - view.minY));
-    origin = view.pixel(hotspots[0].x, hotspots[0].y);
+    measureCanvas();
     for (POINT p : {aside(0, 0), aside(260, 190), aside(260, -190), view.pixel(seeded[0], seeded[1]),
                     view.pixel(seeded[2], seeded[3])}) {
         ASSERT_GT(p.x, 5);
@@ -361,6 +368,54 @@ TEST_F(ManagementNumbers, BlocksMadeCopiedMovedRenamedAndDeletedAreSavedWithThei
     // The moved column lies on the first hotspot.
     EXPECT_LT(moved->corners[0], hotspots[0].x);
     EXPECT_GT(moved->corners[4], hotspots[0].x);
+}
+
+// The copy selection names blocks by index: made in one folder, it selects
+// nothing in the next one, nor after leaving the mode and coming back.
+TEST_F(ManagementNumbers, TheCopySelectionEndsWithTheModeAndTheFolder)
+{
+    // A second folder, the same plant with the same stored block.
+    TempDir second{L"plant2"};
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(plantFolder.path())) {
+        const fs::path to = fs::path(second.path()) / fs::relative(entry.path(), plantFolder.path());
+        if (entry.is_directory())
+            fs::create_directories(to);
+        else
+            fs::copy_file(entry.path(), to);
+    }
+    const std::wstring secondBlocks = second.path() + blockFile.substr(plantFolder.path().size());
+    ASSERT_EQ(readBlockFile(secondBlocks).size(), 1u);
+    ASSERT_TRUE(openFolder());
+    measureCanvas();
+    ui::setTopmost(main, true);
+
+    const struct {
+        const wchar_t* folder;
+        const std::wstring* blocks;
+    } cases[] = {{nullptr, &blockFile}, {second.path().c_str(), &secondBlocks}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder ? "another folder opened" : "the mode left and entered again");
+        press(L"管理番号入力");
+        ASSERT_TRUE(ui::waitUntil([&] { return ui::isVisible(blockGroup()); }));
+        pressRadio(L"コピーモード");
+        // The stored block lies wholly inside the drag: it is selected.
+        const POINT a = view.pixel(seeded[0], seeded[1]), b = view.pixel(seeded[2], seeded[3]);
+        drag(POINT{std::min(a.x, b.x) - 8, std::min(a.y, b.y) - 8}, POINT{std::max(a.x, b.x) + 8, std::max(a.y, b.y) + 8});
+        screenshot(main, c.folder ? L"management-numbers-selected-before-opening" : L"management-numbers-selected");
+        press(L"HOME");
+        ASSERT_TRUE(ui::waitUntil([&] { return !ui::isVisible(blockGroup()); }));
+        if (c.folder)
+            ASSERT_TRUE(run.openFolder(c.folder, ui::kTimeout));
+        press(L"管理番号入力");
+        ASSERT_TRUE(ui::waitUntil([&] { return ui::isVisible(blockGroup()); }));
+        screenshot(main, c.folder ? L"management-numbers-after-opening" : L"management-numbers-entered-again");
+        key(main, VK_DELETE);
+        press(L"HOME");
+        ASSERT_TRUE(ui::waitUntil([&] { return !ui::isVisible(blockGroup()); }));
+        ui::settle(main);
+        EXPECT_EQ(readBlockFile(*c.blocks).size(), 1u) << readFileBytes(*c.blocks);
+    }
 }
 
 }  // namespace
