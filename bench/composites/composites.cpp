@@ -1,13 +1,19 @@
-// composites FOLDER [--columns C --rows R]: the overview composites of a
-// plant of C x R pictures (20 x 12 by default) of 640 x 512 infrared frames
-// set 25 m apart at 60 m, about 525 x 325 m (written into FOLDER when it
-// holds no data yet). Prints the canvas size, the time of the plain
+// composites FOLDER [--columns C --rows R] [--infrared-only]: the overview
+// composites of a plant of C x R pictures (20 x 12 by default) of 640 x 512
+// infrared frames set 25 m apart at 60 m, about 525 x 325 m (written into
+// FOLDER when it holds no data yet). Prints the canvas size, the time of the plain
 // infrared and visible composites and of the infrared one with panel
-// blocks, and the process's peak working set; the last line is
+// blocks, each also as the process's processor time, the floor measured in
+// the same run (every infrared and every visible picture decoded once, on
+// the OpenMP threads, OMP_NUM_THREADS), each composite's ratio to its
+// floor, and the process's peak working set (with --infrared-only the
+// visible floor and composite are left out and print as 0); the last line is
 // "canvas=WxH infrared-ms=... visible-ms=... blocks-ms=... peak-MB=...".
 #include <windows.h>
 #include <gdiplus.h>
 #include <psapi.h>
+
+#include <omp.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +21,7 @@
 #include <string>
 
 #include "BenchFolders.h"
+#include "Graphics.h"
 #include "DataFolder.h"
 #include "Globals.h"
 #include "HotspotLinker.h"
@@ -76,15 +83,53 @@ bool openPlant(const std::wstring& folder, int columns, int rows)
     return true;
 }
 
-double timed(MainWindow* window, const std::wstring& path, int type, bool blocks)
+double processorMs()
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user))
+        return 0;
+    auto ms = [](const FILETIME& t) {
+        return ((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+    };
+    return ms(kernel) + ms(user);
+}
+
+struct Timing {
+    double ms, processorMs;
+};
+
+template <typename Work>
+Timing timing(Work work)
 {
     Clock::time_point start = Clock::now();
-    bool written = blocks ? window->saveWholePictureWithPanelData(path.c_str(), type)
-                          : window->saveWholePicture(path.c_str(), type);
-    double ms = msSince(start);
-    if (!written)
-        fwprintf(stderr, L"composites: %ls not written\n", path.c_str());
-    return ms;
+    const double processor = processorMs();
+    work();
+    return Timing{msSince(start), processorMs() - processor};
+}
+
+Timing timed(MainWindow* window, const std::wstring& path, int type, bool blocks)
+{
+    return timing([&]() {
+        bool written = blocks ? window->saveWholePictureWithPanelData(path.c_str(), type)
+                              : window->saveWholePicture(path.c_str(), type);
+        if (!written)
+            fwprintf(stderr, L"composites: %ls not written\n", path.c_str());
+    });
+}
+
+// Every picture of `type` read and decoded once, side by side.
+Timing decodedOnce(int type)
+{
+    return timing([type]() {
+        const int count = result->getDataCount();
+#pragma omp parallel for schedule(dynamic)
+        for (int i = 0; i < count; ++i) {
+            wchar_t* path = nullptr;
+            result->getFilePath(i, type, &path);
+            cv::Mat picture = Graphics::loadCVImage(path);
+            delete[] path;
+        }
+    });
 }
 
 }  // namespace
@@ -92,15 +137,18 @@ double timed(MainWindow* window, const std::wstring& path, int type, bool blocks
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2) {
-        fwprintf(stderr, L"usage: composites FOLDER [--columns C --rows R]\n");
+        fwprintf(stderr, L"usage: composites FOLDER [--columns C --rows R] [--infrared-only]\n");
         return 2;
     }
     int columns = 20, rows = 12;
-    for (int a = 2; a + 1 < argc; a += 2) {
-        if (std::wcscmp(argv[a], L"--columns") == 0)
-            columns = _wtoi(argv[a + 1]);
-        else if (std::wcscmp(argv[a], L"--rows") == 0)
-            rows = _wtoi(argv[a + 1]);
+    bool visibleToo = true;
+    for (int a = 2; a < argc; ++a) {
+        if (std::wcscmp(argv[a], L"--infrared-only") == 0)
+            visibleToo = false;
+        else if (std::wcscmp(argv[a], L"--columns") == 0 && a + 1 < argc)
+            columns = _wtoi(argv[++a]);
+        else if (std::wcscmp(argv[a], L"--rows") == 0 && a + 1 < argc)
+            rows = _wtoi(argv[++a]);
     }
     Initialize(GetModuleHandleW(nullptr));
     MainWindow* window = mainWindow;
@@ -113,14 +161,25 @@ int wmain(int argc, wchar_t** argv)
     result->getDataAreaSize2(&minX, &minY, &maxX, &maxY);
     CompositeSize size = compositeCanvasSize(minX, minY, maxX, maxY);
     const std::wstring cache = result->getCachePath();
-    double infrared = timed(window, cache + L"\\infrared.png", 1, false);
-    double visible = timed(window, cache + L"\\visible.png", 0, false);
-    double blocks = timed(window, cache + L"\\infrared2.png", 1, true);
+    const Timing infraredFloor = decodedOnce(1);
+    const Timing visibleFloor = visibleToo ? decodedOnce(0) : Timing{0, 0};
+    const Timing infrared = timed(window, cache + L"\\infrared.png", 1, false);
+    const Timing visible = visibleToo ? timed(window, cache + L"\\visible.png", 0, false) : Timing{0, 0};
+    const Timing blocks = timed(window, cache + L"\\infrared2.png", 1, true);
     PROCESS_MEMORY_COUNTERS memory{};
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
     wprintf(L"pictures=%d area=%.0fx%.0fm\n", result->getDataCount(), maxX - minX, maxY - minY);
+    const int threads = omp_get_max_threads();
+    wprintf(L"floor on %d threads: infrared-decode-ms=%.0f (processor %.0f) visible-decode-ms=%.0f (processor %.0f)\n",
+            threads, infraredFloor.ms, infraredFloor.processorMs, visibleFloor.ms, visibleFloor.processorMs);
+    wprintf(L"processor-ms: infrared=%.0f visible=%.0f blocks=%.0f\n", infrared.processorMs, visible.processorMs,
+            blocks.processorMs);
+    wprintf(L"per picture ms: infrared=%.1f visible=%.1f blocks=%.1f\n", infrared.ms / result->getDataCount(),
+            visible.ms / result->getDataCount(), blocks.ms / result->getDataCount());
+    wprintf(L"ratio to floor: infrared=%.2f visible=%.2f blocks=%.2f\n", infrared.ms / infraredFloor.ms,
+            visibleToo ? visible.ms / visibleFloor.ms : 0, blocks.ms / infraredFloor.ms);
     wprintf(L"canvas=%dx%d infrared-ms=%.0f visible-ms=%.0f blocks-ms=%.0f peak-MB=%.0f\n", size.width, size.height,
-            infrared, visible, blocks, memory.PeakWorkingSetSize / 1048576.0);
+            infrared.ms, visible.ms, blocks.ms, memory.PeakWorkingSetSize / 1048576.0);
     DestroyWindow(window->getHandle());
     return 0;
 }

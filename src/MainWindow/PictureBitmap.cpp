@@ -40,11 +40,14 @@ cv::Mat visibleCutOut(const wchar_t* path, double* ratio)
     VisibleCrop crop = visibleCrop(iw, ih, ratioX, ratioY, offsetX, offsetY);
     if (crop.width <= 0 || crop.height <= 0)
         return cv::Mat();
-    Gdiplus::Bitmap* whole = Graphics::toBitmap(&picture);
-    Gdiplus::Bitmap* part = Graphics::trimBitmap(whole, crop.left, crop.top, crop.width, crop.height);
-    delete whole;
-    cv::Mat out = Graphics::toCVMatrix(part);
-    delete part;
+    // The crop copied out of the picture, black where it reaches beyond it
+    // (copied in memory: a bitmap round trip through GDI+ cost more than
+    // decoding the picture).
+    cv::Mat out = cv::Mat::zeros(crop.height, crop.width, CV_8UC3);
+    const cv::Rect inside =
+        cv::Rect(crop.left, crop.top, crop.width, crop.height) & cv::Rect(0, 0, picture.cols, picture.rows);
+    if (!inside.empty())
+        picture(inside).copyTo(out(inside - cv::Point(crop.left, crop.top)));
     *ratio = *ratio / mean;
     return out;
 }

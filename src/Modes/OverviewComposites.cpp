@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <omp.h>
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -109,6 +110,31 @@ BitmapPtr compositeCanvas(CompositeSize* size)
     }
 }
 
+// Canvas positions on the composite from the data area computed once:
+// ResultData::gpsPosToPixel goes over every picture for each point it maps.
+class CompositeArea {
+public:
+    CompositeArea() { result->getDataAreaSize2(&minX_, &minY_, &maxX_, &maxY_); }
+    // The same pixel as gpsPosToPixel(x, y, &px, &py, kCompositeScale).
+    POINT pixel(double x, double y) const
+    {
+        return POINT{static_cast<LONG>(std::floor((x - minX_) * kCompositeScale)),
+                     static_cast<LONG>(std::floor(((maxY_ - minY_) - (y - minY_)) * kCompositeScale))};
+    }
+    // The same pixel as gpsPosToPixel(i, &px, &py, kCompositeScale).
+    POINT picturePixel(int i) const
+    {
+        if (i < 0 || i >= result->getDataCount() || result->getDataCount() < 2)
+            return POINT{0, 0};
+        InternalPositionInfo position;
+        result->getPosition(i, &position);
+        return pixel(position.x, position.y);
+    }
+
+private:
+    double minX_, minY_, maxX_, maxY_;
+};
+
 // Picture i of `type` scaled to the composite and turned; null when it
 // cannot be read.
 BitmapPtr compositePicture(int i, int type)
@@ -124,29 +150,52 @@ BitmapPtr compositePicture(int i, int type)
     return bitmap;
 }
 
-void drawPicture(Gdiplus::Graphics& graphics, int i, int type)
+void drawPicture(Gdiplus::Graphics& graphics, const CompositeArea& area, int i, Gdiplus::Bitmap* picture)
 {
-    BitmapPtr picture = compositePicture(i, type);
     if (!picture)
         return;
-    int px, py;
-    result->gpsPosToPixel(i, &px, &py, kCompositeScale);
+    const POINT p = area.picturePixel(i);
     const int w = static_cast<int>(picture->GetWidth());
     const int h = static_cast<int>(picture->GetHeight());
-    graphics.DrawImage(picture.get(), px - w / 2, py - h / 2, w, h);
+    graphics.DrawImage(picture, p.x - w / 2, p.y - h / 2, w, h);
 }
 
-void drawHotspotCircles(Gdiplus::Graphics& graphics, int height)
+// Draws the pictures in the order of `compositeDrawOrder`. Loading, scaling
+// and turning take nearly all the time, so a batch of pictures is prepared
+// side by side and then drawn one by one in that order; a batch of a few per
+// thread keeps the threads busy while only that batch is held in memory.
+void drawPictures(Gdiplus::Graphics& graphics, const CompositeArea& area, int type, int selected)
+{
+    const int count = result->getDataCount();
+    const int batch = 4 * std::max(1, omp_get_max_threads());
+    std::vector<BitmapPtr> prepared(static_cast<size_t>(std::min(batch, std::max(count, 0))));
+    for (int first = 0; first < count; first += batch) {
+        const int size = std::min(batch, count - first);
+#pragma omp parallel for schedule(dynamic)
+        for (int k = 0; k < size; ++k) {
+            try {
+                prepared[k] = compositePicture(compositeDrawOrder(first + k, count, selected), type);
+            } catch (...) {
+                prepared[k].reset();
+            }
+        }
+        for (int k = 0; k < size; ++k) {
+            drawPicture(graphics, area, compositeDrawOrder(first + k, count, selected), prepared[k].get());
+            prepared[k].reset();
+        }
+    }
+}
+
+void drawHotspotCircles(Gdiplus::Graphics& graphics, const CompositeArea& area, int height)
 {
     const int d = hotspotCircleDiameter(height);
     Gdiplus::Pen white(Gdiplus::Color(255, 255, 255, 255), 3.0f);
     Gdiplus::Pen red(Gdiplus::Color(255, 255, 0, 0), 2.5f);
     for (int k = 0; k < result->getAllHotspotCount(); ++k) {
         Vector2D position = result->getAllHotspotPos(k);
-        int px, py;
-        result->gpsPosToPixel(position.x, position.y, &px, &py, kCompositeScale);
-        graphics.DrawEllipse(&white, px - d / 2, py - d / 2, d, d);
-        graphics.DrawEllipse(&red, px - d / 2, py - d / 2, d, d);
+        const POINT p = area.pixel(position.x, position.y);
+        graphics.DrawEllipse(&white, static_cast<int>(p.x) - d / 2, static_cast<int>(p.y) - d / 2, d, d);
+        graphics.DrawEllipse(&red, static_cast<int>(p.x) - d / 2, static_cast<int>(p.y) - d / 2, d, d);
     }
 }
 
@@ -162,7 +211,7 @@ bool savePng(Gdiplus::Bitmap* canvas, const std::wstring& path)
 // bitmap leaves its alpha at 0, which the PNG keeps as transparent, so they
 // are drawn with GDI+ in the pens and font the blocks are specified with;
 // the names are measured with GDI in that font.
-void drawPanelBlocks(Gdiplus::Graphics& graphics, int height)
+void drawPanelBlocks(Gdiplus::Graphics& graphics, const CompositeArea& area, int height)
 {
     HFONT font = CreateFontW(-blockNameFontHeight(height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, kBlockFontFace);
@@ -187,9 +236,8 @@ void drawPanelBlocks(Gdiplus::Graphics& graphics, int height)
         double cx = 0, cy = 0;
         for (int k = 0; k < 4; ++k) {
             Vector2D corner = panelData->getPoint(b, k);
-            int px, py;
-            result->gpsPosToPixel(corner.x, corner.y, &px, &py, kCompositeScale);
-            corners[k] = Gdiplus::Point(px, py);
+            const POINT p = area.pixel(corner.x, corner.y);
+            corners[k] = Gdiplus::Point(p.x, p.y);
             cx += corner.x / 4;
             cy += corner.y / 4;
         }
@@ -202,10 +250,9 @@ void drawPanelBlocks(Gdiplus::Graphics& graphics, int height)
             continue;
         RECT box{0, 0, 0, 0};
         DrawTextW(measure, name, length, &box, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
-        int centreX, centreY;
-        result->gpsPosToPixel(cx, cy, &centreX, &centreY, kCompositeScale);
-        const int left = centreX - (box.right - box.left) / 2;
-        const int top = centreY - (box.bottom - box.top) / 2;
+        const POINT centre = area.pixel(cx, cy);
+        const int left = static_cast<int>(centre.x) - (box.right - box.left) / 2;
+        const int top = static_cast<int>(centre.y) - (box.bottom - box.top) / 2;
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
                 graphics.DrawString(name, length, nameFont.get(),
@@ -240,12 +287,11 @@ bool saveComposite(const std::wstring& path, int type, int selected, bool withBl
     }
     {
         Gdiplus::Graphics graphics(canvas.get());
-        const int count = result->getDataCount();
-        for (int step = 0; step < count; ++step)
-            drawPicture(graphics, compositeDrawOrder(step, count, selected), type);
+        const CompositeArea area;
+        drawPictures(graphics, area, type, selected);
         if (withBlocks && panelData)
-            drawPanelBlocks(graphics, size.height);
-        drawHotspotCircles(graphics, size.height);
+            drawPanelBlocks(graphics, area, size.height);
+        drawHotspotCircles(graphics, area, size.height);
     }
     return savePng(canvas.get(), path);
 }

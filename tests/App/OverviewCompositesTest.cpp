@@ -141,7 +141,7 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        openFolder(5);
+        openFolder(pictureCount());
         // Each picture's infrared file one solid colour.
         paintInfraredPictures(solidColour);
         output = std::make_unique<TempDir>(L"composite");
@@ -158,10 +158,12 @@ protected:
         result->gpsPosToPixel(i, &px, &py, kCompositeScale);
         return POINT{px, py};
     }
+    virtual int pictureCount() const { return 5; }
+    void expectLaterPicturesOnTop();
     std::unique_ptr<TempDir> output;
 };
 
-TEST_F(OverviewCompositeTest, LaterPicturesCoverEarlierOnesOnTheWholeDataArea)
+void OverviewCompositeTest::expectLaterPicturesOnTop()
 {
     std::wstring path = output->file(L"infrared.png");
     ASSERT_TRUE(window->saveWholePicture(path.c_str(), 1));
@@ -181,6 +183,23 @@ TEST_F(OverviewCompositeTest, LaterPicturesCoverEarlierOnesOnTheWholeDataArea)
     }
     // Where no picture lies the canvas stays transparent.
     EXPECT_EQ(pixelAt(composite, 0, 0).a, 0);
+}
+
+TEST_F(OverviewCompositeTest, LaterPicturesCoverEarlierOnesOnTheWholeDataArea)
+{
+    expectLaterPicturesOnTop();
+}
+
+// More pictures than are prepared side by side at once: each batch is
+// drawn after the one before it, in list order.
+class OverviewCompositeManyPicturesTest : public OverviewCompositeTest {
+protected:
+    int pictureCount() const override { return 150; }
+};
+
+TEST_F(OverviewCompositeManyPicturesTest, LaterPicturesCoverEarlierOnesAcrossBatches)
+{
+    expectLaterPicturesOnTop();
 }
 
 TEST_F(OverviewCompositeTest, EveryUniqueHotspotGetsAnOpaqueRedCircle)
