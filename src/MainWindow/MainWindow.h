@@ -404,9 +404,9 @@ public:
     int areaDrawing, areaClosed;
     AreaSettingData* areaSettingData;
     bool hotspotChanged;
-    // The pictures' placement as camera adjustment or rotation and height
-    // was entered; leaving with another one renews the hotspot positions.
-    std::vector<double> placementOnEntry;
+    // The pictures' positions as rotation and height was entered; leaving
+    // with others renews the hotspots' ground positions.
+    std::vector<double> positionsOnEntry;
     std::vector<HotspotIdList> hotspotIdList;
     MainCanvas* mainCanvas;
     Canvas* miniMapCanvas;

@@ -12,7 +12,7 @@
 #include "MainCanvas.h"
 #include "MainWindow.h"
 #include "PanelData.h"
-#include "PicturePlacement.h"
+#include "PicturePositions.h"
 #include "PictureWindow.h"
 #include "Resource.h"
 #include "ResultData.h"
@@ -62,7 +62,6 @@ void MainWindow::setControlPanel(int m)
             if (!result->saveCameraInfo(camera.c_str()))
                 failed.push_back(camera);
             deleteWholePictures();
-            moved = placementMoved(placementOnEntry, picturePlacement(*result));
         }
         break;
     case 2:
@@ -70,7 +69,7 @@ void MainWindow::setControlPanel(int m)
             if (!result->savePositionInfo())
                 failed.push_back(std::wstring(result->getCachePath()) + L"\\Result_Position_Data.txt");
             deleteWholePictures();
-            moved = placementMoved(placementOnEntry, picturePlacement(*result));
+            moved = positionsMoved(positionsOnEntry, picturePositions(*result));
         }
         break;
     case 3:
@@ -94,8 +93,8 @@ void MainWindow::setControlPanel(int m)
     if (moved)
         getHotspotOverallPosition();
     controlPanel->setMode(m);
-    if (result && (m == 1 || m == 2))
-        placementOnEntry = picturePlacement(*result);
+    if (result && m == 2)
+        positionsOnEntry = picturePositions(*result);
     resultDataWrite();
     canvasUpdate();
     updateButtonsForSelection();

@@ -134,6 +134,9 @@ protected:
     void enterMode(const wchar_t* statusText) const
     {
         ASSERT_TRUE(press(statusText));
+        // Leaving rotation and height after a change runs the job of the
+        // hotspots' ground positions.
+        ASSERT_TRUE(ui::waitUntil([&] { return run->program.dialogs().empty() && IsWindowEnabled(main); }));
         ui::settle(main);
     }
     // The side panel's visible number fields, top to bottom.
@@ -368,30 +371,29 @@ TEST_F(AdjustModes, AnalysisAreaBandFollowsTheMouseWhileDrawing)
     std::vector<POINT> band;
     for (int k = 1; k <= 7; ++k)
         band.push_back({vertex.x + (mouse.x - vertex.x) * k / 8, vertex.y + (mouse.y - vertex.y) * k / 8});
+    // How many of the band's points are white on the screen.
+    auto whiteOnBand = [&] {
+        settleAfterPosts();
+        ui::ClientPicture picture;
+        if (!ui::clientPixels(area, &picture))
+            return -1;
+        int white = 0;
+        for (const POINT& p : band)
+            white += whiteNear(picture, p.x, p.y);
+        return white;
+    };
     ASSERT_TRUE(ui::postMouse(area, WM_MOUSEMOVE, vertex.x, vertex.y));
     ASSERT_TRUE(ui::postClick(area, vertex.x, vertex.y));
-    settleAfterPosts();
-    ui::ClientPicture before;
-    ASSERT_TRUE(ui::clientPixels(area, &before));
-    for (const POINT& p : band)
-        ASSERT_FALSE(whiteNear(before, p.x, p.y)) << p.x << "," << p.y << ": the pictures are white there";
+    ASSERT_EQ(whiteOnBand(), 0) << "the pictures are white where the band would be";
 
     ASSERT_TRUE(ui::postMouse(area, WM_MOUSEMOVE, mouse.x, mouse.y));
-    settleAfterPosts();
-    ui::ClientPicture drawing;
-    ASSERT_TRUE(ui::clientPixels(area, &drawing));
-    for (const POINT& p : band)
-        EXPECT_TRUE(whiteNear(drawing, p.x, p.y)) << p.x << "," << p.y;
+    EXPECT_EQ(whiteOnBand(), static_cast<int>(band.size()));
     screenshot(L"mode3-band");
 
     // The band goes with the vertex taken back.
     ASSERT_TRUE(ui::postRightClick(area, mouse.x, mouse.y));
     ASSERT_TRUE(ui::postMouse(area, WM_MOUSEMOVE, mouse.x - 20, mouse.y));
-    settleAfterPosts();
-    ui::ClientPicture after;
-    ASSERT_TRUE(ui::clientPixels(area, &after));
-    for (const POINT& p : band)
-        EXPECT_FALSE(whiteNear(after, p.x, p.y)) << p.x << "," << p.y;
+    EXPECT_EQ(whiteOnBand(), 0);
     enterMode(L"HOME");
 }
 

@@ -1,22 +1,21 @@
-// Leaving rotation and height or camera adjustment: the unique hotspots
-// follow pictures that moved, and a visit that changed nothing is no move.
+// Leaving rotation and height: the unique hotspots follow pictures that
+// moved, and a visit that changed nothing is no move.
 #include <cmath>
 #include <vector>
 
 #include "ControlPanel.h"
 #include "Globals.h"
 #include "MainWindow.h"
-#include "PicturePlacement.h"
+#include "PicturePositions.h"
 #include "ProgramFixture.h"
 #include "ResultData.h"
 
 namespace {
 
 const int kHomeButton = 503;
-const int kCameraButton = 402;
 const int kRotationButton = 403;
 
-class PicturePlacementTest : public ProgramTest {
+class PicturePositionsTest : public ProgramTest {
 protected:
     void SetUp() override
     {
@@ -35,22 +34,19 @@ protected:
     }
 };
 
-TEST_F(PicturePlacementTest, AVisitWithoutChangesIsNoMove)
+TEST_F(PicturePositionsTest, AVisitWithoutChangesIsNoMove)
 {
     // A direction and a height that the panel's degrees and zoom do not
     // give back to the last bit.
     result->setDirection(0, 0.3);
     result->setHeight(0, 31.3);
-    for (int mode : {kRotationButton, kCameraButton}) {
-        SCOPED_TRACE(mode);
-        const std::vector<double> before = picturePlacement(*result);
-        clickStatusButton(mode);
-        clickStatusButton(kHomeButton);
-        EXPECT_FALSE(placementMoved(before, picturePlacement(*result)));
-    }
+    const std::vector<double> before = picturePositions(*result);
+    clickStatusButton(kRotationButton);
+    clickStatusButton(kHomeButton);
+    EXPECT_FALSE(positionsMoved(before, picturePositions(*result)));
 }
 
-TEST_F(PicturePlacementTest, LeavingRotationAfterATurnOfAllMovesTheUniqueHotspots)
+TEST_F(PicturePositionsTest, LeavingRotationAfterATurnOfAllMovesTheUniqueHotspots)
 {
     clickStatusButton(kRotationButton);
     window->getControlPanel()->setTurn(result->getDirection(0) * 180 / 3.14159265358979 + 10);
@@ -64,7 +60,7 @@ TEST_F(PicturePlacementTest, LeavingRotationAfterATurnOfAllMovesTheUniqueHotspot
     EXPECT_LT(staleness(), 1e-9);
 }
 
-TEST(PlacementMoved, ToleratesOnlyTheRoundTripOfThePanelValues)
+TEST(PositionsMoved, ToleratesOnlyTheRoundTripOfThePanelValues)
 {
     struct Case {
         std::vector<double> before, after;
@@ -78,7 +74,7 @@ TEST(PlacementMoved, ToleratesOnlyTheRoundTripOfThePanelValues)
         {{}, {}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(placementMoved(c.before, c.after), c.moved) << c.after.size();
+        EXPECT_EQ(positionsMoved(c.before, c.after), c.moved) << c.after.size();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "PicturePlacement.h"
+#include "PicturePositions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,22 +11,18 @@ const double kRelativeTolerance = 1e-9;
 
 }  // namespace
 
-std::vector<double> picturePlacement(const ResultData& data)
+std::vector<double> picturePositions(const ResultData& data)
 {
     std::vector<double> values;
     for (int i = 0; i < data.getDataCount(); ++i) {
         InternalPositionInfo position = {};
         data.getPosition(i, &position);
-        CameraInfo camera = defaultCameraInfo();
-        data.getCameraInfo(i, &camera);
-        values.insert(values.end(), {position.x, position.y, position.direction, position.height, camera.offsetX,
-                                     camera.offsetY, camera.ratioX, camera.ratioY, camera.direction,
-                                     static_cast<double>(camera.datatype)});
+        values.insert(values.end(), {position.x, position.y, position.direction, position.height});
     }
     return values;
 }
 
-bool placementMoved(const std::vector<double>& before, const std::vector<double>& after)
+bool positionsMoved(const std::vector<double>& before, const std::vector<double>& after)
 {
     if (before.size() != after.size())
         return true;
