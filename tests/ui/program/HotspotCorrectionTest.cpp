@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "GdiplusSession.h"
+#include "Mutex.h"
 #include "Plant.h"
 #include "ProgramRun.h"
+#include "ResultJson.h"
 #include "UiDriver.h"
 
 namespace {
@@ -92,31 +94,6 @@ std::wstring shotPath(const wchar_t* name)
     return ui::executableFolder() + L"\\" + name + L"-" + std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x"
         + std::to_wstring(GetSystemMetrics(SM_CYSCREEN)) + L".png";
 }
-
-// The program's lock of "ResultData.json", held by the test until released
-// or gone; a job that reads the file waits for it meanwhile.
-class HeldResultDataLock {
-public:
-    HeldResultDataLock() : handle(CreateMutexW(nullptr, FALSE, L"veltarion::ResultData"))
-    {
-        held = handle && WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
-    }
-    ~HeldResultDataLock() { release(); }
-    bool isHeld() const { return held; }
-    void release()
-    {
-        if (held)
-            ReleaseMutex(handle);
-        held = false;
-        if (handle)
-            CloseHandle(handle);
-        handle = nullptr;
-    }
-
-private:
-    HANDLE handle;
-    bool held = false;
-};
 
 }  // namespace
 
@@ -240,6 +217,20 @@ protected:
             },
             10000, 50);
         return picture;
+    }
+    // The job's progress dialog whose title begins with `title`, or null.
+    HWND progressDialog(const std::wstring& title)
+    {
+        HWND progress = nullptr;
+        ui::waitUntil(
+            [&] {
+                for (HWND d : run->program.dialogs())
+                    if (ui::text(d).compare(0, title.size(), title) == 0)
+                        progress = d;
+                return progress != nullptr;
+            },
+            20000, 20);
+        return progress;
     }
     // Back to HOME, every question on the way answered with No.
     void leaveAnsweringNo()
@@ -460,16 +451,8 @@ TEST_F(HotspotCorrection, FeaturePointButtonAsksThenRunsWithItsProgressDialog)
     ASSERT_TRUE(ui::click(button));
     EXPECT_EQ(answer(IDYES).compare(0, 9, L"特徴点を検出します"), 0);
     // The job's progress dialog, titled with its text and progress, then its end.
-    const std::wstring title = L"特徴点を検出しています";
-    HWND progress = nullptr;
-    ASSERT_TRUE(ui::waitUntil(
-        [&] {
-            for (HWND d : run->program.dialogs())
-                if (ui::text(d).compare(0, title.size(), title) == 0)
-                    progress = d;
-            return progress != nullptr;
-        },
-        20000, 20));
+    HWND progress = progressDialog(L"特徴点を検出しています");
+    ASSERT_NE(progress, nullptr);
     ASSERT_TRUE(ui::waitUntil([&] { return !IsWindow(progress) || !ui::isVisible(progress); }, 120000, 100));
     ASSERT_TRUE(ui::settle(window));
     EXPECT_GT(countLines(hotspotFile(), L""), countLines(hotspots, L"")) << "feature points added";
@@ -493,22 +476,14 @@ TEST_F(HotspotCorrection, TheSinglePictureWindowTakesNoInputWhileAJobRuns)
     ClientToScreen(box, &corner);
     ASSERT_EQ(WindowFromPoint(corner), box) << "the clicks go to the picture";
 
-    HeldResultDataLock lock;
-    ASSERT_TRUE(lock.isHeld());
+    // Every picture's run waits for the program's lock of "ResultData.json".
+    Mutex lock(kResultDataLockName);
+    ASSERT_TRUE(lock.lock());
     ASSERT_TRUE(statusButton(L"ホットスポット解析"));
     HWND dialog = run->program.waitForWindow(L"#32770", L"ホットスポット検出");
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(ui::click(ui::find(dialog, ui::byId(10021))));
-    const std::wstring title = L"ホットスポットを解析しています";
-    HWND progress = nullptr;
-    EXPECT_TRUE(ui::waitUntil(
-        [&] {
-            for (HWND d : run->program.dialogs())
-                if (ui::text(d).compare(0, title.size(), title) == 0)
-                    progress = d;
-            return progress != nullptr;
-        },
-        20000, 20));
+    EXPECT_NE(progressDialog(L"ホットスポットを解析しています"), nullptr);
     const std::wstring before = hotspotFile();
     EXPECT_FALSE(ui::isEnabled(picture));
     EXPECT_TRUE(ui::sendClicksInPlace(box, 15, 15));
@@ -516,7 +491,7 @@ TEST_F(HotspotCorrection, TheSinglePictureWindowTakesNoInputWhileAJobRuns)
     Sleep(500);
     ui::saveScreenshot(shotPath(L"picture-window-during-job"));
     EXPECT_EQ(hotspotFile(), before) << "an edit while the job ran";
-    lock.release();
+    lock.unlock();
 
     // The detection's dialog, then the hotspot-position job's; the picture
     // window is a dialog too.
