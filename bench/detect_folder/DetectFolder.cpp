@@ -15,8 +15,9 @@
 // default 50) that calls the same steps one by one on the same threads
 // (reading frames, rendering and reloading the grey picture, panel
 // detection, reading or rewriting "ResultData.json", the panel picture),
-// and the cost of one read and one rewrite of the whole "ResultData.json"
-// as the run left it. Last line: pictures/s=... hotspots=...
+// the cost of one read and one rewrite of the whole "ResultData.json"
+// as the run left it, and the process's peak working set and commit.
+// Last line: pictures/s=... hotspots=...
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -37,6 +38,7 @@
 #include "Graphics.h"
 #include "PanelDetector.h"
 #include "Plant.h"
+#include "ProcessFigures.h"
 #include "ResultData.h"
 #include "ResultJson.h"
 #include "TemperaturePicture.h"
@@ -48,17 +50,6 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point from)
 {
     return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-// Processor seconds of this process so far, all threads, user and kernel:
-// on a machine shared with other work it measures the run's own work.
-double processorSeconds()
-{
-    FILETIME created, exited, kernel, user;
-    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
-        return 0;
-    auto ticks = [](const FILETIME& f) { return (static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
-    return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;
 }
 
 // Seconds summed over threads.
@@ -238,6 +229,8 @@ int wmain(int argc, wchar_t** argv)
     printf("ResultData.json: %.2f MB, one read %.1f ms (%s), one rewrite %.1f ms\n",
            (double(jsonFile.nFileSizeHigh) * 4294967296.0 + jsonFile.nFileSizeLow) / 1e6, readSeconds * 1000,
            stored ? "entry found" : "no entry", rewriteSeconds * 1000);
+    const PeakMemory peak = peakMemory();
+    printf("peak memory of the process: working set %.0f MB, commit %.0f MB\n", peak.workingSetMB, peak.commitMB);
     printf("pictures/s=%.2f hotspots=%d\n", count / runSeconds, hotspots);
     Gdiplus::GdiplusShutdown(token);
     return 0;

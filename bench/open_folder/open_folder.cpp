@@ -6,8 +6,8 @@
 // with --raw the drone's output (frames to convert). Prints the figures of
 // each phase (the opening's jobs also each alone, the hotspots' ground
 // positions with H enabled hotspots on every picture when H is given, then
-// without them again); the last line is "pictures=... first-open-s=...
-// reopen-s=... rendered-on-reopen=...".
+// without them again) and the process's peak memory; the last line is
+// "pictures=... first-open-s=... reopen-s=... rendered-on-reopen=...".
 #include <windows.h>
 
 #include <omp.h>
@@ -21,6 +21,7 @@
 #include "DataFolder.h"
 #include "Globals.h"
 #include "MainWindow.h"
+#include "ProcessFigures.h"
 #include "RawFolder.h"
 #include "ResultData.h"
 #include "Startup.h"
@@ -218,6 +219,8 @@ int wmain(int argc, wchar_t** argv)
     const double paintAgain = firstPaint(window);
     const int renderedAgain = changedSince(before);
     wprintf(L"again: open-s=%.3f first-paint-s=%.3f rendered=%d\n", reopen, paintAgain, renderedAgain);
+    const PeakMemory peak = peakMemory();
+    wprintf(L"peak: working-set-MB=%.0f commit-MB=%.0f\n", peak.workingSetMB, peak.commitMB);
     wprintf(L"pictures=%d first-open-s=%.3f reopen-s=%.3f rendered-on-reopen=%d\n", count, firstOpen, reopen,
             renderedAgain);
     fflush(stdout);

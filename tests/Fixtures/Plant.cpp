@@ -438,8 +438,10 @@ bool writePlantFolder(const std::wstring& folder, const PlantTruth& plant)
 bool writeRawPlantFolder(const std::wstring& folder, const PlantTruth& plant)
 {
     const PlantSpec& p = plant.spec;
-    bool ok = true;
-    for (size_t k = 0; k < plant.shots.size(); ++k) {
+    const int count = static_cast<int>(plant.shots.size());
+    int failed = 0;
+#pragma omp parallel for reduction(+ : failed)
+    for (int k = 0; k < count; ++k) {
         const PlantShot& s = plant.shots[k];
         RawTiffSpec tiff;
         tiff.width = static_cast<uint16_t>(p.frameWidth);
@@ -452,17 +454,17 @@ bool writeRawPlantFolder(const std::wstring& folder, const PlantTruth& plant)
         char altitude[32];
         snprintf(altitude, sizeof altitude, "+%.3f", s.height);
         tiff.xmp = xmpAttributeAltitude(altitude);
-        tiff.taken = shotTime(static_cast<int>(k));
-        const std::vector<float> frame = plantFrame(plant, static_cast<int>(k));
+        tiff.taken = shotTime(k);
+        const std::vector<float> frame = plantFrame(plant, k);
         tiff.samples.resize(frame.size());
         for (size_t n = 0; n < frame.size(); ++n)
             tiff.samples[n] = static_cast<uint16_t>(std::lround((frame[n] + kKelvin) / kRawUnit));
-        ok &= writeFileBytes(folder + L"\\" + rawTiffName(static_cast<int>(k)), tiffBytes(tiff));
-        ok &= saveJpeg(folder + L"\\" + rawVisibleName(static_cast<int>(k)), 160, 120,
-                       [](int x, int y) { return unsigned((x * 5 + y * 3) & 0xFF) * 0x010101u; });
+        failed += !writeFileBytes(folder + L"\\" + rawTiffName(k), tiffBytes(tiff));
+        failed += !saveJpeg(folder + L"\\" + rawVisibleName(k), 160, 120,
+                            [](int x, int y) { return unsigned((x * 5 + y * 3) & 0xFF) * 0x010101u; });
     }
     // The frames carry the height above the take-off point on the plant's
     // ground (XMP relative altitude), which the reader prefers to the GPS
     // altitude: a calibration log would be subtracted from it a second time.
-    return ok && writeTruthFile(folder + L"\\PlantTruth.txt", plant);
+    return failed == 0 && writeTruthFile(folder + L"\\PlantTruth.txt", plant);
 }
