@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Canvas.h"
@@ -23,6 +24,7 @@
 #include "Resource.h"
 #include "ResultData.h"
 #include "TiffConverter.h"
+#include "WindowTestSupport.h"
 
 namespace {
 
@@ -348,6 +350,46 @@ TEST_F(FolderOpening, ErrorsLeaveTheOpenFolderAsItWas)
 }  // namespace
 
 namespace {
+
+// The operator stops an opening in its progress dialog while the folder is
+// being converted: the job sees the stop once the conversion has ended,
+// drops what it built and box 147 follows; the open folder stays.
+TEST_F(FolderOpening, AStoppedOpeningKeepsTheOpenFolder)
+{
+    std::wstring good = convertedFolder(L"good", surveySpec(4));
+    open(good);
+    ResultData* opened = result;
+    ASSERT_NE(opened, nullptr);
+    std::wstring title = windowText(window->getHandle());
+
+    // Enough frames that the conversion outlasts closing the dialog.
+    RawFolderSpec spec;
+    spec.count = 120;
+    spec.width = 640;
+    spec.height = 512;
+    std::wstring raw = rawFolder(L"stopped", spec);
+
+    bool stopped = false;
+    std::thread driver([&, ui = GetCurrentThreadId()] {
+        HWND progress = waitForDialog(ui, text(249).c_str(), 20000);
+        if (!progress)
+            return;
+        PostMessageW(progress, WM_CLOSE, 0, 0);
+        HWND confirm = waitForOwnedDialog(ui, progress);
+        if (!confirm)
+            return;
+        SendMessageW(confirm, WM_COMMAND, IDYES, 0);
+        stopped = true;
+    });
+    std::vector<std::wstring> boxes = open(raw);
+    driver.join();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(boxes, std::vector<std::wstring>{text(147)});
+    EXPECT_EQ(shownCaptions, std::vector<std::wstring>{text(136)});
+    EXPECT_EQ(result, opened);
+    EXPECT_EQ(std::wstring(result->getDataPath()), good);
+    EXPECT_EQ(windowText(window->getHandle()), title);
+}
 
 TEST_F(FolderOpening, RawFolderIsConvertedAndOpened)
 {
