@@ -116,31 +116,6 @@ std::vector<std::pair<double, double>> heightsAndTurns(const std::wstring& path)
     return values;
 }
 
-// Centres of the clusters of pixels of one colour (pixels within `reach`
-// of a cluster's first pixel belong to it).
-std::vector<POINT> clustersOf(const ui::ClientPicture& picture, unsigned colour, int reach)
-{
-    std::vector<POINT> centres;
-    std::vector<bool> taken(picture.pixels.size(), false);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            if (taken[static_cast<size_t>(y) * picture.width + x] || picture.at(x, y) != colour)
-                continue;
-            long sx = 0, sy = 0, n = 0;
-            for (int v = std::max(0, y - reach); v <= std::min(picture.height - 1, y + 2 * reach); ++v)
-                for (int u = std::max(0, x - reach); u <= std::min(picture.width - 1, x + reach); ++u) {
-                    size_t i = static_cast<size_t>(v) * picture.width + u;
-                    if (!taken[i] && picture.pixels[i] == colour) {
-                        taken[i] = true;
-                        sx += u;
-                        sy += v;
-                        ++n;
-                    }
-                }
-            centres.push_back(POINT{static_cast<LONG>(sx / n), static_cast<LONG>(sy / n)});
-        }
-    return centres;
-}
 
 // Pixels that agree between `a` shifted by (dx, dy) and `b`, over a grid.
 int agreement(const ui::ClientPicture& a, const ui::ClientPicture& b, int dx, int dy)

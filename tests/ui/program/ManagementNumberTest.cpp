@@ -405,8 +405,9 @@ TEST_F(ManagementNumbers, TheCopySelectionEndsWithTheModeAndTheFolder)
         screenshot(main, c.folder ? L"management-numbers-selected-before-opening" : L"management-numbers-selected");
         press(L"HOME");
         ASSERT_TRUE(ui::waitUntil([&] { return !ui::isVisible(blockGroup()); }));
-        if (c.folder)
+        if (c.folder) {
             ASSERT_TRUE(run.openFolder(c.folder, ui::kTimeout));
+        }
         press(L"管理番号入力");
         ASSERT_TRUE(ui::waitUntil([&] { return ui::isVisible(blockGroup()); }));
         screenshot(main, c.folder ? L"management-numbers-after-opening" : L"management-numbers-entered-again");

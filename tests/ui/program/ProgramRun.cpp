@@ -4,8 +4,13 @@
 
 #include <algorithm>
 
+#include "WorkbookOpener.h"
+
 #ifndef VELTARION_PROGRAM
 #error "VELTARION_PROGRAM must name the program's executable"
+#endif
+#ifndef VELTARION_WORKBOOK_OPENER
+#error "VELTARION_WORKBOOK_OPENER must name the stand-in's executable"
 #endif
 
 namespace {
@@ -68,4 +73,37 @@ std::vector<std::wstring> listTree(const std::wstring& folder)
     listInto(folder, L"", &names);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Centres of the clusters of pixels of one colour (pixels within `reach`
+// of a cluster's first pixel belong to it).
+std::vector<POINT> clustersOf(const ui::ClientPicture& picture, unsigned colour, int reach)
+{
+    std::vector<POINT> centres;
+    std::vector<bool> taken(picture.pixels.size(), false);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            if (taken[static_cast<size_t>(y) * picture.width + x] || picture.at(x, y) != colour)
+                continue;
+            long sx = 0, sy = 0, n = 0;
+            for (int v = std::max(0, y - reach); v <= std::min(picture.height - 1, y + 2 * reach); ++v)
+                for (int u = std::max(0, x - reach); u <= std::min(picture.width - 1, x + reach); ++u) {
+                    size_t i = static_cast<size_t>(v) * picture.width + u;
+                    if (!taken[i] && picture.pixels[i] == colour) {
+                        taken[i] = true;
+                        sx += u;
+                        sy += v;
+                        ++n;
+                    }
+                }
+            centres.push_back(POINT{static_cast<LONG>(sx / n), static_cast<LONG>(sy / n)});
+        }
+    return centres;
+}
+
+bool installWorkbookOpener(const TempDir& folder)
+{
+    const std::wstring exe = folder.file(L"workbook_opener.exe");
+    return CopyFileW(ui::windowsPath(VELTARION_WORKBOOK_OPENER).c_str(), exe.c_str(), FALSE)
+           && registerWorkbookOpener(exe);
 }

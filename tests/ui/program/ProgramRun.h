@@ -24,3 +24,12 @@ struct ProgramRun {
 
 // Every file and folder under `folder` (relative paths), sorted.
 std::vector<std::wstring> listTree(const std::wstring& folder);
+
+// Centres of the clusters of pixels of one colour (pixels within `reach`
+// of a cluster's first pixel belong to it).
+std::vector<POINT> clustersOf(const ui::ClientPicture& picture, unsigned colour, int reach);
+
+// Copies the workbook opener stand-in into `folder` and registers the copy
+// for ".xlsm"; the copy records what it opens in "opened.txt" beside itself.
+// False when a step fails.
+bool installWorkbookOpener(const TempDir& folder);

@@ -24,10 +24,6 @@
 #include "UiDriver.h"
 #include "WorkbookOpener.h"
 
-#ifndef VELTARION_WORKBOOK_OPENER
-#error "VELTARION_WORKBOOK_OPENER must name the stand-in's executable"
-#endif
-
 namespace {
 
 // Ring colours: HOME's unlisted and hot unlisted hotspots, HOME's listed
@@ -144,9 +140,7 @@ protected:
 
         reports = std::make_unique<TempDir>(L"reports");
         opener = std::make_unique<TempDir>(L"opener");
-        const std::wstring exe = opener->file(L"workbook_opener.exe");
-        ASSERT_TRUE(CopyFileW(ui::windowsPath(VELTARION_WORKBOOK_OPENER).c_str(), exe.c_str(), FALSE));
-        ASSERT_TRUE(registerWorkbookOpener(exe));
+        ASSERT_TRUE(installWorkbookOpener(*opener));
 
         ASSERT_TRUE(run.start());
         window = run.mainWindow;

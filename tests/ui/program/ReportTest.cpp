@@ -17,10 +17,6 @@
 #include "UiDriver.h"
 #include "WorkbookOpener.h"
 
-#ifndef VELTARION_WORKBOOK_OPENER
-#error "VELTARION_WORKBOOK_OPENER must name the stand-in's executable"
-#endif
-
 namespace {
 
 const wchar_t kReportTitle[] = L"報告書出力";
@@ -67,9 +63,7 @@ protected:
         reports = std::make_unique<TempDir>(L"reports");
         // The stand-in records beside itself: a copy of its own per test.
         opener = std::make_unique<TempDir>(L"opener");
-        std::wstring exe = opener->file(L"workbook_opener.exe");
-        ASSERT_TRUE(CopyFileW(ui::windowsPath(VELTARION_WORKBOOK_OPENER).c_str(), exe.c_str(), FALSE));
-        ASSERT_TRUE(registerWorkbookOpener(exe));
+        ASSERT_TRUE(installWorkbookOpener(*opener));
         log = opener->file(L"opened.txt");
 
         ASSERT_TRUE(run.start());

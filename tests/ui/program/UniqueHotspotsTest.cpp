@@ -19,10 +19,6 @@
 #include "UiDriver.h"
 #include "WorkbookOpener.h"
 
-#ifndef VELTARION_WORKBOOK_OPENER
-#error "VELTARION_WORKBOOK_OPENER must name the stand-in's executable"
-#endif
-
 namespace {
 
 // Picked hotspots lie at least this far from their frame's centre, so that
@@ -103,9 +99,7 @@ protected:
         CreateDirectoryW(folder.c_str(), nullptr);
         ASSERT_TRUE(writeTurnPlant(folder));
         opener = std::make_unique<TempDir>(L"opener");
-        std::wstring exe = opener->file(L"workbook_opener.exe");
-        ASSERT_TRUE(CopyFileW(ui::windowsPath(VELTARION_WORKBOOK_OPENER).c_str(), exe.c_str(), FALSE));
-        ASSERT_TRUE(registerWorkbookOpener(exe));
+        ASSERT_TRUE(installWorkbookOpener(*opener));
         log = opener->file(L"opened.txt");
     }
 

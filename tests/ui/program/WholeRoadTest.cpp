@@ -29,10 +29,6 @@
 #include "UiDriver.h"
 #include "WorkbookOpener.h"
 
-#ifndef VELTARION_WORKBOOK_OPENER
-#error "VELTARION_WORKBOOK_OPENER must name the stand-in's executable"
-#endif
-
 namespace {
 
 const unsigned kUnlistedRing = 0x0060FF;
@@ -199,31 +195,6 @@ bool spotOnPolygons(const PlantTruth& plant, int k, const PlantHotspot& spot, co
     return false;
 }
 
-// Centres of the clusters of pixels of one colour.
-std::vector<POINT> clustersOf(const ui::ClientPicture& picture, unsigned colour, int reach)
-{
-    std::vector<POINT> centres;
-    std::vector<bool> taken(picture.pixels.size(), false);
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
-            if (taken[static_cast<size_t>(y) * picture.width + x] || picture.at(x, y) != colour)
-                continue;
-            long sx = 0, sy = 0, n = 0;
-            for (int v = std::max(0, y - reach); v <= std::min(picture.height - 1, y + 2 * reach); ++v)
-                for (int u = std::max(0, x - reach); u <= std::min(picture.width - 1, x + reach); ++u) {
-                    size_t i = static_cast<size_t>(v) * picture.width + u;
-                    if (!taken[i] && picture.pixels[i] == colour) {
-                        taken[i] = true;
-                        sx += u;
-                        sy += v;
-                        ++n;
-                    }
-                }
-            centres.push_back(POINT{static_cast<LONG>(sx / n), static_cast<LONG>(sy / n)});
-        }
-    return centres;
-}
-
 // Pictures two or more shots from either end of their flight line linked
 // to a picture of another line. Only a neighbour search across the lines
 // pairs them: a group that a pair at a line's end joins reaches no
@@ -279,9 +250,7 @@ protected:
         }
         reports = std::make_unique<TempDir>(L"reports");
         opener = std::make_unique<TempDir>(L"opener");
-        const std::wstring exe = opener->file(L"workbook_opener.exe");
-        ASSERT_TRUE(CopyFileW(ui::windowsPath(VELTARION_WORKBOOK_OPENER).c_str(), exe.c_str(), FALSE));
-        ASSERT_TRUE(registerWorkbookOpener(exe));
+        ASSERT_TRUE(installWorkbookOpener(*opener));
         ASSERT_TRUE(run.start());
         main = run.mainWindow;
         ui::setTopmost(main, true);
