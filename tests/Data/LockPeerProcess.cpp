@@ -1,5 +1,7 @@
 #include "LockPeerProcess.h"
 
+#include <cstdio>
+
 namespace {
 
 std::wstring peerPath()
@@ -18,10 +20,17 @@ HANDLE startLockPeer(const std::wstring& arguments)
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return nullptr;
-    CloseHandle(process.hThread);
-    return process.hProcess;
+    // Under a heavily loaded Wine a process start can fail once where the
+    // next one succeeds; a missing executable fails every time.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+            CloseHandle(process.hThread);
+            return process.hProcess;
+        }
+        fprintf(stderr, "lock peer not started (error %lu)\n", GetLastError());
+        Sleep(200);
+    }
+    return nullptr;
 }
 
 DWORD finishLockPeer(HANDLE process)
