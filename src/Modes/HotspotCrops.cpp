@@ -472,6 +472,26 @@ struct CropEntry {
     std::vector<std::wstring> failed;
 };
 
+// Runs step(i, entry) for the entries first ... first + count - 1 side by
+// side; an entry whose step throws has both its crops counted as not
+// written.
+template <typename Step>
+void forEntriesOfRun(std::vector<CropEntry>& entries, int first, int count, ProgressBar::Parameters* parameters,
+                     Step step)
+{
+#pragma omp parallel for schedule(dynamic)
+    for (int i = 0; i < count; ++i) {
+        CropEntry& entry = entries[first + i];
+        if (parameters->cancel)
+            continue;
+        try {
+            step(i, entry);
+        } catch (...) {
+            entry.failed = {entry.visiblePath, entry.infraredPath};
+        }
+    }
+}
+
 // The crops of a run of entries, side by side: the search pictures decoded
 // once for the run, then the searches, then the best pictures' visible
 // pictures decoded once, then the crops. Pictures the run before held and
@@ -484,37 +504,21 @@ void makeCropsOfRun(std::vector<CropEntry>& entries, int first, int count, CropP
         addSearchPictures(entries[i].hotspot, &wanted);
     pictures->hold(1, wanted);
     std::vector<BestPicture> best(count);
-#pragma omp parallel for schedule(dynamic)
-    for (int i = 0; i < count; ++i) {
-        CropEntry& entry = entries[first + i];
-        if (parameters->cancel)
-            continue;
-        try {
-            best[i] = bestPicture(entry.hotspot, viewRatioOfCrops(entry.viewRatio), entry.infraredPath, *pictures);
-        } catch (...) {
-            entry.failed = {entry.visiblePath, entry.infraredPath};
-        }
-    }
+    forEntriesOfRun(entries, first, count, parameters, [&](int i, CropEntry& entry) {
+        best[i] = bestPicture(entry.hotspot, viewRatioOfCrops(entry.viewRatio), entry.infraredPath, *pictures);
+    });
     wanted.clear();
     for (const BestPicture& b : best)
         if (b.found)
             wanted.insert(b.picture);
     pictures->hold(0, wanted);
     const int n = static_cast<int>(entries.size());
-#pragma omp parallel for schedule(dynamic)
-    for (int i = 0; i < count; ++i) {
-        CropEntry& entry = entries[first + i];
-        if (parameters->cancel)
-            continue;
-        try {
-            if (best[i].found)
-                writeReportCrops(best[i], viewRatioOfCrops(entry.viewRatio), entry.visiblePath, entry.infraredPath,
-                                 *pictures, &entry.failed);
-        } catch (...) {
-            entry.failed = {entry.visiblePath, entry.infraredPath};
-        }
+    forEntriesOfRun(entries, first, count, parameters, [&](int i, CropEntry& entry) {
+        if (best[i].found)
+            writeReportCrops(best[i], viewRatioOfCrops(entry.viewRatio), entry.visiblePath, entry.infraredPath,
+                             *pictures, &entry.failed);
         parameters->progress = (++*done) * 100 / n;
-    }
+    });
 }
 
 }  // namespace
