@@ -210,7 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         HeldClose{"NothingChanged", Edit::None, {std::begin(kClosedFiles), std::end(kClosedFiles)}, {}},
         HeldClose{"PositionsChanged", Edit::Position, {std::begin(kClosedFiles), std::end(kClosedFiles)},
-                  {L"Result_Position_Data.txt"}}),
+                  {L"Result_Position_Data.txt"}},
+        HeldClose{"HotspotsUnsaved", Edit::HotspotAndLink, {L"Tavrelo_Hotspot.txt"},
+                  {L"Tavrelo_Hotspot.txt", L"Result_Hotspot_Link.txt"}}),
     [](const testing::TestParamInfo<HeldClose>& info) { return std::string(info.param.name); });
 
 }  // namespace
