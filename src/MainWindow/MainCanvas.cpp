@@ -90,7 +90,8 @@ struct PictureRequest {
     std::unique_ptr<wchar_t[]> path;
     double ratio;
     double direction;
-    bool prepared;
+    // The cache holds the picture as asked for: nothing to prepare.
+    bool held;
 };
 
 // Prepares the pictures of requests[first, first + size) that the cache
@@ -103,7 +104,7 @@ void prepareBatch(const std::vector<PictureRequest>& requests, int first, int si
     for (int k = 0; k < size; ++k) {
         const PictureRequest& request = requests[static_cast<size_t>(first + k)];
         try {
-            if (!request.prepared && request.path)
+            if (!request.held && request.path)
                 prepared[static_cast<size_t>(k)].reset(
                     loadBitmap(request.path.get(), request.ratio, -request.direction, type));
         } catch (...) {
@@ -129,14 +130,15 @@ void MainCanvas::drawPictureAll(int type)
         result->getFilePath(i, type, &path);
         PictureRequest request{i, std::unique_ptr<wchar_t[]>(path), window->getPictureRatio(i),
                                window->getDirection(i), false};
-        request.prepared = Picdat.holds(i, path, type, request.ratio, request.direction);
+        request.held = Picdat.holds(i, path, type, request.ratio, request.direction);
         requests.push_back(std::move(request));
     }
     HDC target = getBackBuffer();
     HDC source = CreateCompatibleDC(target);
     Picdat.beginPass();
     // A few pictures a thread at a time: only one batch of prepared
-    // bitmaps is held beside the cache. Drawn in list order as before.
+    // bitmaps is held beside the cache. They are drawn in list order, later
+    // pictures over earlier ones.
     const int total = static_cast<int>(requests.size());
     const int batchSize = 4 * std::max(1, omp_get_max_threads());
     std::vector<std::unique_ptr<Gdiplus::Bitmap>> prepared(static_cast<size_t>(std::min(batchSize, total)));
