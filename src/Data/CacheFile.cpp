@@ -19,17 +19,6 @@ std::wstring backupPath(const wchar_t* path)
     return std::wstring(path) + L".bak";
 }
 
-bool writeText(const std::wstring& path, const std::string& text)
-{
-    FILE* file = _wfopen(path.c_str(), L"w");
-    if (!file)
-        return false;
-    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok &= fflush(file) == 0;
-    ok &= fclose(file) == 0;
-    return ok;
-}
-
 }  // namespace
 
 bool CacheFileState::readBytes(const wchar_t* path, std::vector<uint8_t>* bytes)
@@ -97,15 +86,27 @@ bool saveCacheFile(CacheFileState& state, const wchar_t* path, const std::string
         return true;
     if (state.needsBackup(path) && !CopyFileW(path, backupPath(path).c_str(), TRUE))
         return false;
-    const std::wstring temporary = std::wstring(path) + L".tmp";
-    bool ok = writeText(temporary, text);
-    ok = ok && MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) {
-        DeleteFileW(temporary.c_str());
+    if (!replaceFile(path, text, true))
         return false;
-    }
     state.setWritten(path);
     return true;
+}
+
+bool replaceFile(const wchar_t* path, const std::string& bytes, bool textMode)
+{
+    if (!path || !*path)
+        return false;
+    const std::wstring temporary = std::wstring(path) + L".tmp";
+    FILE* file = _wfopen(temporary.c_str(), textMode ? L"w" : L"wb");
+    if (!file)
+        return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok &= fflush(file) == 0;
+    ok &= fclose(file) == 0;
+    ok = ok && MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok)
+        DeleteFileW(temporary.c_str());
+    return ok;
 }
 
 void appendFormat(std::string* text, const char* format, ...)

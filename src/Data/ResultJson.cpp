@@ -16,6 +16,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "CacheFile.h"
 #include "Graphics.h"
 #include "JsonText.h"
 #include "Mutex.h"
@@ -226,26 +227,10 @@ JsonRead readJsonFile(const std::wstring& path, picojson::value& out)
     return read == JsonRead::Ok ? parseText(text, out) : read;
 }
 
-// Writes `text` beside `path` and moves it over `path`.
-static bool replaceFile(const std::wstring& path, const std::string& text)
-{
-    const std::wstring temporary = path + L".tmp";
-    FILE* file = _wfopen(temporary.c_str(), L"wb");
-    if (!file)
-        return false;
-    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok &= fflush(file) == 0;
-    ok &= fclose(file) == 0;
-    ok = ok && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok)
-        DeleteFileW(temporary.c_str());
-    return ok;
-}
-
 bool writeJsonFile(const std::wstring& path, const picojson::value& root)
 {
     try {
-        return replaceFile(path, root.serialize());
+        return replaceFile(path.c_str(), root.serialize(), false);
     } catch (...) {
         return false;
     }
@@ -390,7 +375,7 @@ bool writeEntries(const std::wstring& path, const PanelEntries& entries)
         for (size_t k = 1; k < entries.size(); ++k)
             applyToSorted(list, entries[k].first, entries[k].second);
         std::string text = root.serialize();
-        const bool written = replaceFile(path, text);
+        const bool written = replaceFile(path.c_str(), text, false);
         CachedDocument& cache = cachedDocument();
         cache.valid = written;
         if (written) {
