@@ -248,6 +248,7 @@ TEST_F(CanvasView, TheWholePlantDrawsAsPicturesPreparedOneByOne)
     } cases[] = {{1, 1}, {1, 2}, {1, 8}, {0, 2}};
     for (const auto& c : cases) {
         const std::vector<unsigned char> expected = drawnOneByOne(c.type, order);
+        ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](unsigned char b) { return b != 0; })) << c.type;
         omp_set_num_threads(c.threads);
         window->getMainCanvas()->PicTypReset();
         const unsigned long before = Picdat.loadCount();
