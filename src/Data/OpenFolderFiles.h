@@ -15,7 +15,8 @@ class ResultData;
 // positions, the hotspot links, the hotspots and the analysis area
 // `areaPoints`; a null object is passed over. A file that exists but was not
 // read whole (or not loaded at all) is kept unless its data were changed,
-// and then first copied to "<name>.bak". The result holds the paths of the
+// and then first copied to its next free backup name ("<name>.bak",
+// "<name>.1.bak", ...; CacheFile.h). The result holds the paths of the
 // files that could not be written, empty when every save went well, so that
 // the caller can tell the operator. User-interface thread (the path getters
 // use the shared text buffer).
