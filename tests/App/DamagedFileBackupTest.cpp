@@ -2,7 +2,6 @@
 // closing: every damaged original that an edit overwrites is kept in a whole
 // backup, whatever earlier backups, folders or a full disk stand in the way,
 // and a backup that cannot be made keeps the file from being overwritten.
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,20 +39,8 @@ protected:
         ProgramTest::SetUp();
         other = newFolder(L"other");
     }
-    std::wstring newFolder(const wchar_t* name)
-    {
-        dirs.push_back(std::make_unique<TempDir>(name));
-        EXPECT_TRUE(writeConvertedFolder(dirs.back()->path(), surveySpec(6)));
-        return dirs.back()->path();
-    }
-    void open(const std::wstring& path)
-    {
-        BoxAnswerer boxes({});
-        window->openFolder(path.c_str());
-        pump(50);
-        ASSERT_NE(result, nullptr);
-        ASSERT_EQ(std::wstring(result->getDataPath()), path);
-    }
+    std::wstring newFolder(const wchar_t* name) { return ProgramTest::newFolder(name, 6); }
+    void open(const std::wstring& path) { openThroughWindow(path); }
     // The close's saving; the texts of the boxes it showed.
     std::vector<std::wstring> close()
     {
@@ -79,7 +66,6 @@ protected:
         open(other);
     }
 
-    std::vector<std::unique_ptr<TempDir>> dirs;
     std::wstring other;
 };
 
