@@ -496,6 +496,11 @@ std::vector<Case> allCases()
                              EXPECT_EQ(p.x, 5);
                              EXPECT_EQ(f.data->getHotspotType(0, 0), Enabled);
                          }});
+    cases.push_back(Case{"flight data: an empty file is written again", "flight data",
+                         [](const std::string&) { return std::string(); }, Expect::Any, [](const OpenFolder& f) {
+                             const std::wstring path = std::wstring(f.data->getCachePath()) + L"\\FlightData.txt";
+                             EXPECT_EQ(linesOf(readFileBytes(path)).size(), static_cast<size_t>(kPictures));
+                         }});
     auto appended = [](const char* line) { return [line](const std::string& s) { return s + line; }; };
     auto hotspotsBounded = [](const OpenFolder& f) {
         for (int i = 0; i < f.data->getDataCount(); ++i)
@@ -674,7 +679,9 @@ void runCase(const Case& c, const std::wstring& goodFolder, Watchdog& watchdog)
         const std::wstring path = dir.file(file.path);
         const FileSnapshot& was = before.at(file.name);
         EXPECT_EQ(isDirectory(path), was.directory) << file.name;
-        if (was.exists && !was.directory) {
+        // An empty flight-data file is written again (it loses no line).
+        const bool flightWritten = file.path == L"cache\\FlightData.txt" && was.bytes.empty();
+        if (was.exists && !was.directory && !flightWritten) {
             EXPECT_EQ(valuesOf(readFileBytes(path)), valuesOf(was.bytes)) << file.name;
         }
         EXPECT_FALSE(exists(path + L".bak")) << file.name;
