@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "FileBytes.h"
 
@@ -17,6 +18,38 @@ bool exists(const std::wstring& path)
 std::wstring backupPath(const wchar_t* path)
 {
     return std::wstring(path) + L".bak";
+}
+
+// The bytes that replaceFile in text mode puts on disk for `text`: each
+// "\n" becomes CR LF and everything else passes through.
+std::string textModeBytes(const std::string& text)
+{
+    std::string bytes;
+    bytes.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            bytes += '\r';
+        bytes += c;
+    }
+    return bytes;
+}
+
+// Whether the file at `path` already holds exactly what writing `text` would
+// leave there. A file that cannot be read (held without sharing, a folder,
+// beyond the size bound) counts as different, so it is written as before.
+bool holdsText(const wchar_t* path, const std::string& text)
+{
+    const std::string expected = textModeBytes(text);
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &info))
+        return false;
+    // A file of another length differs without reading it.
+    const uint64_t size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size != expected.size())
+        return false;
+    std::vector<uint8_t> bytes;
+    return readTextFileBytes(path, &bytes) == FileBytes::Read && bytes.size() == expected.size()
+           && (bytes.empty() || std::memcmp(bytes.data(), expected.data(), bytes.size()) == 0);
 }
 
 }  // namespace
@@ -84,6 +117,12 @@ bool saveCacheFile(CacheFileState& state, const wchar_t* path, const std::string
         return false;
     if (!state.mayWrite(path))
         return true;
+    // A file that already holds the data is left alone: a close then neither
+    // fails on a file another program holds nor rewrites what did not change.
+    if (holdsText(path, text)) {
+        state.setWritten(path);
+        return true;
+    }
     if (state.needsBackup(path) && !CopyFileW(path, backupPath(path).c_str(), TRUE))
         return false;
     if (!replaceFile(path, text, true))

@@ -77,8 +77,10 @@ FileBytes readTextFileBytes(const wchar_t* path, std::vector<uint8_t>* bytes);
 bool replaceFile(const wchar_t* path, const std::string& bytes, bool textMode);
 
 // Writes `text` (lines ending in "\n", written in text mode, so CR LF) to
-// `path` under the rule of `state`. When the rule keeps the file nothing is
-// written and the result is true. Otherwise the old file is kept as ".bak"
+// `path` under the rule of `state`. When the rule keeps the file, or the
+// file already holds exactly the bytes the text would give, nothing is
+// written and the result is true (after the second, the state records the
+// file as written). Otherwise the old file is kept as ".bak"
 // where the rule asks for it, and the text goes to a new file beside `path`
 // that then replaces it, so a failed write never leaves a partial file.
 // False when any step fails; `path` then keeps its previous content.
