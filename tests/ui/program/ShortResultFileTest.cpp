@@ -46,7 +46,9 @@ TEST(ShortResultFile, OpensThePicturesItListsAndSaysSo)
     ASSERT_TRUE(ui::waitUntil([&] { return ui::text(run.mainWindow) == L"画像検査ソフト - " + folder; }, 120000, 100));
     HWND box = ui::waitForMessageBox(run.program);
     ASSERT_TRUE(box);
-    EXPECT_TRUE(ui::saveScreenshot(ui::executableFolder() + L"\\short-result-file.png"));
+    const std::wstring screen =
+        std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" + std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_TRUE(ui::saveScreenshot(ui::executableFolder() + L"\\short-result-file-" + screen + L".png"));
     EXPECT_EQ(ui::messageBoxCaption(box), L"データ異常");
     EXPECT_EQ(ui::messageBoxText(box), L"結果ファイル「" + resultName +
                                            L"」は途中で切れているか、行が足りません（読めた画像 2 枚、赤外画像 4 枚）。\n"
