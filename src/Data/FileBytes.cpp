@@ -34,7 +34,10 @@ uint8_t* loadFileBytes(const wchar_t* path, size_t* size)
     return buffer;
 }
 
-bool loadFileBytes(const wchar_t* path, std::vector<uint8_t>& bytes)
+namespace {
+
+// The file's first `count` bytes, or all of them when `whole`, into `bytes`.
+bool loadStart(const wchar_t* path, bool whole, uint64_t count, std::vector<uint8_t>& bytes)
 {
     bytes.clear();
     FILE* file = path ? _wfopen(path, L"rb") : nullptr;
@@ -42,10 +45,12 @@ bool loadFileBytes(const wchar_t* path, std::vector<uint8_t>& bytes)
         return false;
     setvbuf(file, nullptr, _IONBF, 0);
     const long long length = _filelengthi64(_fileno(file));
-    bool ok = length >= 0 && static_cast<unsigned long long>(length) <= bytes.max_size();
+    if (whole && length >= 0)
+        count = static_cast<unsigned long long>(length);
+    bool ok = length >= 0 && count <= static_cast<unsigned long long>(length) && count <= bytes.max_size();
     if (ok) {
         try {
-            bytes.resize(static_cast<size_t>(length));
+            bytes.resize(static_cast<size_t>(count));
         } catch (const std::bad_alloc&) {
             ok = false;
         }
@@ -55,4 +60,16 @@ bool loadFileBytes(const wchar_t* path, std::vector<uint8_t>& bytes)
     if (!ok)
         bytes.clear();
     return ok;
+}
+
+}  // namespace
+
+bool loadFileBytes(const wchar_t* path, std::vector<uint8_t>& bytes)
+{
+    return loadStart(path, true, 0, bytes);
+}
+
+bool loadFileHead(const wchar_t* path, uint64_t count, std::vector<uint8_t>& bytes)
+{
+    return loadStart(path, false, count, bytes);
 }

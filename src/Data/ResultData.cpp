@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -77,6 +78,12 @@ wchar_t* getModulePath()
 wchar_t* joinPath(const wchar_t* a, const wchar_t* b)
 {
     return newCopy(std::wstring(a ? a : L"") + L"\\" + (b ? b : L""));
+}
+
+unsigned long ResultData::nextOpeningId()
+{
+    static std::atomic<unsigned long> last{0};
+    return ++last;
 }
 
 ResultData::ResultData(const wchar_t* folder)

@@ -42,6 +42,9 @@ public:
     const wchar_t* getDataPath() const { return dataPath; }
     const wchar_t* getCachePath() const { return cachePath; }
     const wchar_t* getExePath() const { return exePath; }
+    // Distinct for every ResultData the process builds, so for every opening
+    // of a folder: what is remembered for one opening is keyed by it.
+    unsigned long getOpeningId() const { return openingId; }
     int getDataVersion() const { return dataVersion; }
     int getDataCount() const { return static_cast<int>(pictures.size()); }
 
@@ -394,6 +397,7 @@ public:
     bool getPanelDetection() const { return panelDetection; }
 
 private:
+    static unsigned long nextOpeningId();
     bool readResultFile(const wchar_t* folder);
     wchar_t* formatShared(const wchar_t* format, ...);
     wchar_t* cacheFile(const wchar_t* name);
@@ -410,6 +414,7 @@ private:
     bool takesUniqueHotspot(int i, int j);
     void appendUniqueHotspot(HotspotNumber n, float temperature);
 
+    const unsigned long openingId = nextOpeningId();
     std::vector<int> missingPositionPictures;
     bool available;
     bool errorcheck;

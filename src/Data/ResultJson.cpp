@@ -96,6 +96,12 @@ ULONGLONG systemTimeNow()
     return fileTimeValue(now);
 }
 
+// Whether a later change of the file would show in its stamp.
+bool isSettled(bool stamped, const FileStamp& stamp, ULONGLONG now)
+{
+    return stamped && stamp.written + kSettledAge < now;
+}
+
 bool stampOf(const std::wstring& path, FileStamp* stamp)
 {
     HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -131,6 +137,16 @@ struct CachedDocument {
     bool valid = false;
     FileStamp stamp;
     bool settled = false;
+    // A document that could not be read is remembered for the opening that
+    // met it: one that is read per picture would otherwise be read again for
+    // every picture. A new opening, or any change of the file's stamp, tries
+    // it again; so does a file that was not yet settled when it failed.
+    struct Failure {
+        std::wstring path;
+        unsigned long opening = 0;
+        FileStamp stamp;
+        bool remembered = false;
+    } failure;
 };
 
 CachedDocument& cachedDocument()
@@ -139,20 +155,31 @@ CachedDocument& cachedDocument()
     return cache;
 }
 
-// Reads the whole file (binary mode) into `text`.
+// Reads the whole file (binary mode) into `text`. A file larger than the
+// text readers take (kMaxTextFileBytes) is unreadable and is not read.
 JsonRead readFileText(const std::wstring& path, std::string& text)
 {
     text.clear();
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info)) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? JsonRead::Missing : JsonRead::Invalid;
+    }
+    const uint64_t size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || size > kMaxTextFileBytes)
+        return JsonRead::Invalid;
     FILE* file = _wfopen(path.c_str(), L"rb");
     if (!file)
         return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES ? JsonRead::Missing : JsonRead::Invalid;
+    text.reserve(static_cast<size_t>(size));
     char chunk[kReadChunk];
     size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0)
+    // A file that grows while it is read is held to the same bound.
+    while (text.size() <= kMaxTextFileBytes && (n = fread(chunk, 1, sizeof chunk, file)) > 0)
         text.append(chunk, n);
     const bool readError = ferror(file) != 0;
     fclose(file);
-    if (readError)
+    if (readError || text.size() > kMaxTextFileBytes)
         return JsonRead::Invalid;
     return text.empty() ? JsonRead::Missing : JsonRead::Ok;
 }
@@ -164,10 +191,23 @@ JsonRead parseText(const std::string& text, picojson::value& out)
     return parseJsonText(text.data(), text.data() + text.size(), &out) ? JsonRead::Ok : JsonRead::Invalid;
 }
 
-// The current document of `path` (the caller holds the named lock): the
-// cached one when the file still holds its bytes, else `local`, parsed and
-// moved into the cache. *root points at whichever holds it.
-JsonRead currentDocument(const std::wstring& path, picojson::value& local, picojson::value** root)
+// Remembers for `opening` that the file at `path` with `stamp` could not be
+// read, when the stamp would show any later change.
+void rememberFailure(const std::wstring& path, unsigned long opening, bool stamped, const FileStamp& stamp,
+                     ULONGLONG now)
+{
+    CachedDocument::Failure& failure = cachedDocument().failure;
+    failure.remembered = isSettled(stamped, stamp, now);
+    failure.path = path;
+    failure.opening = opening;
+    failure.stamp = stamp;
+}
+
+// The current document of `path` for `opening` (the caller holds the named
+// lock): the cached one when the file still holds its bytes, else `local`,
+// parsed and moved into the cache. *root points at whichever holds it.
+JsonRead currentDocument(const std::wstring& path, unsigned long opening, picojson::value& local,
+                         picojson::value** root)
 {
     CachedDocument& cache = cachedDocument();
     *root = &local;
@@ -180,12 +220,19 @@ JsonRead currentDocument(const std::wstring& path, picojson::value& local, picoj
         *root = &cache.root;
         return JsonRead::Ok;
     }
+    const CachedDocument::Failure& failure = cache.failure;
+    if (failure.remembered && failure.opening == opening && failure.path == path && stamped &&
+        failure.stamp == stamp)
+        return JsonRead::Invalid;
+    cache.failure.remembered = false;
     std::string text;
     JsonRead read = readFileText(path, text);
+    if (read == JsonRead::Invalid)
+        rememberFailure(path, opening, stamped, stamp, now);
     if (read != JsonRead::Ok)
         return read;
     cache.stamp = stamp;
-    cache.settled = stamped && stamp.written + kSettledAge < now;
+    cache.settled = isSettled(stamped, stamp, now);
     if (samePath && cache.text == text) {
         *root = &cache.root;
         return JsonRead::Ok;
@@ -198,6 +245,8 @@ JsonRead currentDocument(const std::wstring& path, picojson::value& local, picoj
         cache.root.swap(local);
         cache.valid = true;
         *root = &cache.root;
+    } else {
+        rememberFailure(path, opening, stamped, stamp, now);
     }
     return read;
 }
@@ -304,7 +353,7 @@ bool getPanels(const ResultData& data, int i, PanelPolygons& polygons)
     try {
         picojson::value local;
         picojson::value* root = nullptr;
-        if (currentDocument(path, local, &root) != JsonRead::Ok)
+        if (currentDocument(path, data.getOpeningId(), local, &root) != JsonRead::Ok)
             return false;
         polygons = getPanels(i, *root);
         return true;
@@ -344,14 +393,14 @@ void applyToSorted(picojson::array& list, int i, const PanelPolygons& polygons)
 // that is not an object or an "images" that is not an array is replaced; a
 // file that is not valid JSON is left alone. False when the file is invalid
 // or the write fails.
-bool writeEntries(const std::wstring& path, const PanelEntries& entries)
+bool writeEntries(const std::wstring& path, unsigned long opening, const PanelEntries& entries)
 {
     if (entries.empty())
         return true;
     picojson::value local;
     picojson::value* document = nullptr;
     try {
-        if (currentDocument(path, local, &document) == JsonRead::Invalid)
+        if (currentDocument(path, opening, local, &document) == JsonRead::Invalid)
             return false;
         picojson::value& root = *document;
         if (!root.is<picojson::object>())
@@ -446,7 +495,7 @@ void addEntry(PanelEntries& entries, int i, const PanelPolygons& polygons)
 // (polygons queued while the lock is held elsewhere go with this rewrite),
 // the caller having set `writing` under the mutex; clears `writing` and
 // wakes those waiting.
-bool writePending(const std::wstring& path, std::unique_lock<std::mutex>& held, int own = -1)
+bool writePending(const std::wstring& path, unsigned long opening, std::unique_lock<std::mutex>& held, int own = -1)
 {
     PendingPanels& pending = pendingFor(path);
     held.unlock();
@@ -457,7 +506,7 @@ bool writePending(const std::wstring& path, std::unique_lock<std::mutex>& held, 
     entries.swap(pending.entries);
     held.unlock();
     const auto start = std::chrono::steady_clock::now();
-    const bool written = locked && writeEntries(path, entries);
+    const bool written = locked && writeEntries(path, opening, entries);
     const auto end = std::chrono::steady_clock::now();
     lock.unlock();
     held.lock();
@@ -500,7 +549,7 @@ bool setPanels(const ResultData& data, int i, const PanelPolygons& polygons)
     pendingDone().wait(held, [&] { return !pending.writing; });
     addEntry(pending.entries, i, polygons);
     pending.writing = true;
-    return writePending(path, held, i);
+    return writePending(path, data.getOpeningId(), held, i);
 }
 
 void queuePanels(const ResultData& data, int i, const PanelPolygons& polygons)
@@ -514,7 +563,7 @@ void queuePanels(const ResultData& data, int i, const PanelPolygons& polygons)
     if (pending.writing || std::chrono::steady_clock::now() < pending.lastEnd + kRewriteSpacing * pending.lastTook)
         return;
     pending.writing = true;
-    writePending(path, held);
+    writePending(path, data.getOpeningId(), held);
 }
 
 bool writePendingPanels(const ResultData& data)
@@ -531,7 +580,7 @@ bool writePendingPanels(const ResultData& data)
         if (pending.entries.empty())
             break;
         pending.writing = true;
-        writePending(path, held);
+        writePending(path, data.getOpeningId(), held);
     }
     const bool ok = !pending.failed;
     pending.failed = false;

@@ -23,8 +23,9 @@ class ParseError : public std::exception {
 enum class JsonRead {
     Ok,       // parsed whole
     Missing,  // no file, or an empty one: there is nothing to keep
-    Invalid,  // unreadable, not one whole JSON document, nested deeper than
-              // kMaxJsonNesting (JsonText.h), or a number beyond double
+    Invalid,  // unreadable (larger than kMaxTextFileBytes, CacheFile.h, is
+              // unreadable too), not one whole JSON document, nested deeper
+              // than kMaxJsonNesting (JsonText.h), or a number beyond double
 };
 
 // Reads and parses the file (binary mode); `out` is null unless Ok.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "FileBytes.h"
 #include "ResultData.h"
@@ -20,11 +21,17 @@ int fgetw(FILE* file)
 
 float* readTemperatureFrameFile(const wchar_t* path, int* width, int* height)
 {
-    size_t size = 0;
-    uint8_t* bytes = loadFileBytes(path, &size);
-    float* frame = parseTemperatureFrame(bytes, size, width, height);
-    std::free(bytes);
-    return frame;
+    *width = 0;
+    *height = 0;
+    // A file longer than its header says (preallocated, or grown by a fault)
+    // costs no more than the frame it holds.
+    std::vector<uint8_t> bytes;
+    if (!loadFileHead(path, kFrameHeaderBytes, bytes))
+        return nullptr;
+    const uint64_t length = temperatureFrameFileSize(bytes.data(), bytes.size());
+    if (length == 0 || !loadFileHead(path, length, bytes))
+        return nullptr;
+    return parseTemperatureFrame(bytes.data(), bytes.size(), width, height);
 }
 
 float* getTempDataForPreRelease(const wchar_t* path, int* width, int* height, tm* time)

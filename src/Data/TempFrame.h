@@ -15,8 +15,17 @@ float* getTempDataForPreRelease(const wchar_t* path, int* width, int* height, tm
 
 // Reads one ".dat" frame file (int32 width, int32 height, then signed 16-bit
 // hundredths of a degree, row-major) into a new[] array of degrees Celsius.
-// Null with both sizes 0 when it cannot be opened or is not a whole frame.
+// Only the bytes the header names are read; any after them are no part of
+// the frame. Null with both sizes 0 when it cannot be opened or is not a
+// whole frame.
 float* readTemperatureFrameFile(const wchar_t* path, int* width, int* height);
+
+// The header of a ".dat" frame file: its width and height.
+const size_t kFrameHeaderBytes = 8;
+// The length of the frame file that the header at [data, data + size) names
+// (header and values); 0 when the bytes hold no header of a frame (fewer
+// than kFrameHeaderBytes, or a width or height that is not positive).
+uint64_t temperatureFrameFileSize(const uint8_t* data, size_t size);
 
 // The parsers behind the two readers, over the bytes [data, data + size),
 // which they never read past. A frame whose declared size does not fit the

@@ -58,20 +58,29 @@ float* fail(float* frame, int* width, int* height)
 
 }  // namespace
 
+uint64_t temperatureFrameFileSize(const uint8_t* data, size_t size)
+{
+    if (!data || size < kFrameHeaderBytes)
+        return 0;
+    const int32_t w = int32At(data), h = int32At(data + 4);
+    if (w <= 0 || h <= 0)
+        return 0;
+    return kFrameHeaderBytes + 2ull * uint64_t(w) * uint64_t(h);
+}
+
 float* parseTemperatureFrame(const uint8_t* data, size_t size, int* width, int* height)
 {
     *width = 0;
     *height = 0;
-    if (!data || size < 8)
+    const uint64_t needed = temperatureFrameFileSize(data, size);
+    if (needed == 0 || needed > size)
         return nullptr;
     const int32_t w = int32At(data), h = int32At(data + 4);
-    if (w <= 0 || h <= 0 || 2ull * uint64_t(w) * uint64_t(h) > size - 8)
-        return nullptr;
     const size_t count = size_t(w) * size_t(h);
     float* frame = new (std::nothrow) float[count];
     if (!frame)
         return nullptr;
-    const uint8_t* values = data + 8;
+    const uint8_t* values = data + kFrameHeaderBytes;
     for (size_t k = 0; k < count; ++k)
         frame[k] = static_cast<float>(static_cast<int16_t>(u16le(values + 2 * k)) / 100.0);
     *width = w;

@@ -21,6 +21,7 @@
 #include "ResultData.h"
 #include "StatusPanel.h"
 #include "SystemDialogs.h"
+#include "TextFormat.h"
 #include "TiffConverter.h"
 
 static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
@@ -126,6 +127,26 @@ void showPositionErrors(MainWindow* window, const FolderOpenRequest& request)
                                    request.positionErrors[k].errorCode, 152, MB_ICONINFORMATION);
 }
 
+// The opened folder's result file was not read whole: the operator is told
+// which file it is and how many of the frames it opened.
+void showResultFileShort(MainWindow* window, const ResultData& data)
+{
+    wchar_t stored[Resource::kStringSize];
+    std::wstring format(Resource::getString(kResultFileShortText, stored));
+    // mingw's wide printf reads "%s" as narrow.
+    const size_t mark = format.find(L"%s");
+    if (mark != std::wstring::npos)
+        format.insert(mark + 1, 1, L'l');
+    const wchar_t* path = data.getResultFilePath() ? data.getResultFilePath() : L"";
+    const wchar_t* name = wcsrchr(path, L'\\');
+    wchar_t text[Resource::kStringSize * 2];
+    if (!formatText(text, sizeof text / sizeof text[0], format.c_str(), name ? name + 1 : path,
+                    data.getResultLineCount(), data.getFrameCount()))
+        return;
+    wchar_t caption[Resource::kStringSize];
+    MessageBoxW(window->getHandle(), text, Resource::getString(152, caption), MB_ICONINFORMATION | MB_OK);
+}
+
 }  // namespace
 
 void MainWindow::button_SetFolderOnClicked()
@@ -153,6 +174,8 @@ void MainWindow::openFolder(const wchar_t* path)
     switch (request.resultCode) {
     case FolderOpened:
         completeOpening();
+        if (result->isResultFileShort())
+            showResultFileShort(this, *result);
         break;
     case InvalidPositions:
         showPositionErrors(this, request);

@@ -1,0 +1,66 @@
+// A folder whose result file was cut short, opened through the folder button
+// of the real main window: it opens with the pictures the file lists, and a
+// box tells the operator which file it is and how many frames it opened.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "DataFolder.h"
+#include "ProgramRun.h"
+#include "TempDir.h"
+#include "UiDriver.h"
+
+namespace {
+
+// The result file's header and its first `lines` sensor lines.
+std::string firstLines(const std::string& text, int lines)
+{
+    size_t at = 0;
+    for (int k = 0; k <= lines; ++k) {
+        at = text.find('\n', at);
+        if (at == std::string::npos)
+            return text;
+        ++at;
+    }
+    return text.substr(0, at);
+}
+
+TEST(ShortResultFile, OpensThePicturesItListsAndSaysSo)
+{
+    ProgramRun run;
+    const std::wstring folder = run.exeFolder.path() + L"\\short";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const ConvertedFolderSpec spec = surveySpec(4);
+    ASSERT_TRUE(writeConvertedFolder(folder, spec));
+    const std::wstring resultName(spec.resultFileName.begin(), spec.resultFileName.end());
+    const std::wstring resultFile = folder + L"\\" + resultName;
+    ASSERT_TRUE(writeFileBytes(resultFile, firstLines(readFileBytes(resultFile), 2)));
+
+    ASSERT_TRUE(run.start());
+    HWND button = ui::waitForChild(run.mainWindow, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
+    ASSERT_TRUE(button && ui::click(button));
+    HWND chooser = ui::waitForFolderChooser(run.program);
+    ASSERT_TRUE(chooser && ui::chooseFolder(chooser, folder));
+    // The opening is complete (its title set) before the box comes.
+    ASSERT_TRUE(ui::waitUntil([&] { return ui::text(run.mainWindow) == L"画像検査ソフト - " + folder; }, 120000, 100));
+    HWND box = ui::waitForMessageBox(run.program);
+    ASSERT_TRUE(box);
+    const std::wstring screen =
+        std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" + std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_TRUE(ui::saveScreenshot(ui::executableFolder() + L"\\short-result-file-" + screen + L".png"));
+    EXPECT_EQ(ui::messageBoxCaption(box), L"データ異常");
+    EXPECT_EQ(ui::messageBoxText(box), L"結果ファイル「" + resultName +
+                                           L"」は途中で切れているか、行が足りません（読めた画像 2 枚、赤外画像 4 枚）。\n"
+                                           L"読めた画像だけを開きます。キャッシュファイルは、内容を変更するまで書き換えません。");
+    ASSERT_TRUE(ui::answerMessageBox(box, IDOK));
+    EXPECT_TRUE(ui::find(run.mainWindow, ui::byClass(L"Static", L"2枚")));
+
+    ASSERT_TRUE(ui::settle(run.mainWindow));
+    ASSERT_TRUE(ui::postClose(run.mainWindow));
+    DWORD code = 1;
+    EXPECT_TRUE(run.program.waitForExit(ui::kTimeout, &code));
+    EXPECT_EQ(code, 0u);
+}
+
+}  // namespace
