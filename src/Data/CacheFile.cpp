@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "FileBytes.h"
 
@@ -19,15 +20,36 @@ std::wstring backupPath(const wchar_t* path)
     return std::wstring(path) + L".bak";
 }
 
-bool writeText(const std::wstring& path, const std::string& text)
+// The bytes that replaceFile in text mode puts on disk for `text`: each
+// "\n" becomes CR LF and everything else passes through.
+std::string textModeBytes(const std::string& text)
 {
-    FILE* file = _wfopen(path.c_str(), L"w");
-    if (!file)
+    std::string bytes;
+    bytes.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            bytes += '\r';
+        bytes += c;
+    }
+    return bytes;
+}
+
+// Whether the file at `path` already holds exactly what writing `text` would
+// leave there. A file that cannot be read (held without sharing, a folder,
+// beyond the size bound) counts as different, so it is written as before.
+bool holdsText(const wchar_t* path, const std::string& text)
+{
+    const std::string expected = textModeBytes(text);
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &info))
         return false;
-    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok &= fflush(file) == 0;
-    ok &= fclose(file) == 0;
-    return ok;
+    // A file of another length differs without reading it.
+    const uint64_t size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size != expected.size())
+        return false;
+    std::vector<uint8_t> bytes;
+    return readTextFileBytes(path, &bytes) == FileBytes::Read && bytes.size() == expected.size()
+           && (bytes.empty() || std::memcmp(bytes.data(), expected.data(), bytes.size()) == 0);
 }
 
 }  // namespace
@@ -95,17 +117,35 @@ bool saveCacheFile(CacheFileState& state, const wchar_t* path, const std::string
         return false;
     if (!state.mayWrite(path))
         return true;
+    // A file that already holds the data is left alone: a close then neither
+    // fails on a file another program holds nor rewrites what did not change.
+    if (holdsText(path, text)) {
+        state.setWritten(path);
+        return true;
+    }
     if (state.needsBackup(path) && !CopyFileW(path, backupPath(path).c_str(), TRUE))
         return false;
-    const std::wstring temporary = std::wstring(path) + L".tmp";
-    bool ok = writeText(temporary, text);
-    ok = ok && MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) {
-        DeleteFileW(temporary.c_str());
+    if (!replaceFile(path, text, true))
         return false;
-    }
     state.setWritten(path);
     return true;
+}
+
+bool replaceFile(const wchar_t* path, const std::string& bytes, bool textMode)
+{
+    if (!path || !*path)
+        return false;
+    const std::wstring temporary = std::wstring(path) + L".tmp";
+    FILE* file = _wfopen(temporary.c_str(), textMode ? L"w" : L"wb");
+    if (!file)
+        return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok &= fflush(file) == 0;
+    ok &= fclose(file) == 0;
+    ok = ok && MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok)
+        DeleteFileW(temporary.c_str());
+    return ok;
 }
 
 void appendFormat(std::string* text, const char* format, ...)

@@ -70,9 +70,17 @@ const uint64_t kMaxTextFileBytes = 256ull * 1024 * 1024;
 // The whole file into `bytes` (empty unless Read).
 FileBytes readTextFileBytes(const wchar_t* path, std::vector<uint8_t>* bytes);
 
+// Replaces the file at `path` with `bytes`: they go to a new file beside it
+// ("<path>.tmp") that then takes its place, so a failed write never leaves a
+// partial file. In text mode each "\n" is written as CR LF. False when any
+// step fails; `path` then keeps its previous content.
+bool replaceFile(const wchar_t* path, const std::string& bytes, bool textMode);
+
 // Writes `text` (lines ending in "\n", written in text mode, so CR LF) to
-// `path` under the rule of `state`. When the rule keeps the file nothing is
-// written and the result is true. Otherwise the old file is kept as ".bak"
+// `path` under the rule of `state`. When the rule keeps the file, or the
+// file already holds exactly the bytes the text would give, nothing is
+// written and the result is true (after the second, the state records the
+// file as written). Otherwise the old file is kept as ".bak"
 // where the rule asks for it, and the text goes to a new file beside `path`
 // that then replaces it, so a failed write never leaves a partial file.
 // False when any step fails; `path` then keeps its previous content.

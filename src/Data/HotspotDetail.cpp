@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AppHooks.h"
+#include "CacheFile.h"
 #include "PanelData.h"
 #include "Projection.h"
 #include "ResultData.h"
@@ -80,25 +81,21 @@ bool ResultData::saveHotspotDetail(const wchar_t* path) const
 {
     if (!path || !*path)
         return false;
-    FILE* file = _wfopen(path, L"w");
-    if (!file)
-        return false;
     const int count = mainWindowOperations().getHotspotIdListSize();
     HotspotDetail* details = getHotspotListDetail();
-    bool ok = true;
+    std::string text;
     for (int n = 0; n < count && details; ++n) {
         const HotspotDetail& d = details[n];
-        ok &= fprintf(file,
-                      "longitude:%lf,latitude:%lf,panelName:%s,temp:%lf,fileNameIr:%s,fileNameVb:%s,maxTemp:%f,"
-                      "aveTemp:%f,Threshold:%f\n",
-                      d.longitude, d.latitude, utf8(d.panelName).c_str(), d.temp, utf8(d.fileNameIr).c_str(),
-                      utf8(d.fileNameVb).c_str(), d.maxTemp, d.aveTemp, d.threshold + d.aveTemp) > 0;
+        appendFormat(&text,
+                     "longitude:%lf,latitude:%lf,panelName:%s,temp:%lf,fileNameIr:%s,fileNameVb:%s,maxTemp:%f,"
+                     "aveTemp:%f,Threshold:%f\n",
+                     d.longitude, d.latitude, utf8(d.panelName).c_str(), d.temp, utf8(d.fileNameIr).c_str(),
+                     utf8(d.fileNameVb).c_str(), d.maxTemp, d.aveTemp, d.threshold + d.aveTemp);
         delete[] d.fileNameIr;
         delete[] d.fileNameVb;
     }
     delete[] details;
-    ok &= fclose(file) == 0;
-    return ok;
+    return replaceFile(path, text, true);
 }
 
 bool ResultData::saveHotspotDetail()

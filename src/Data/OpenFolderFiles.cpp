@@ -22,12 +22,15 @@ std::vector<std::wstring> saveOpenFolder(ResultData& data, const HotspotLinker* 
     save(path, data.saveCameraInfo(path.c_str()));
     path = data.getPositionFileName();
     save(path, data.savePositionInfo(path.c_str()));
-    if (links) {
-        path = data.getHotspotLinkFileName();
-        save(path, links->saveTo(path.c_str()));
-    }
     path = data.getHotspotFileName();
-    save(path, data.saveHotspot(path.c_str()));
+    const bool hotspotsSaved = data.saveHotspot(path.c_str());
+    save(path, hotspotsSaved);
+    if (links) {
+        // A link names its hotspots by picture and index: beside a hotspot
+        // file that could not be written it would name hotspots no file holds.
+        path = data.getHotspotLinkFileName();
+        save(path, hotspotsSaved && links->saveTo(path.c_str()));
+    }
     if (area && areaPoints)
         save(area->getFilePath(), area->saveAreaSetting(areaPoints));
     return failed;

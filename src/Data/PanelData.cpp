@@ -284,16 +284,12 @@ bool PanelData::saveHotspotNumInfo(const wchar_t* path) const
 {
     if (!path)
         return false;
-    FILE* file = _wfopen(path, L"w");
-    if (!file)
-        return false;
+    std::string text;
     for (const PanelInfo& block : panels) {
         std::unique_ptr<char[]> name(toUTF8String(block.name.c_str()));
-        fprintf(file, "%s,", name ? name.get() : "");
-        fprintf(file, "%d\n", block.hotspotCount);
+        appendFormat(&text, "%s,%d\n", name ? name.get() : "", block.hotspotCount);
     }
-    const bool written = !ferror(file);
-    return fclose(file) == 0 && written;
+    return replaceFile(path, text, true);
 }
 
 bool PanelData::getInternalSquare(int i, int column, int row, Vector2D out[4]) const

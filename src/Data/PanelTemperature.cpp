@@ -189,14 +189,14 @@ bool ResultData::loadTempdata()
 
 bool ResultData::saveAddData(const wchar_t* path) const
 {
-    FILE* file = path ? _wfopen(path, L"w") : nullptr;
-    if (!file)
+    if (!path || !*path)
         return false;
     const double threshold = mainWindowOperations().getThresholdTemp();
-    fprintf(file, "%d\n%d\n%f\n%f\n", static_cast<int>(pictures.size()), static_cast<int>(uniqueHotspotNumbers.size()),
-            static_cast<double>(panelTempAverage), panelTempAverage + threshold);
-    const bool written = !ferror(file);
-    return fclose(file) == 0 && written;
+    std::string text;
+    appendFormat(&text, "%d\n%d\n%f\n%f\n", static_cast<int>(pictures.size()),
+                 static_cast<int>(uniqueHotspotNumbers.size()), static_cast<double>(panelTempAverage),
+                 panelTempAverage + threshold);
+    return replaceFile(path, text, true);
 }
 
 float ResultData::getHotspotTemp(int k) const

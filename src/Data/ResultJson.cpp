@@ -18,6 +18,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "CacheFile.h"
 #include "Graphics.h"
 #include "JsonText.h"
 #include "Mutex.h"
@@ -434,26 +435,10 @@ JsonRead readJsonFile(const std::wstring& path, picojson::value& out)
     return read == JsonRead::Ok ? parseText(text, out) : read;
 }
 
-// Writes `text` beside `path` and moves it over `path`.
-static bool replaceFile(const std::wstring& path, const std::string& text)
-{
-    const std::wstring temporary = path + L".tmp";
-    FILE* file = _wfopen(temporary.c_str(), L"wb");
-    if (!file)
-        return false;
-    bool ok = fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok &= fflush(file) == 0;
-    ok &= fclose(file) == 0;
-    ok = ok && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok)
-        DeleteFileW(temporary.c_str());
-    return ok;
-}
-
 bool writeJsonFile(const std::wstring& path, const picojson::value& root)
 {
     try {
-        return replaceFile(path, root.serialize());
+        return replaceFile(path.c_str(), root.serialize(), false);
     } catch (...) {
         return false;
     }
@@ -622,7 +607,7 @@ bool writeEntries(const std::wstring& path, const PanelEntries& entries)
             setPiece(*at, false, i, entries[k].second, fresh);
         }
         assemble(next, pieces);
-        const bool written = replaceFile(path, next.text);
+        const bool written = replaceFile(path.c_str(), next.text, false);
         CachedDocument& cache = cachedDocument();
         cache.valid = written;
         if (written) {

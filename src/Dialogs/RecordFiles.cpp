@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CacheFile.h"
 #include "CsvData.h"
 #include "CustomerInfoDialog.h"
 #include "FileUtil.h"
@@ -27,13 +28,10 @@ std::string utf8(const wchar_t* text)
 // a write fails.
 bool writeLines(const wchar_t* path, const std::vector<std::string>& lines)
 {
-    FILE* file = _wfopen(path, L"w");
-    if (!file)
-        return false;
-    bool written = true;
+    std::string text;
     for (const std::string& line : lines)
-        written = fprintf(file, "%s\n", line.c_str()) >= 0 && written;
-    return fclose(file) == 0 && written;
+        text += line + "\n";
+    return replaceFile(path, text, true);
 }
 
 // The first `count` lines without line ends. A line is one field however

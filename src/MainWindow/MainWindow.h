@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CacheFile.h"
 #include "DataTypes.h"
 #include "HotspotIdList.h"
 #include "Window.h"
@@ -408,6 +409,9 @@ public:
     // with others renews the hotspots' ground positions.
     std::vector<double> positionsOnEntry;
     std::vector<HotspotIdList> hotspotIdList;
+    // How "Hotspot_Id_List.txt" and "TempRange.txt" of the open folder were
+    // read (CacheFile.h).
+    CacheFileState hotspotIdListFile, tempRangeFile;
     MainCanvas* mainCanvas;
     Canvas* miniMapCanvas;
     ControlPanel* controlPanel;

@@ -113,8 +113,7 @@ void MainWindow::detectHotspot(bool ask)
     if (!result->savePanelTemp(panelTemperatures.c_str()))
         failed.push_back(panelTemperatures);
     result->setTemp();
-    clearHotspotIdList();
-    if (!saveHotspotIdList())
+    if (!removeHotspotALLIdList())
         failed.push_back(result->getFileHotspotIdList());
     if (hotspotLinker) {
         hotspotLinker->clear();

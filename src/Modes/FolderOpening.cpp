@@ -183,8 +183,10 @@ void MainWindow::completeOpening()
     controlPanel->setInfoDataCount(result->getDataCountString());
     resetView();
     loadAreaOfFolder();
-    // The last folder's picks go, whether or not this folder has its own.
+    // The last folder's picks go, whether or not this folder has its own;
+    // this folder's list file stays unread unless its hotspots are read.
     clearHotspotIdList();
+    hotspotIdListFile.setRead(result->getFileHotspotIdList(), CacheRead::NotRead);
     if (result->loadHotspot()) {
         hotspotLinker->loadFrom(result->getHotspotLinkFileName());
         getHotspotOverallPosition();

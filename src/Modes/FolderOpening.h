@@ -48,15 +48,20 @@ struct FolderOpenMessage {
 FolderOpenMessage folderOpenMessage(int resultCode);
 
 // One line of "TempRange.txt" read against the data's range: the colour
-// scale's ends and the infrared display type (0 grey, 1 colour).
+// scale's ends and the infrared display type (0 grey, 1 colour), and whether
+// the file was read whole (its one line as the program writes it, with or
+// without the type).
 struct TempRange {
     double min;
     double max;
     int type;
+    bool whole;
 };
-// A line without both numbers gives the data's range; the type is grey
-// unless one was read, and any type but 0 and -1 is colour.
-// Only the first line of the bytes is read.
+// A line without both numbers, with one outside the temperatures the cache
+// files bound (CacheLimits) or with the lower end above the upper, is
+// damaged and gives the data's range in grey; otherwise the type is grey
+// unless one was read, and any type but 0 and -1 is colour. Only the first
+// line of the bytes is read.
 TempRange parseTempRange(const uint8_t* data, size_t size, double dataMin, double dataMax);
 TempRange parseTempRange(const char* line, double dataMin, double dataMax);
 std::string formatTempRange(double min, double max, int type);

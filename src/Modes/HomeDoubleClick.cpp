@@ -39,7 +39,8 @@ bool MainWindow::canvas_Main_DefaultOnDblClick()
             removeHotspotIdList(k);
         else
             makeHotpotIdList(k, getViewRatio());
-        // Written whether or not the list changed.
+        // Written whether or not the list changed, unless the file was not
+        // read whole and the list did not change.
         bool saved = saveHotspotIdList();
         canvasUpdate();
         if (!saved)

@@ -1,11 +1,12 @@
-// The report hotspot list and its file "Hotspot_Id_List.txt".
-#include <cstdio>
-
+// The report hotspot list and its file "Hotspot_Id_List.txt", kept under
+// the rule of CacheFile.h: the operator's picks and removals, and a
+// detection run, are changes of its data; a renumbering that only follows
+// the unique hotspots is not.
 #include "CacheFile.h"
 #include "Globals.h"
+#include "HotspotIdListParser.h"
 #include "MainWindow.h"
 #include "ResultData.h"
-#include "TextLines.h"
 
 namespace {
 
@@ -63,12 +64,15 @@ bool MainWindow::makeHotpotIdList(int k, double v)
     const int listed = hotspotIdListEntryOf(k);
     if (listed != -1) {
         HotspotIdList& entry = hotspotIdList[listed];
+        if (entry.hotspotId != k || entry.viewRatio != v || entry.bestpicnum != best)
+            hotspotIdListFile.noteChange();
         entry.hotspotId = k;
         entry.viewRatio = v;
         entry.bestpicnum = best;
         return true;
     }
     hotspotIdList.push_back(HotspotIdList{k, v, n.picture, n.index, best});
+    hotspotIdListFile.noteChange();
     return true;
 }
 
@@ -77,6 +81,7 @@ void MainWindow::removeHotspotIdList(int k)
     for (size_t i = 0; i < hotspotIdList.size(); ++i)
         if (hotspotIdList[i].hotspotId == k) {
             hotspotIdList.erase(hotspotIdList.begin() + static_cast<long>(i));
+            hotspotIdListFile.noteChange();
             return;
         }
 }
@@ -119,26 +124,23 @@ void MainWindow::hotspotRemovedFromIdList(int p, int j)
 {
     for (size_t i = hotspotIdList.size(); i-- > 0;) {
         HotspotIdList& entry = hotspotIdList[i];
-        if (entry.picnum != p)
+        if (entry.picnum != p || entry.hotnum < j)
             continue;
         if (entry.hotnum == j)
             hotspotIdList.erase(hotspotIdList.begin() + static_cast<long>(i));
-        else if (entry.hotnum > j)
+        else
             --entry.hotnum;
+        hotspotIdListFile.noteChange();
     }
 }
 
 bool MainWindow::saveHotspotIdListFile(const wchar_t* path)
 {
-    FILE* file = path ? _wfopen(path, L"w+") : nullptr;
-    if (!file)
-        return false;
-    bool ok = true;
+    std::string text;
     for (const HotspotIdList& entry : hotspotIdList)
-        ok &= fprintf(file, kEntryFormat, entry.hotspotId, entry.viewRatio, entry.picnum, entry.hotnum,
-                      entry.bestpicnum) > 0;
-    ok &= fclose(file) == 0;
-    return ok;
+        appendFormat(&text, kEntryFormat, entry.hotspotId, entry.viewRatio, entry.picnum, entry.hotnum,
+                     entry.bestpicnum);
+    return saveCacheFile(hotspotIdListFile, path, text);
 }
 
 bool MainWindow::saveHotspotIdList()
@@ -149,6 +151,7 @@ bool MainWindow::saveHotspotIdList()
 bool MainWindow::removeHotspotALLIdList()
 {
     hotspotIdList.clear();
+    hotspotIdListFile.noteChange();
     return saveHotspotIdList();
 }
 
@@ -161,41 +164,13 @@ bool MainWindow::readHotspotIdListFile(const wchar_t* path)
 {
     std::vector<HotspotIdList>().swap(hotspotIdList);
     std::vector<uint8_t> bytes;
-    if (readTextFileBytes(path, &bytes) != FileBytes::Read)
+    if (!hotspotIdListFile.readBytes(path, &bytes))
         return false;
-    // Read as bytes (CR LF, LF and CR end a line; a byte-order mark is
-    // skipped); reading stops at the first damaged line.
-    bool whole = true;
-    TextLineReader lines(bytes.data(), bytes.size());
-    TextLine line;
-    while (whole && lines.next(&line)) {
-        if (line.empty())
-            continue;
-        HotspotIdList entry{};
-        LineFields f(line);
-        f.literal("hotspotId : ");
-        f.integer(&entry.hotspotId);
-        f.literal(", viewRatio : ");
-        f.number(&entry.viewRatio);
-        f.literal(", picnum : ");
-        f.integer(&entry.picnum);
-        f.literal(", hotnum : ");
-        f.integer(&entry.hotnum);
-        f.literal(", bestpicnum : ");
-        f.integer(&entry.bestpicnum);
-        // The crops are drawn at 10 x viewRatio pixels per metre.
-        if (!f.atEnd() || !(entry.viewRatio > 0)) {
-            whole = false;
-            break;
-        }
-        whole = line.terminated;
-        // An entry naming a picture, hotspot or unique number outside the
-        // data (a damaged file, or hotspots since rebuilt) leaves the list.
-        bool known = result && entry.picnum >= 0 && entry.picnum < result->getDataCount() && entry.hotnum >= 0
-                     && entry.hotnum < result->getHotspotCount(entry.picnum) && entry.hotspotId >= 0
-                     && entry.hotspotId < result->getAllHotspotCount();
-        if (known)
-            hotspotIdList.push_back(entry);
-    }
+    std::vector<int> hotspotCounts;
+    for (int p = 0; result && p < result->getDataCount(); ++p)
+        hotspotCounts.push_back(result->getHotspotCount(p));
+    const int uniqueCount = result ? result->getAllHotspotCount() : 0;
+    const bool whole = parseHotspotIdListFile(bytes.data(), bytes.size(), hotspotCounts, uniqueCount, &hotspotIdList);
+    hotspotIdListFile.setParsed(path, whole);
     return whole && !hotspotIdList.empty();
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CacheFile.h"
 #include "CsvData.h"
 #include "CustomerInfoDialog.h"
 #include "FileUtil.h"
@@ -58,14 +59,10 @@ bool writeTextLines(const wchar_t* path, const std::vector<std::wstring>& lines)
 {
     if (!path || !*path || wcslen(path) >= MAX_PATH)
         return false;
-    FILE* file = _wfopen(path, L"w");
-    if (!file)
-        return false;
-    bool written = true;
+    std::string text;
     for (const std::wstring& line : lines)
-        written = fprintf(file, "%s\n", utf8(line).c_str()) >= 0 && written;
-    written = !ferror(file) && written;
-    return fclose(file) == 0 && written;
+        text += utf8(line) + "\n";
+    return replaceFile(path, text, true);
 }
 
 bool writeTemplate(int id, const wchar_t* path)
@@ -76,14 +73,7 @@ bool writeTemplate(int id, const wchar_t* path)
     const DWORD size = found ? SizeofResource(GetModuleHandleW(nullptr), found) : 0;
     if (!bytes || !size || !path || !*path)
         return false;
-    FILE* file = _wfopen(path, L"wb");
-    if (!file)
-        return false;
-    bool written = fwrite(bytes, 1, size, file) == size;
-    written = fclose(file) == 0 && written;
-    if (!written)
-        DeleteFileW(path);
-    return written;
+    return replaceFile(path, std::string(static_cast<const char*>(bytes), size), false);
 }
 
 bool openReport(const wchar_t* path)

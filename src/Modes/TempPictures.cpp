@@ -60,6 +60,7 @@ void MainWindow::createTempPictures()
 {
     if (!result || result->getDataVersion() <= 0 || !controlPanel)
         return;
+    tempRangeFile.noteChange();
     renderTempPictures(controlPanel->getHueTempMin(), controlPanel->getHueTempMax(), true);
     canvasUpdate();
 }

@@ -3,6 +3,7 @@
 // "TempRange.txt".
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "PanelSettingData.h"
 #include "Resource.h"
 #include "ResultData.h"
+#include "StatusPanel.h"
 #include "TiffConverter.h"
 #include "WindowTestSupport.h"
 
@@ -147,35 +149,45 @@ TEST(TempRangeLine, ReadAgainstTheDataRange)
         const char* line;
         double min, max;
         int type;
+        bool whole;
     } cases[] = {
-        {"min:10,max:30,typ:1\n", 10, 30, 1},
-        {"min:10,max:30,typ:0\n", 10, 30, 0},
-        {"min:10,max:30,typ:-1\n", 10, 30, 0},
-        {"min:10,max:30,typ:7\n", 10, 30, 1},
-        {"min:10,max:30\n", 10, 30, 0},
-        {"min:-5.5,max:1e+02,typ:1", -5.5, 100, 1},
-        {"min:10\n", 20, 45, 0},
-        {"min:10,max:x,typ:1\n", 20, 45, 0},
-        {"", 20, 45, 0},
-        {"garbage", 20, 45, 0},
-        {nullptr, 20, 45, 0},
+        {"min:10,max:30,typ:1\n", 10, 30, 1, true},
+        {"min:10,max:30,typ:0\n", 10, 30, 0, true},
+        {"min:10,max:30,typ:-1\n", 10, 30, 0, true},
+        {"min:10,max:30,typ:7\n", 10, 30, 1, true},
+        {"min:10,max:30\n", 10, 30, 0, true},
+        {"min:10,max:10,typ:0\n", 10, 10, 0, true},
+        {"min:-5.5,max:1e+02,typ:1", -5.5, 100, 1, false},
+        {"min:10\n", 20, 45, 0, false},
+        {"min:10,max:x,typ:1\n", 20, 45, 0, false},
+        {"", 20, 45, 0, false},
+        {"garbage", 20, 45, 0, false},
+        {nullptr, 20, 45, 0, false},
         // Read as bytes: the first line whatever its line end, past a byte-order mark.
-        {"min:10,max:30,typ:1\rmin:1,max:2,typ:0\r", 10, 30, 1},
-        {"\xEF\xBB\xBFmin:10,max:30,typ:1\r\n", 10, 30, 1},
-        {"min:10,max:30,typ:x\n", 10, 30, 0},
-        {"min:nan,max:30,typ:1\n", 20, 45, 0},
-        {"min:10,max:inf,typ:1\n", 20, 45, 0},
+        {"min:10,max:30,typ:1\rmin:1,max:2,typ:0\r", 10, 30, 1, false},
+        {"\xEF\xBB\xBFmin:10,max:30,typ:1\r\n", 10, 30, 1, true},
+        {"min:10,max:30,typ:1\r\n\r\n", 10, 30, 1, true},
+        {"min:10,max:30,typ:x\n", 10, 30, 0, false},
+        {"min:10,max:30,typ:1 and more\n", 10, 30, 1, false},
+        {"min:nan,max:30,typ:1\n", 20, 45, 0, false},
+        {"min:10,max:inf,typ:1\n", 20, 45, 0, false},
+        // Beyond the temperatures the cache files hold, or running backwards.
+        {"min:1e308,max:-1e308,typ:1\n", 20, 45, 0, false},
+        {"min:-300,max:30,typ:1\n", 20, 45, 0, false},
+        {"min:10,max:1001,typ:1\n", 20, 45, 0, false},
+        {"min:30,max:10,typ:1\n", 20, 45, 0, false},
     };
     for (const auto& c : cases) {
         TempRange r = parseTempRange(c.line, 20, 45);
         EXPECT_EQ(r.min, c.min) << (c.line ? c.line : "null");
         EXPECT_EQ(r.max, c.max) << (c.line ? c.line : "null");
         EXPECT_EQ(r.type, c.type) << (c.line ? c.line : "null");
+        EXPECT_EQ(r.whole, c.whole) << (c.line ? c.line : "null");
     }
     EXPECT_EQ(formatTempRange(12.3456789, 40, 1), "min:12.3457,max:40,typ:1\n");
-    TempRange back = parseTempRange(formatTempRange(12.3456789, -0.5, 0).c_str(), 0, 0);
-    EXPECT_EQ(back.min, 12.3457);
-    EXPECT_EQ(back.max, -0.5);
+    TempRange back = parseTempRange(formatTempRange(-0.5, 12.3456789, 0).c_str(), 0, 0);
+    EXPECT_EQ(back.min, -0.5);
+    EXPECT_EQ(back.max, 12.3457);
 }
 
 TEST_F(FolderOpening, ConvertedFolderOpensWithTitleNavigatorAndRange)
@@ -529,3 +541,107 @@ TEST_F(FolderOpening, StoredAnalysisAreaIsClosedAgainOnOpening)
 }
 
 }  // namespace
+
+namespace {
+
+std::string listEntry(int id, int picture, int hotspot)
+{
+    char line[128];
+    snprintf(line, sizeof line, "hotspotId : %d, viewRatio : 1.000000, picnum : %d, hotnum : %d, bestpicnum : %d\n",
+             id, picture, hotspot, picture);
+    return line;
+}
+
+size_t lineCount(const std::string& text)
+{
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+}  // namespace
+
+// A report list the opening could not read whole stays byte for byte
+// through the opening, its drawing (which renews the picks' numbers) and
+// the close; the operator's first pick keeps it as ".bak" and writes the
+// list anew.
+TEST_F(FolderOpening, AReportListNotReadWholeIsKeptUntilThePickAfterIt)
+{
+    // Unique numbers run from the last picture: hotspot 2-0 is 0, 0-0 is 1.
+    const std::string hotspots = "0-0,x:4,y:4,enable:2\n2-0,x:28,y:20,enable:2\n";
+    const struct {
+        const char* name;
+        std::string hotspots;
+        std::string list;
+        size_t linesAfterPick;
+    } cases[] = {
+        // The first entry's number is out of date, so the drawing renews it.
+        {"a damaged line", hotspots,
+         listEntry(0, 0, 0) + "hotspotId : x\n" + listEntry(0, 2, 0) + listEntry(1, 0, 0), 2},
+        {"entries beyond a hotspot file cut short", "0-0,x:4,y:4,enable:2\n2-0,x:2",
+         listEntry(1, 2, 0) + listEntry(0, 0, 1), 1},
+    };
+    const std::wstring other = convertedFolder(L"other", surveySpec(2));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = convertedFolder(L"list", surveySpec(3));
+        const std::wstring cache = path + L"\\cache";
+        CreateDirectoryW(cache.c_str(), nullptr);
+        const std::wstring list = cache + L"\\Hotspot_Id_List.txt";
+        ASSERT_TRUE(writeFileBytes(cache + L"\\Tavrelo_Hotspot.txt", c.hotspots));
+        ASSERT_TRUE(writeFileBytes(list, c.list));
+
+        open(path);
+        window->canvasUpdate();
+        EXPECT_TRUE(window->saveAll());
+        open(other);
+        EXPECT_EQ(readFileBytes(list), c.list) << "an opening and a close";
+        EXPECT_FALSE(existFile((list + L".bak").c_str()));
+
+        open(path);
+        const int picked = uniqueHotspotOf(c.linesAfterPick == 2 ? 2 : 0, 0);
+        ASSERT_GE(picked, 0);
+        Vector2D at = result->getAllHotspotPos(picked);
+        window->gpsPosToPixel(at.x, at.y, &window->mouseX, &window->mouseY);
+        {
+            HeldKey ctrl(VK_CONTROL, false);
+            EXPECT_TRUE(window->canvas_Main_DefaultOnDblClick());
+        }
+        EXPECT_EQ(readFileBytes(list + L".bak"), c.list) << "the original kept";
+        EXPECT_EQ(lineCount(readFileBytes(list)), c.linesAfterPick);
+        EXPECT_EQ(window->getHotspotIdListSize(), static_cast<int>(c.linesAfterPick));
+    }
+}
+
+// A "TempRange.txt" whose range no colour scale had opens with the data's
+// range and stays as it is through the close; the operator's edit of the
+// scale keeps it as ".bak" and writes the new range.
+TEST_F(FolderOpening, ATempRangeBeyondTemperaturesOrInvertedIsKeptUntilTheScaleIsEdited)
+{
+    const std::wstring other = convertedFolder(L"other", surveySpec(2));
+    for (const char* line : {"min:1e308,max:-1e308,typ:1\r\n", "min:30,max:10,typ:1\r\n"}) {
+        SCOPED_TRACE(line);
+        const std::wstring path = convertedFolder(L"range", surveySpec(3));
+        open(path);
+        open(other);
+        const std::wstring file = path + L"\\cache\\TempRange.txt";
+        ASSERT_TRUE(writeFileBytes(file, line));
+
+        open(path);
+        EXPECT_DOUBLE_EQ(window->getControlPanel()->getHueTempMin(), result->getTempMin());
+        EXPECT_DOUBLE_EQ(window->getControlPanel()->getHueTempMax(), result->getTempMax());
+        EXPECT_EQ(window->getControlPanel()->getInfraredType(), 0);
+        EXPECT_TRUE(window->saveAll());
+        open(other);
+        EXPECT_EQ(readFileBytes(file), line) << "an opening and a close";
+        EXPECT_FALSE(existFile((file + L".bak").c_str()));
+
+        open(path);
+        HWND maxBox = FindWindowExW(window->getControlPanel()->getStatusPanel()->getColorPanel()->getHandle(),
+                                    nullptr, L"Edit", nullptr);
+        typeAndEnter(maxBox, L"60");
+        pump(100);
+        EXPECT_EQ(readFileBytes(file + L".bak"), line) << "the original kept";
+        std::string written = formatTempRange(result->getTempMin(), 60, 0);
+        written.insert(written.size() - 1, "\r");
+        EXPECT_EQ(readFileBytes(file), written);
+    }
+}

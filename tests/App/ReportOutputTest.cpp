@@ -235,6 +235,38 @@ TEST_F(ReportOutputTest, EveryFailedDataFileIsToldAndNothingOpens)
     EXPECT_TRUE(openedWorkbooks(log).empty());
 }
 
+// Each file of the report goes to a new file beside it that then takes its
+// place: when the new file cannot be made, the file written before stays as
+// it was and the report is told as not made.
+TEST_F(ReportOutputTest, AFileThatCannotBeReplacedKeepsItsEarlierContent)
+{
+    struct Case {
+        const wchar_t* name;
+        bool inCache;
+        bool inCustomerStep;
+    } cases[] = {
+        {L"点検報告.xlsm", false, false},           {L"FilePath.txt", false, false},
+        {L"AddDataInfo.csv", false, false},       {L"Result_Report2_Data.txt", false, false},
+        {L"Result_Report2_Data.txt", true, false}, {L"CustomerInfo.csv", true, true},
+    };
+    for (const Case& c : cases) {
+        const std::wstring path = c.inCache ? cacheFile(c.name) : reports->file(c.name);
+        const std::wstring blocked = path + L".tmp";
+        ASSERT_TRUE(writeFileBytes(path, "earlier\n")) << c.inCache;
+        ASSERT_TRUE(CreateDirectoryW(blocked.c_str(), nullptr)) << c.inCache;
+        const bool overwrite = path == report;
+        EXPECT_FALSE(runReport([&](DialogDriver& d) { answer716(d); }, overwrite, c.inCustomerStep ? 2 : 3))
+            << c.inCache;
+        ASSERT_EQ(boxes.size(), overwrite ? 2u : 1u) << c.inCache;
+        EXPECT_EQ(boxes.back(), resourceText(716)) << c.inCache;
+        EXPECT_EQ(readFileBytes(path), "earlier\n") << c.inCache;
+        RemoveDirectoryW(blocked.c_str());
+        DeleteFileW(path.c_str());
+    }
+    Sleep(300);
+    EXPECT_TRUE(openedWorkbooks(log).empty());
+}
+
 TEST_F(ReportOutputTest, APlantTooLargeForItsCompositeIsTold)
 {
     InternalPositionInfo moved;
@@ -336,6 +368,36 @@ TEST_F(ManagementOutputTest, ExtensionsDecideWhatIsWritten)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], resourceText(716));
     EXPECT_FALSE(existFile(reports->file(L"filePath2.txt").c_str()));
+    Sleep(300);
+    EXPECT_TRUE(openedWorkbooks(log).empty());
+}
+
+// The count list, the management workbook and its path list go through a
+// new file too: one that cannot be made keeps the earlier file.
+TEST_F(ManagementOutputTest, AFileThatCannotBeReplacedKeepsItsEarlierContent)
+{
+    const struct {
+        const wchar_t* output;
+        const wchar_t* blocked;
+        int box;
+    } cases[] = {
+        {L"counts.csv", L"counts.csv", 816},
+        {L"管理番号.xlsm", L"管理番号.xlsm", 716},
+        {L"管理番号.xlsm", L"filePath2.txt", 716},
+    };
+    for (const auto& c : cases) {
+        const std::wstring path = reports->file(c.blocked);
+        const std::wstring blocked = path + L".tmp";
+        ASSERT_TRUE(writeFileBytes(path, "earlier\n"));
+        ASSERT_TRUE(CreateDirectoryW(blocked.c_str(), nullptr));
+        EXPECT_FALSE(run(reports->file(c.output), [&](DialogDriver& d) { d.answerBox(window->getHandle(), IDOK); }))
+            << c.blocked;
+        ASSERT_EQ(boxes.size(), 1u) << c.blocked;
+        EXPECT_EQ(boxes[0], resourceText(c.box)) << c.blocked;
+        EXPECT_EQ(readFileBytes(path), "earlier\n") << c.blocked;
+        RemoveDirectoryW(blocked.c_str());
+        DeleteFileW(path.c_str());
+    }
     Sleep(300);
     EXPECT_TRUE(openedWorkbooks(log).empty());
 }

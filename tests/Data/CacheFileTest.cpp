@@ -105,4 +105,84 @@ TEST_F(CacheFileRule, aFolderInThePlaceOfTheFileIsUnreadableAndFailsToSave)
     EXPECT_FALSE(exists(path + L".tmp"));
 }
 
+// A close used to rewrite every file it had read, so a file that another
+// program held, or a full disk, failed the save of data that never changed.
+TEST_F(CacheFileRule, aFileThatHoldsTheTextIsNotWrittenAgain)
+{
+    enum class Block { None, TemporaryFolder, HeldUnshared };
+    const struct {
+        const char* onDisk;
+        const char* text;
+        Block block;
+        bool saved;
+        bool written;
+    } cases[] = {
+        {"a\r\nb\r\n", "a\nb\n", Block::TemporaryFolder, true, false},
+        {"", "", Block::TemporaryFolder, true, false},
+        {"a\r\nb\r\n", "a\nc\n", Block::TemporaryFolder, false, false},
+        // The same lines with bare LF: the text mode would write CR LF.
+        {"a\nb\n", "a\nb\n", Block::TemporaryFolder, false, false},
+        {"a\r\nb\r\n", "a\nb\n", Block::None, true, false},
+        {"a\r\n", "a\nb\n", Block::None, true, true},
+        // A file that cannot be read for comparing is written as before.
+        {"a\r\nb\r\n", "a\nb\n", Block::HeldUnshared, false, false},
+    };
+    const std::wstring temporary = path + L".tmp";
+    for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+        const auto& c = cases[k];
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(writeFileBytes(path, c.onDisk));
+        readAs(true);
+        WIN32_FILE_ATTRIBUTE_DATA info;
+        ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info));
+        const FILETIME before = info.ftLastWriteTime;
+        Sleep(20);
+        if (c.block == Block::TemporaryFolder) {
+            ASSERT_TRUE(CreateDirectoryW(temporary.c_str(), nullptr));
+        }
+        HANDLE held = c.block == Block::HeldUnshared
+                          ? CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                          : INVALID_HANDLE_VALUE;
+        if (c.block == Block::HeldUnshared) {
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        EXPECT_EQ(saveCacheFile(state, path.c_str(), c.text), c.saved);
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        RemoveDirectoryW(temporary.c_str());
+        ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info));
+        EXPECT_EQ(CompareFileTime(&before, &info.ftLastWriteTime) != 0, c.written);
+        EXPECT_EQ(readFileBytes(path), c.written ? "a\r\nb\r\n" : c.onDisk);
+        // The file still describes the data, whether written or left.
+        if (c.saved) {
+            EXPECT_EQ(state.read(), CacheRead::Whole);
+            EXPECT_FALSE(state.changed());
+        }
+        EXPECT_FALSE(exists(backup));
+    }
+}
+
+// The comparison does not trust the change flag: data changed and changed
+// back leave the file alone, and a damaged file that already holds the text
+// needs no copy.
+TEST_F(CacheFileRule, aChangedOrDamagedStateStillCompares)
+{
+    ASSERT_TRUE(writeFileBytes(path, "a\r\n"));
+    readAs(true);
+    state.noteChange();
+    const std::wstring temporary = path + L".tmp";
+    ASSERT_TRUE(CreateDirectoryW(temporary.c_str(), nullptr));
+    EXPECT_TRUE(saveCacheFile(state, path.c_str(), "a\n"));
+    EXPECT_FALSE(state.changed());
+    EXPECT_EQ(state.read(), CacheRead::Whole);
+
+    readAs(false);
+    state.noteChange();
+    EXPECT_TRUE(saveCacheFile(state, path.c_str(), "a\n"));
+    EXPECT_EQ(state.read(), CacheRead::Whole);
+    EXPECT_FALSE(exists(backup));
+    EXPECT_EQ(readFileBytes(path), "a\r\n");
+    RemoveDirectoryW(temporary.c_str());
+}
+
 }  // namespace

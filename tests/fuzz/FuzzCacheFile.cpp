@@ -1,13 +1,15 @@
 // libFuzzer target: the parser of one cache file, chosen when building with
 // -DCACHE_FILE=<name> (positions, camera, hotspots, links, blocks, area,
-// panel_temps). Each checks what its parser promises about the records it
-// gives back; a broken promise traps.
+// panel_temps, report_list, temp_range). Each checks what its parser
+// promises about the records it gives back; a broken promise traps.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "CacheParsers.h"
+#include "FolderOpening.h"
+#include "HotspotIdListParser.h"
 
 namespace {
 
@@ -110,6 +112,28 @@ void panel_temps(const uint8_t* data, size_t size)
     for (size_t i = 0; i < kPictures; ++i)
         require(std::isnan(out.max[i]) || (out.max[i] >= CacheLimits::kTemperatureMin - 1e-3 &&
                                           out.max[i] <= CacheLimits::kTemperatureMax + 1e-3));
+}
+
+void report_list(const uint8_t* data, size_t size)
+{
+    const int uniqueCount = 10;
+    std::vector<HotspotIdList> out;
+    parseHotspotIdListFile(data, size, kHotspotCounts, uniqueCount, &out);
+    for (const HotspotIdList& e : out)
+        require(e.picnum >= 0 && static_cast<size_t>(e.picnum) < kPictures && e.hotnum >= 0 &&
+                e.hotnum < kHotspotCounts[e.picnum] && e.hotspotId >= 0 && e.hotspotId < uniqueCount &&
+                e.viewRatio > 0 && std::isfinite(e.viewRatio));
+    // Every entry comes from a line of its own.
+    require(out.size() <= size / 69 + 1);
+}
+
+void temp_range(const uint8_t* data, size_t size)
+{
+    const double dataMin = 12.5, dataMax = 41.25;
+    const TempRange r = parseTempRange(data, size, dataMin, dataMax);
+    require(r.type == 0 || r.type == 1);
+    require(r.min >= CacheLimits::kTemperatureMin && r.max <= CacheLimits::kTemperatureMax && r.min <= r.max);
+    require(!r.whole || size > 0);
 }
 
 }  // namespace

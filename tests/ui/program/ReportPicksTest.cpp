@@ -4,7 +4,8 @@
 // again keeps one entry, Ctrl on another hotspot leaves it, and the
 // report's details and crops are those of the group, not of the hotspot
 // that took the pick's old number. And a folder opened after one with picks
-// shows none of them unless it has its own.
+// shows none of them unless it has its own. A list file with a damaged line
+// stays as it is until the first pick after it, which keeps a copy.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -349,4 +350,56 @@ TEST_F(ReportPicks, AFolderOpenedAfterOneWithPicksShowsNoneOfThem)
     // The first folder's own list comes back with it.
     ASSERT_TRUE(run.openFolder(folder, 120000));
     EXPECT_TRUE(ui::waitUntil([&] { return bestPictureDots() > 0; }, 5000));
+}
+
+// A list with a damaged line, whose first entry carries an out-of-date
+// number that the drawing renews: an opening and a close leave it byte for
+// byte; the first pick after it keeps it as ".bak" and writes the list anew.
+// An inverted colour-scale range beside it opens as the data's range and
+// stays as it is too.
+TEST_F(ReportPicks, ADamagedListStaysThroughAnOpeningAndThePickAfterItKeepsACopy)
+{
+    // The colour scale as the data's range sets it.
+    auto fields = [&] {
+        std::vector<std::wstring> texts;
+        for (HWND edit : ui::findAll(window, ui::byClass(L"Edit")))
+            texts.push_back(ui::text(edit));
+        return texts;
+    };
+    const std::vector<std::wstring> dataRange = fields();
+    second = L"C:\\vt25q_" + std::to_wstring(GetCurrentProcessId());
+    std::filesystem::remove_all(second);
+    CreateDirectoryW(second.c_str(), nullptr);
+    ASSERT_TRUE(writePlantFolder(second, makePlant(spec)));
+    ASSERT_TRUE(run.openFolder(second, 120000));
+    const std::wstring list = folder + L"\\cache\\Hotspot_Id_List.txt";
+    const std::string damaged = "hotspotId : 0, viewRatio : 1.000000, picnum : 1, hotnum : 0, bestpicnum : 1\r\n"
+                                "hotspotId : x\r\n"
+                                "hotspotId : 0, viewRatio : 1.000000, picnum : 2, hotnum : 0, bestpicnum : 2\r\n"
+                                "hotspotId : 2, viewRatio : 1.000000, picnum : 1, hotnum : 1, bestpicnum : 1\r\n";
+    ASSERT_TRUE(writeFileBytes(list, damaged));
+    // A colour scale running backwards is no range: the data's range shows.
+    const std::wstring range = folder + L"\\cache\\TempRange.txt";
+    const std::string inverted = "min:30,max:10,typ:1\r\n";
+    ASSERT_TRUE(writeFileBytes(range, inverted));
+
+    ASSERT_TRUE(run.openFolder(folder, 120000));
+    EXPECT_EQ(rings(kListedRings, 1).size(), 1u) << "the entry before the damaged line";
+    EXPECT_EQ(fields(), dataRange);
+    std::vector<POINT> unlisted = rings(kUnlistedRings, 2);
+    screenshot(L"picks-damaged-list");
+    ASSERT_EQ(unlisted.size(), 2u);
+    ASSERT_TRUE(run.openFolder(second, 120000));
+    EXPECT_EQ(listFile(), damaged) << "an opening, its drawing and the close";
+    EXPECT_EQ(readFileBytes(range), inverted);
+    EXPECT_EQ(GetFileAttributesW((list + L".bak").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    ASSERT_TRUE(run.openFolder(folder, 120000));
+    unlisted = rings(kUnlistedRings, 2);
+    ASSERT_EQ(unlisted.size(), 2u);
+    ASSERT_TRUE(ui::sendDoubleClick(canvas, unlisted[0].x, unlisted[0].y));
+    ASSERT_TRUE(ui::waitUntil([&] { return lineCount(listFile()) == 2; }, 5000)) << listFile();
+    EXPECT_EQ(readFileBytes(list + L".bak"), damaged) << "the original kept";
+    EXPECT_EQ(rings(kListedRings, 2).size(), 2u);
+    screenshot(L"picks-after-damaged-list");
 }
