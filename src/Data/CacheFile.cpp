@@ -15,9 +15,66 @@ bool exists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::wstring backupPath(const wchar_t* path)
+// Names a file's backups may take, in order: "<name>.bak", "<name>.1.bak",
+// "<name>.2.bak", ...; past the last a damaged file is not overwritten.
+const int kBackupNames = 100;
+
+std::wstring backupPath(const wchar_t* path, int k)
 {
-    return std::wstring(path) + L".bak";
+    return std::wstring(path) + (k == 0 ? L"" : L"." + std::to_wstring(k)) + L".bak";
+}
+
+// The size of the file at `path`; false for a folder or no file.
+bool fileSize(const std::wstring& path, uint64_t* size)
+{
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info)
+        || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    *size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return true;
+}
+
+bool sameBytes(const std::wstring& a, const std::wstring& b)
+{
+    uint64_t sizeA = 0, sizeB = 0;
+    if (!fileSize(a, &sizeA) || !fileSize(b, &sizeB) || sizeA != sizeB)
+        return false;
+    std::vector<uint8_t> bytesA, bytesB;
+    return readTextFileBytes(a.c_str(), &bytesA) == FileBytes::Read
+           && readTextFileBytes(b.c_str(), &bytesB) == FileBytes::Read && bytesA == bytesB;
+}
+
+// Copies the file at `path` to the free name `backup` through a temporary
+// file that takes the name only once it is as long as the original: a copy
+// cut short (a full disk leaves an empty one) never stands as the backup,
+// and a name taken meanwhile is not replaced.
+bool copyAsBackup(const std::wstring& path, const std::wstring& backup)
+{
+    const std::wstring temporary = backup + L".tmp";
+    uint64_t size = 0, copied = 0;
+    const bool ok = fileSize(path, &size) && CopyFileW(path.c_str(), temporary.c_str(), FALSE)
+                    && fileSize(temporary, &copied) && copied == size
+                    && MoveFileExW(temporary.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH);
+    if (!ok)
+        DeleteFileW(temporary.c_str());
+    return ok;
+}
+
+// Keeps the file at `path` under the first free backup name; every taken
+// name (an earlier backup, a folder, anything) stays as it is. A file that
+// the newest backup already holds byte for byte (a save that failed after
+// its backup) is kept already. False when no whole copy could be made.
+bool keepBackup(const wchar_t* path)
+{
+    std::wstring newest;
+    for (int k = 0; k < kBackupNames; ++k) {
+        const std::wstring name = backupPath(path, k);
+        if (!exists(name))
+            return (!newest.empty() && sameBytes(path, newest)) || copyAsBackup(path, name);
+        newest = name;
+    }
+    return false;
 }
 
 // The bytes that replaceFile in text mode puts on disk for `text`: each
@@ -85,7 +142,7 @@ bool CacheFileState::mayWrite(const wchar_t* path) const
 
 bool CacheFileState::needsBackup(const wchar_t* path) const
 {
-    return describes(path) && !readWhole() && changed() && exists(path) && !exists(backupPath(path));
+    return describes(path) && !readWhole() && changed() && exists(path);
 }
 
 void CacheFileState::setWritten(const wchar_t* path)
@@ -123,7 +180,7 @@ bool saveCacheFile(CacheFileState& state, const wchar_t* path, const std::string
         state.setWritten(path);
         return true;
     }
-    if (state.needsBackup(path) && !CopyFileW(path, backupPath(path).c_str(), TRUE))
+    if (state.needsBackup(path) && !keepBackup(path))
         return false;
     if (!replaceFile(path, text, true))
         return false;

@@ -1,8 +1,10 @@
 // Reading and writing the cache files under one rule: a file that exists but
 // was not read whole is never overwritten unless the data it holds have been
-// changed since; when it is, the old file is first kept beside it as
-// "<name>.bak" (once: an earlier ".bak" is kept, not replaced). A file that
-// was missing, or read whole, is written as before.
+// changed since; when it is, the old file is first kept beside it under the
+// first free name of "<name>.bak", "<name>.1.bak", "<name>.2.bak", ... (an
+// earlier backup is never replaced, and a name counts as a backup only once
+// it holds a whole copy). A file that was missing, or read whole, is written
+// as before.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -44,7 +46,7 @@ public:
     // Called by every edit of the data the file holds; any thread.
     void noteChange() { dirty.store(true); }
     // The rule for a save to `path`: whether it may be written at all, and
-    // whether the old file must first be kept as ".bak".
+    // whether the old file must first be kept as a backup.
     bool mayWrite(const wchar_t* path) const;
     bool needsBackup(const wchar_t* path) const;
     // Called after a complete write: the file now holds the data.
@@ -80,10 +82,11 @@ bool replaceFile(const wchar_t* path, const std::string& bytes, bool textMode);
 // `path` under the rule of `state`. When the rule keeps the file, or the
 // file already holds exactly the bytes the text would give, nothing is
 // written and the result is true (after the second, the state records the
-// file as written). Otherwise the old file is kept as ".bak"
-// where the rule asks for it, and the text goes to a new file beside `path`
-// that then replaces it, so a failed write never leaves a partial file.
-// False when any step fails; `path` then keeps its previous content.
+// file as written). Otherwise the old file is kept under its next free
+// backup name where the rule asks for it, and the text goes to a new file
+// beside `path` that then replaces it, so a failed write never leaves a
+// partial file. False when any step fails (no whole backup could be made,
+// or no backup name is free); `path` then keeps its previous content.
 bool saveCacheFile(CacheFileState& state, const wchar_t* path, const std::string& text);
 
 // Appends printf-formatted text to `text`.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <string>
@@ -17,16 +18,17 @@ const int kVisibleWidth = 1600;
 const int kVisibleHeight = 1200;
 const double kMaxRatio = 10;
 
-// Locks all pixels of a bitmap as 32-bit ARGB for the scope's lifetime.
+// Locks all pixels of a bitmap in the given format (32-bit ARGB unless
+// said) for the scope's lifetime.
 class LockedPixels {
 public:
-    LockedPixels(Gdiplus::Bitmap* bitmap, UINT mode) : bitmap_(bitmap)
+    LockedPixels(Gdiplus::Bitmap* bitmap, UINT mode, Gdiplus::PixelFormat format = PixelFormat32bppARGB)
+        : bitmap_(bitmap)
     {
         if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok)
             return;
         Gdiplus::Rect all(0, 0, static_cast<INT>(bitmap->GetWidth()), static_cast<INT>(bitmap->GetHeight()));
-        locked_ = all.Width > 0 && all.Height > 0 &&
-                  bitmap->LockBits(&all, mode, PixelFormat32bppARGB, &data_) == Gdiplus::Ok;
+        locked_ = all.Width > 0 && all.Height > 0 && bitmap->LockBits(&all, mode, format, &data_) == Gdiplus::Ok;
     }
     ~LockedPixels()
     {
@@ -39,10 +41,8 @@ public:
     bool ok() const { return locked_; }
     int width() const { return static_cast<int>(data_.Width); }
     int height() const { return static_cast<int>(data_.Height); }
-    uint32_t* row(int y) const
-    {
-        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(data_.Scan0) + static_cast<ptrdiff_t>(y) * data_.Stride);
-    }
+    uint32_t* row(int y) const { return reinterpret_cast<uint32_t*>(bytes(y)); }
+    uint8_t* bytes(int y) const { return static_cast<uint8_t*>(data_.Scan0) + static_cast<ptrdiff_t>(y) * data_.Stride; }
 
 private:
     Gdiplus::Bitmap* bitmap_;
@@ -122,8 +122,28 @@ int Graphics::GetEncoderClsid(const wchar_t* mimeType, CLSID* clsid)
     return -1;
 }
 
+namespace {
+
+// Blue, green and red as they lie in a 24-bit bitmap.
+cv::Mat copiedRgb24(Gdiplus::Bitmap* bitmap)
+{
+    LockedPixels pixels(bitmap, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB);
+    if (!pixels.ok())
+        return cv::Mat();
+    cv::Mat out(pixels.height(), pixels.width(), CV_8UC3);
+    for (int y = 0; y < pixels.height(); ++y)
+        std::memcpy(out.ptr<uint8_t>(y), pixels.bytes(y), static_cast<size_t>(pixels.width()) * 3);
+    return out;
+}
+
+}  // namespace
+
 cv::Mat Graphics::toCVMatrix(Gdiplus::Bitmap* bitmap)
 {
+    // Wine converts a 24-bit bitmap (what JPEG and PNG files decode to)
+    // locked as 32-bit ARGB pixel by pixel, slower than decoding the file.
+    if (bitmap && bitmap->GetLastStatus() == Gdiplus::Ok && bitmap->GetPixelFormat() == PixelFormat24bppRGB)
+        return copiedRgb24(bitmap);
     LockedPixels pixels(bitmap, Gdiplus::ImageLockModeRead);
     if (!pixels.ok())
         return cv::Mat();

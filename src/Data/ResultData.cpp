@@ -258,10 +258,12 @@ bool ResultData::readResultFile(const wchar_t* folder)
 
     if (!pictures.empty()) {
         // "FlightData.txt" follows the result file; one that lists fewer
-        // pictures than the folder has must not replace a whole one.
-        std::wstring flightFile = std::wstring(cachePath) + L"\\FlightData.txt";
-        if (!existFile(flightFile.c_str()) || (offsetRejected && !resultFileShort))
+        // pictures than the folder has must not replace a whole one. A
+        // failed write shows when the report names the file.
+        if (offsetRejected && !resultFileShort)
             saveFlightData();
+        else
+            ensureFlightData();
     }
     return true;
 }
@@ -303,19 +305,28 @@ int ResultData::getErrornumber(int n) const
     return PositionValid;
 }
 
-void ResultData::saveFlightData()
+bool ResultData::saveFlightData()
 {
     if (!cachePath)
-        return;
+        return false;
     const std::wstring path = std::wstring(cachePath) + L"\\FlightData.txt";
-    FILE* file = _wfopen(path.c_str(), L"wt");
-    if (!file)
-        return;
+    std::string text;
     char line[kResultLineSize];
     for (const GPSPictureInfo& p : pictures)
         if (formatFlightDataLine(p, line, sizeof line))
-            fputs(line, file);
-    fclose(file);
+            text += line;
+    return replaceFile(path.c_str(), text, true);
+}
+
+bool ResultData::ensureFlightData()
+{
+    if (!cachePath)
+        return false;
+    const std::wstring path = std::wstring(cachePath) + L"\\FlightData.txt";
+    std::vector<uint8_t> bytes;
+    if (readTextFileBytes(path.c_str(), &bytes) == FileBytes::Read && !bytes.empty())
+        return true;
+    return saveFlightData();
 }
 
 double ResultData::getPictureRatio(int width, double angle, double height, double value) const

@@ -57,7 +57,12 @@ public:
     int getResultLineCount() const { return static_cast<int>(pictures.size()); }
     int getFrameCount() const { return frameCount; }
 
-    void saveFlightData();
+    // Writes "FlightData.txt" of the cache folder through a new file beside
+    // it; false when it could not be written (the old file then stays).
+    bool saveFlightData();
+    // Writes it when it is missing, empty or unreadable (an opening on a
+    // full disk leaves none): true when a readable one is there.
+    bool ensureFlightData();
 
     int getInfraredWidth() const { return infraredWidth; }
     int getInfraredHeight() const { return infraredHeight; }

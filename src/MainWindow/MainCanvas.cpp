@@ -1,8 +1,13 @@
 // The main canvas and its picture drawing.
 #include "MainCanvas.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "Globals.h"
 #include "Graphics.h"
@@ -77,29 +82,79 @@ double stretchFor(double ratio)
 
 }  // namespace
 
+namespace {
+
+// A picture in view as the cache is asked for it.
+struct PictureRequest {
+    int i;
+    std::unique_ptr<wchar_t[]> path;
+    double ratio;
+    double direction;
+    // The cache holds the picture as asked for: nothing to prepare.
+    bool held;
+};
+
+// Prepares the pictures of requests[first, first + size) that the cache
+// does not hold, side by side: decoding, scaling and turning are nearly all
+// of a drawing's time, and the cache and the DIBs stay on this thread.
+void prepareBatch(const std::vector<PictureRequest>& requests, int first, int size, int type,
+                  std::vector<std::unique_ptr<Gdiplus::Bitmap>>& prepared)
+{
+#pragma omp parallel for schedule(dynamic)
+    for (int k = 0; k < size; ++k) {
+        const PictureRequest& request = requests[static_cast<size_t>(first + k)];
+        try {
+            if (!request.held && request.path)
+                prepared[static_cast<size_t>(k)].reset(
+                    loadBitmap(request.path.get(), request.ratio, -request.direction, type));
+        } catch (...) {
+            prepared[static_cast<size_t>(k)].reset();
+        }
+    }
+}
+
+}  // namespace
+
 void MainCanvas::drawPictureAll(int type)
 {
     ViewBatch batch;
     MainWindow* window = MainWindow::getInstance();
     if (!result || !window)
         return;
-    HDC target = getBackBuffer();
-    HDC source = CreateCompatibleDC(target);
-    Picdat.beginPass();
+    std::vector<PictureRequest> requests;
     int count = result->getDataCount();
     for (int i = 0; i < count; ++i) {
         if (window->excludePicture(i, type))
             continue;
-        double s = window->getPictureRatio(i);
-        double theta = window->getDirection(i);
         wchar_t* path = nullptr;
         result->getFilePath(i, type, &path);
-        const CachedPicture* picture =
-            Picdat.get(i, path, type, s, theta, [&]() { return path ? loadBitmap(path, s, -theta, type) : nullptr; });
-        delete[] path;
-        int px, py;
-        window->gpsPosToPixel(i, &px, &py);
-        blendCentred(target, source, picture, px, py, stretchFor(s));
+        PictureRequest request{i, std::unique_ptr<wchar_t[]>(path), window->getPictureRatio(i),
+                               window->getDirection(i), false};
+        request.held = Picdat.holds(i, path, type, request.ratio, request.direction);
+        requests.push_back(std::move(request));
+    }
+    HDC target = getBackBuffer();
+    HDC source = CreateCompatibleDC(target);
+    Picdat.beginPass();
+    // A few pictures a thread at a time: only one batch of prepared
+    // bitmaps is held beside the cache. They are drawn in list order, later
+    // pictures over earlier ones.
+    const int total = static_cast<int>(requests.size());
+    const int batchSize = 4 * std::max(1, omp_get_max_threads());
+    std::vector<std::unique_ptr<Gdiplus::Bitmap>> prepared(static_cast<size_t>(std::min(batchSize, total)));
+    for (int first = 0; first < total; first += batchSize) {
+        const int size = std::min(batchSize, total - first);
+        prepareBatch(requests, first, size, type, prepared);
+        for (int k = 0; k < size; ++k) {
+            const PictureRequest& request = requests[static_cast<size_t>(first + k)];
+            std::unique_ptr<Gdiplus::Bitmap>& bitmap = prepared[static_cast<size_t>(k)];
+            const CachedPicture* picture = Picdat.get(request.i, request.path.get(), type, request.ratio,
+                                                      request.direction, [&]() { return bitmap.release(); });
+            bitmap.reset();
+            int px, py;
+            window->gpsPosToPixel(request.i, &px, &py);
+            blendCentred(target, source, picture, px, py, stretchFor(request.ratio));
+        }
     }
     DeleteDC(source);
     Picdat.finish();

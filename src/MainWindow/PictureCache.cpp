@@ -4,10 +4,6 @@
 
 PictureCache Picdat;
 
-namespace {
-
-}  // namespace
-
 CachedPicture toCachedPicture(Gdiplus::Bitmap* bitmap)
 {
     CachedPicture picture;
@@ -79,9 +75,9 @@ const CachedPicture* PictureCache::get(int i, const wchar_t* path, int type, dou
         entries.resize(static_cast<size_t>(i) + 1);
     Entry& entry = entries[static_cast<size_t>(i)];
     entry.used = pass;
-    const wchar_t* file = path ? path : L"";
-    if (entry.type == type && entry.ratio == ratio && entry.direction == direction && entry.path == file)
+    if (holds(i, path, type, ratio, direction))
         return entry.picture.dib ? &entry.picture : nullptr;
+    const wchar_t* file = path ? path : L"";
     drop(entry);
     Gdiplus::Bitmap* bitmap = prepare();
     ++loads;
@@ -94,6 +90,15 @@ const CachedPicture* PictureCache::get(int i, const wchar_t* path, int type, dou
     entry.ratio = ratio;
     entry.direction = direction;
     return entry.picture.dib ? &entry.picture : nullptr;
+}
+
+bool PictureCache::holds(int i, const wchar_t* path, int type, double ratio, double direction) const
+{
+    if (i < 0 || static_cast<size_t>(i) >= entries.size())
+        return false;
+    const Entry& entry = entries[static_cast<size_t>(i)];
+    return entry.type == type && entry.ratio == ratio && entry.direction == direction &&
+           entry.path == (path ? path : L"");
 }
 
 void PictureCache::finish()

@@ -42,6 +42,8 @@ public:
     // match; null without a picture.
     const CachedPicture* get(int i, const wchar_t* path, int type, double ratio, double direction,
                          const std::function<Gdiplus::Bitmap*()>& prepare);
+    // Whether get() with this request would reuse the entry, not prepare.
+    bool holds(int i, const wchar_t* path, int type, double ratio, double direction) const;
     // Ends the drawing: while over the bound, drops the bitmaps of pictures
     // not in view, the longest unused first.
     void finish();

@@ -107,7 +107,8 @@ void MainWindow::detectHotspot(bool ask)
         return;
     }
     std::wstring hotspots = result->getHotspotFileName();
-    if (!result->saveHotspot(hotspots.c_str()))
+    const bool hotspotsSaved = result->saveHotspot(hotspots.c_str());
+    if (!hotspotsSaved)
         failed.push_back(hotspots);
     std::wstring panelTemperatures = result->getTempDataFileName();
     if (!result->savePanelTemp(panelTemperatures.c_str()))
@@ -117,8 +118,10 @@ void MainWindow::detectHotspot(bool ask)
         failed.push_back(result->getFileHotspotIdList());
     if (hotspotLinker) {
         hotspotLinker->clear();
+        // The link file keeps naming the hotspots of the file beside it
+        // until the new hotspots are saved.
         std::wstring links = linkFile();
-        if (!hotspotLinker->saveTo(links.c_str()))
+        if (!hotspotsSaved || !hotspotLinker->saveTo(links.c_str()))
             failed.push_back(links);
     }
     reportSaveFailures(failed);
@@ -192,10 +195,12 @@ bool MainWindow::saveHotspotsAndLinks(bool withList)
         return false;
     std::vector<std::wstring> failed;
     std::wstring hotspots = result->getHotspotFileName();
-    if (!result->saveHotspot(hotspots.c_str()))
+    const bool hotspotsSaved = result->saveHotspot(hotspots.c_str());
+    if (!hotspotsSaved)
         failed.push_back(hotspots);
+    // Links are saved only beside the hotspots they name.
     std::wstring links = linkFile();
-    if (hotspotLinker && !hotspotLinker->saveTo(links.c_str()))
+    if (hotspotLinker && (!hotspotsSaved || !hotspotLinker->saveTo(links.c_str())))
         failed.push_back(links);
     if (withList && !saveHotspotIdList())
         failed.push_back(result->getFileHotspotIdList());

@@ -6,9 +6,15 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -263,6 +269,258 @@ std::wstring copied(const wchar_t* text)
     return text ? text : L"";
 }
 
+// The decoded pictures the crops draw from, by kind (0 visible, 1 infrared)
+// and picture index, so that the hotspots that share a picture read and
+// decode it once. Filled on one thread, then read from any; a picture not
+// held is read from its file. The pictures handed out share their pixels
+// with the store: callers replace them, never write into them.
+class CropPictures {
+public:
+    // Holds exactly the pictures of `wanted` of that kind: decodes those
+    // not held yet side by side and lets the others go.
+    void hold(int kind, const std::set<int>& wanted)
+    {
+        std::map<int, cv::Mat>& pictures = held[kind];
+        for (auto it = pictures.begin(); it != pictures.end();)
+            it = wanted.count(it->first) ? std::next(it) : pictures.erase(it);
+        std::vector<int> missing;
+        for (int p : wanted)
+            if (!pictures.count(p))
+                missing.push_back(p);
+        std::vector<cv::Mat> decoded(missing.size());
+        const int count = static_cast<int>(missing.size());
+#pragma omp parallel for schedule(dynamic)
+        for (int i = 0; i < count; ++i) {
+            // One that cannot be decoded here is read again where it is used.
+            try {
+                decoded[i] = loadCropPicture(missing[i], kind);
+            } catch (...) {
+                decoded[i].release();
+            }
+        }
+        for (int i = 0; i < count; ++i)
+            if (!decoded[i].empty())
+                pictures[missing[i]] = decoded[i];
+    }
+
+    cv::Mat picture(int p, int kind) const
+    {
+        auto it = held[kind].find(p);
+        return it != held[kind].end() ? it->second : loadCropPicture(p, kind);
+    }
+
+private:
+    std::map<int, cv::Mat> held[2];
+};
+
+bool isHotspot(const HotspotNumber& number)
+{
+    return number.picture >= 0 && number.picture < result->getDataCount() && number.index >= 0
+           && number.index < result->getHotspotCount(number.picture);
+}
+
+// The pictures a hotspot's best-picture search looks at: its own and
+// those of its link group.
+void addSearchPictures(int k, std::set<int>* pictures)
+{
+    if (k < 0 || k >= result->getAllHotspotCount())
+        return;
+    const HotspotNumber own = result->getAllHotspotNo(k);
+    if (!isHotspot(own))
+        return;
+    pictures->insert(own.picture);
+    const int group = result->getHotspotId(own.picture, own.index);
+    if (group == -1 || !hotspotLinker)
+        return;
+    for (const HotspotNumber& member : (*hotspotLinker)[group])
+        if (isHotspot(member))
+            pictures->insert(member.picture);
+}
+
+// The picture that shows a hotspot best and the hotspot's place in it.
+struct BestPicture {
+    bool found = false;
+    int picture = -1;
+    POINT point{0, 0};
+};
+
+// The search: every linked picture's infrared crop around its member is
+// saved under `scratch` and read back; the one with the fewest nearly black
+// pixels wins. v is the entry's view ratio, already brought into 0 ... 10.
+BestPicture bestPicture(int k, double v, const std::wstring& scratch, const CropPictures& pictures)
+{
+    BestPicture best;
+    if (!result || k < 0 || k >= result->getAllHotspotCount())
+        return best;
+    const HotspotNumber own = result->getAllHotspotNo(k);
+    if (!isHotspot(own))
+        return best;
+    const int w = result->getInfraredWidth();
+    const int h = result->getInfraredHeight();
+    best.found = true;
+    best.picture = own.picture;
+    result->getHotspot(own.picture, own.index, &best.point);
+    double bestScore = 1.0;
+    const int group = result->getHotspotId(own.picture, own.index);
+    if (group == -1 || !hotspotLinker)
+        return best;
+    for (const HotspotNumber& member : (*hotspotLinker)[group]) {
+        if (!isHotspot(member))
+            continue;
+        POINT point;
+        result->getHotspot(member.picture, member.index, &point);
+        const double a = pictureDirection(member.picture);
+        const double r = cropScaleRatio(member.picture, v);
+        const double s = r < 0 || r > 10 ? 1 : r;
+        CropSize size = cropCanvasSize(a, w, h);
+        double F, G;
+        turnedHotspot(a, point.x, point.y, w, h, &F, &G);
+        BitmapPtr canvas = cropCanvas(size);
+        BitmapPtr picture = preparedBitmap(pictures.picture(member.picture, 1), s, a);
+        drawAt(canvas.get(), picture.get(), static_cast<int>(size.width / 2 - F * r),
+               static_cast<int>(size.height / 2 - G * r));
+        if (!saveJpeg(canvas.get(), scratch))
+            continue;
+        double score = blackShare(scratch);
+        if (score < bestScore) {
+            bestScore = score;
+            best.picture = member.picture;
+            best.point = point;
+        }
+    }
+    return best;
+}
+
+// The visible picture brought to 1600 x 1200 and cut to what the infrared
+// frame sees; empty when it cannot be (the crop then stays black). *scale
+// takes the cut's own ratio.
+cv::Mat visibleView(cv::Mat picture, int w, int h, double* scale)
+{
+    if (picture.empty())
+        return picture;
+    try {
+        if (picture.cols != 1600 || picture.rows != 1200)
+            cv::resize(picture, picture, cv::Size(1600, 1200), 0, 0, cv::INTER_NEAREST);
+    } catch (const cv::Exception&) {
+        return cv::Mat();
+    }
+    double ratioY, ratioX, offsetX, offsetY;
+    result->getCameraRatio(&ratioY, &ratioX);
+    result->getCameraOffset(&offsetX, &offsetY);
+    int cropLeft, cropTop, cropWidth, cropHeight;
+    // Without a visible crop the crop stays black, as for a picture that
+    // cannot be read; it is still written, so that an earlier report's crop
+    // at this position is not taken for this hotspot's.
+    if (!visibleCropRect(picture.cols, picture.rows, w, h, ratioX, ratioY, offsetX, offsetY, &cropLeft, &cropTop,
+                         &cropWidth, &cropHeight))
+        return cv::Mat();
+    cv::Mat cut(cropHeight, cropWidth, CV_8UC3, cv::Scalar(0, 0, 0));
+    cv::Rect inside = cv::Rect(cropLeft, cropTop, cropWidth, cropHeight) & cv::Rect(0, 0, picture.cols, picture.rows);
+    if (inside.area() > 0)
+        picture(inside).copyTo(cut(cv::Rect(inside.x - cropLeft, inside.y - cropTop, inside.width, inside.height)));
+    *scale = *scale / ((ratioX + ratioY) / 2);
+    return cut;
+}
+
+// The two report crops from the best picture around its point, the visible
+// one first; the paths that could not be written go to *failed.
+void writeReportCrops(const BestPicture& best, double v, const std::wstring& visiblePath,
+                      const std::wstring& infraredPath, const CropPictures& pictures,
+                      std::vector<std::wstring>* failed)
+{
+    const int w = result->getInfraredWidth();
+    const int h = result->getInfraredHeight();
+    const double a = pictureDirection(best.picture);
+    const double r = cropScaleRatio(best.picture, v);
+    CropSize size = cropCanvasSize(a, w, h);
+    double F, G;
+    turnedHotspot(a, best.point.x, best.point.y, w, h, &F, &G);
+    for (int kind : {0, 1}) {
+        int left = static_cast<int>(size.width / 2 - F * r);
+        int top = static_cast<int>(size.height / 2 - G * r);
+        double scale = r < 0 || r > 10 ? 1 : r;
+        if (static_cast<int>(F * r + size.width / 2) < size.width && top > 0
+            && static_cast<int>(G * r + size.height / 2) < size.height && left > 0) {
+            scale = 1;
+            left = static_cast<int>(size.width / 2 - F);
+            top = static_cast<int>(size.height / 2 - G);
+        }
+        cv::Mat picture = pictures.picture(best.picture, kind);
+        if (kind == 0)
+            picture = visibleView(picture, w, h, &scale);
+        BitmapPtr canvas = cropCanvas(size);
+        BitmapPtr bitmap = preparedBitmap(picture, scale, a);
+        drawAt(canvas.get(), bitmap.get(), left, top);
+        const std::wstring& path = kind == 0 ? visiblePath : infraredPath;
+        if (!saveJpeg(canvas.get(), path))
+            failed->push_back(path.empty() ? std::wstring(kind == 0 ? L"HD_VB.jpg" : L"HD_IR.jpg") : path);
+    }
+}
+
+double viewRatioOfCrops(double v)
+{
+    return v < 0 || v > 10 ? 1 : v;
+}
+
+// One report-list entry of the crop job, its crop paths taken beforehand
+// from the shared path buffer.
+struct CropEntry {
+    int hotspot;
+    double viewRatio;
+    std::wstring visiblePath;
+    std::wstring infraredPath;
+    std::vector<std::wstring> failed;
+};
+
+// Runs step(i, entry) for the entries first ... first + count - 1 side by
+// side; an entry whose step throws has both its crops counted as not
+// written.
+template <typename Step>
+void forEntriesOfRun(std::vector<CropEntry>& entries, int first, int count, ProgressBar::Parameters* parameters,
+                     Step step)
+{
+#pragma omp parallel for schedule(dynamic)
+    for (int i = 0; i < count; ++i) {
+        CropEntry& entry = entries[first + i];
+        if (parameters->cancel)
+            continue;
+        try {
+            step(i, entry);
+        } catch (...) {
+            entry.failed = {entry.visiblePath, entry.infraredPath};
+        }
+    }
+}
+
+// The crops of a run of entries, side by side: the search pictures decoded
+// once for the run, then the searches, then the best pictures' visible
+// pictures decoded once, then the crops. Pictures the run before held and
+// this one needs again stay held.
+void makeCropsOfRun(std::vector<CropEntry>& entries, int first, int count, CropPictures* pictures,
+                    ProgressBar::Parameters* parameters, std::atomic<int>* done)
+{
+    std::set<int> wanted;
+    for (int i = first; i < first + count; ++i)
+        addSearchPictures(entries[i].hotspot, &wanted);
+    pictures->hold(1, wanted);
+    std::vector<BestPicture> best(count);
+    forEntriesOfRun(entries, first, count, parameters, [&](int i, CropEntry& entry) {
+        best[i] = bestPicture(entry.hotspot, viewRatioOfCrops(entry.viewRatio), entry.infraredPath, *pictures);
+    });
+    wanted.clear();
+    for (const BestPicture& b : best)
+        if (b.found)
+            wanted.insert(b.picture);
+    pictures->hold(0, wanted);
+    const int n = static_cast<int>(entries.size());
+    forEntriesOfRun(entries, first, count, parameters, [&](int i, CropEntry& entry) {
+        if (best[i].found)
+            writeReportCrops(best[i], viewRatioOfCrops(entry.viewRatio), entry.visiblePath, entry.infraredPath,
+                             *pictures, &entry.failed);
+        parameters->progress = (++*done) * 100 / n;
+    });
+}
+
 }  // namespace
 
 double MainWindow::saveHotspotPictureAlgorithm(int k, double v, int type)
@@ -278,131 +536,50 @@ double MainWindow::saveHotspotPictureAlgorithm(int k, double v, int type)
 double MainWindow::saveHotspotPictureAlgorithm(int k, double v, int type, int position,
                                                std::vector<std::wstring>* failed)
 {
-    if (!result || k < 0 || k >= result->getAllHotspotCount())
+    if (!result)
         return type == 2 ? -1 : 0;
-    if (v < 0 || v > 10)
-        v = 1;
-    const int w = result->getInfraredWidth();
-    const int h = result->getInfraredHeight();
-    HotspotNumber own = result->getAllHotspotNo(k);
-    if (own.picture < 0 || own.picture >= result->getDataCount() || own.index < 0
-        || own.index >= result->getHotspotCount(own.picture))
+    v = viewRatioOfCrops(v);
+    const CropPictures fromFiles;
+    const std::wstring infraredPath = copied(type == 1 ? result->getfileNameIr(position) : result->selcetIR());
+    const BestPicture best = bestPicture(k, v, infraredPath, fromFiles);
+    if (!best.found)
         return type == 2 ? -1 : 0;
-    POINT ownPoint;
-    result->getHotspot(own.picture, own.index, &ownPoint);
-    int best = own.picture;
-    POINT bestPoint = ownPoint;
-    double bestScore = 1.0;
-    int group = result->getHotspotId(own.picture, own.index);
-    if (group != -1 && hotspotLinker) {
-        std::wstring scratch = copied(type == 1 ? result->getfileNameIr(position) : result->selcetIR());
-        for (const HotspotNumber& member : (*hotspotLinker)[group]) {
-            if (member.picture < 0 || member.picture >= result->getDataCount() || member.index < 0
-                || member.index >= result->getHotspotCount(member.picture))
-                continue;
-            POINT point;
-            result->getHotspot(member.picture, member.index, &point);
-            const double a = pictureDirection(member.picture);
-            const double r = cropScaleRatio(member.picture, v);
-            const double s = r < 0 || r > 10 ? 1 : r;
-            CropSize size = cropCanvasSize(a, w, h);
-            double F, G;
-            turnedHotspot(a, point.x, point.y, w, h, &F, &G);
-            BitmapPtr canvas = cropCanvas(size);
-            BitmapPtr picture = preparedBitmap(loadCropPicture(member.picture, 1), s, a);
-            drawAt(canvas.get(), picture.get(), static_cast<int>(size.width / 2 - F * r),
-                   static_cast<int>(size.height / 2 - G * r));
-            if (!saveJpeg(canvas.get(), scratch))
-                continue;
-            double score = blackShare(scratch);
-            if (score < bestScore) {
-                bestScore = score;
-                best = member.picture;
-                bestPoint = point;
-            }
-        }
-    }
     if (type == 2)
-        return best;
-
-    const double a = pictureDirection(best);
-    const double r = cropScaleRatio(best, v);
-    CropSize size = cropCanvasSize(a, w, h);
-    double F, G;
-    turnedHotspot(a, bestPoint.x, bestPoint.y, w, h, &F, &G);
-    for (int kind : {0, 1}) {
-        int left = static_cast<int>(size.width / 2 - F * r);
-        int top = static_cast<int>(size.height / 2 - G * r);
-        double scale = r < 0 || r > 10 ? 1 : r;
-        if (static_cast<int>(F * r + size.width / 2) < size.width && top > 0
-            && static_cast<int>(G * r + size.height / 2) < size.height && left > 0) {
-            scale = 1;
-            left = static_cast<int>(size.width / 2 - F);
-            top = static_cast<int>(size.height / 2 - G);
-        }
-        cv::Mat picture = loadCropPicture(best, kind);
-        if (kind == 0 && !picture.empty()) {
-            try {
-                if (picture.cols != 1600 || picture.rows != 1200)
-                    cv::resize(picture, picture, cv::Size(1600, 1200), 0, 0, cv::INTER_NEAREST);
-            } catch (const cv::Exception&) {
-                picture.release();
-            }
-            double ratioY, ratioX, offsetX, offsetY;
-            result->getCameraRatio(&ratioY, &ratioX);
-            result->getCameraOffset(&offsetX, &offsetY);
-            int cropLeft, cropTop, cropWidth, cropHeight;
-            if (visibleCropRect(picture.cols, picture.rows, w, h, ratioX, ratioY, offsetX, offsetY, &cropLeft,
-                                &cropTop, &cropWidth, &cropHeight)) {
-                cv::Mat cut(cropHeight, cropWidth, CV_8UC3, cv::Scalar(0, 0, 0));
-                cv::Rect inside =
-                    cv::Rect(cropLeft, cropTop, cropWidth, cropHeight) & cv::Rect(0, 0, picture.cols, picture.rows);
-                if (inside.area() > 0)
-                    picture(inside).copyTo(
-                        cut(cv::Rect(inside.x - cropLeft, inside.y - cropTop, inside.width, inside.height)));
-                picture = cut;
-                scale = scale / ((ratioX + ratioY) / 2);
-            } else {
-                // Without a visible crop the crop stays black, as for a
-                // picture that cannot be read; it is still written, so that
-                // an earlier report's crop at this position is not taken for
-                // this hotspot's.
-                picture.release();
-            }
-        }
-        BitmapPtr canvas = cropCanvas(size);
-        BitmapPtr bitmap = preparedBitmap(picture, scale, a);
-        drawAt(canvas.get(), bitmap.get(), left, top);
-        std::wstring path = copied(kind == 0 ? result->getfileNameVb(position) : result->getfileNameIr(position));
-        if (!saveJpeg(canvas.get(), path))
-            failed->push_back(path.empty() ? std::wstring(kind == 0 ? L"HD_VB.jpg" : L"HD_IR.jpg") : path);
-    }
+        return best.picture;
+    writeReportCrops(best, v, copied(result->getfileNameVb(position)), infraredPath, fromFiles, failed);
     return 1;
 }
 
 bool MainWindow::saveHotspotCrops(std::vector<std::wstring>* failed)
 {
     struct Crops {
-        std::vector<std::wstring> failed;
+        std::vector<CropEntry> entries;
         static unsigned long run(ProgressBar::Parameters* parameters)
         {
-            auto* crops = static_cast<Crops*>(parameters->data);
-            MainWindow* window = MainWindow::getInstance();
-            const int n = window->getHotspotIdListSize();
-            for (int i = 0; i < n; ++i) {
-                if (parameters->cancel)
-                    continue;
-                window->saveHotspotPictureAlgorithm(window->getHotspotIdListId(i),
-                                                    window->hotspotIdList[i].viewRatio, 1, i, &crops->failed);
-                parameters->progress = (i + 1) * 100 / n;
-            }
+            std::vector<CropEntry>& entries = static_cast<Crops*>(parameters->data)->entries;
+            const int n = static_cast<int>(entries.size());
+            // A run of a few entries a thread keeps the threads busy while
+            // only the pictures of that run are held.
+            const int run = 4 * std::max(1, omp_get_max_threads());
+            CropPictures pictures;
+            std::atomic<int> done{0};
+            for (int first = 0; first < n && !parameters->cancel; first += run)
+                makeCropsOfRun(entries, first, std::min(run, n - first), &pictures, parameters, &done);
             return 0;
         }
     };
     Crops crops;
+    if (result)
+        for (int i = 0; i < getHotspotIdListSize(); ++i)
+            crops.entries.push_back(CropEntry{getHotspotIdListId(i), hotspotIdList[i].viewRatio,
+                                              copied(result->getfileNameVb(i)), copied(result->getfileNameIr(i)), {}});
     INT_PTR ended = ProgressBar::create(this, ProgressKind::HotspotDetails, Crops::run, nullptr, &crops);
-    failed->insert(failed->end(), crops.failed.begin(), crops.failed.end());
-    return ended != ProgressBar::kFailed && crops.failed.empty();
+    bool written = true;
+    for (const CropEntry& entry : crops.entries) {
+        failed->insert(failed->end(), entry.failed.begin(), entry.failed.end());
+        written = written && entry.failed.empty();
+    }
+    return ended != ProgressBar::kFailed && written;
 }
 
 bool MainWindow::trimConstitutionPicture(int k, double v)

@@ -230,12 +230,11 @@ bool MainWindow::addLink()
     }
     bool reviewed = reviewCandidates(he, hs);
     reviewed = reviewCandidates(hs, he) || reviewed;
-    if (reviewed || restored) {
-        if (!result->saveHotspot())
-            reportSaveFailures({result->getHotspotFileName()});
-        hotspotChanged = true;
-    }
-    saveLinks(this);
+    // Links that name changed hotspots are saved only after them.
+    if (reviewed || restored)
+        saveHotspotsAndLinks(false);
+    else
+        saveLinks(this);
     hotspotChanged = true;
     PictureWindow::Windowupdate();
     canvasUpdate();

@@ -181,7 +181,9 @@ bool MainWindow::outputCsv()
 
     std::wstring reportPath = copied(csvData->getReportPath());
     std::wstring pathList = folderOf(reportPath.c_str()) + L"\\FilePath.txt";
-    if (!saveFilePathList(&pathList[0]) || !makeReport(&reportPath[0]))
+    // The path list names "FlightData.txt": an opening that could not write
+    // it leaves none, so it is written here or the report fails.
+    if (!result->ensureFlightData() || !saveFilePathList(&pathList[0]) || !makeReport(&reportPath[0]))
         return reportNotCreated();
     openReport(reportPath.c_str());
     return true;

@@ -94,9 +94,7 @@ void MainWindow::InfraredTypeSelect(int type)
     InvalidateRect(nullptr, nullptr, FALSE);
     if (!result)
         return;
-    if (result->getDataVersion() > 0 && controlPanel) {
-        renderTempPictures(controlPanel->getHueTempMin(), controlPanel->getHueTempMax(), true);
-        canvasUpdate();
-    }
+    // The new type is the operator's change of the colour-scale file too.
+    createTempPictures();
     deleteWholePictures();
 }

@@ -1,8 +1,13 @@
 // The view on the real main window with a generated folder: conversions,
 // dragging, footprints and the loads of the picture cache.
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
+#include "DataFolder.h"
 #include "Globals.h"
 #include "Graphics.h"
 #include "MainCanvas.h"
@@ -30,6 +35,59 @@ protected:
     void box(double* minX, double* minY, double* maxX, double* maxY)
     {
         result->getDataAreaSize2(minX, minY, maxX, maxY);
+    }
+    // The main canvas's back buffer, 4 bytes a pixel, top row first.
+    std::vector<unsigned char> canvasPixels()
+    {
+        MainCanvas* canvas = window->getMainCanvas();
+        HDC dc = canvas->getBackBuffer();
+        HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = canvas->clientWidth();
+        info.bmiHeader.biHeight = -canvas->clientHeight();
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        std::vector<unsigned char> pixels(size_t(canvas->clientWidth()) * canvas->clientHeight() * 4);
+        EXPECT_EQ(GetDIBits(dc, bitmap, 0, static_cast<UINT>(canvas->clientHeight()), pixels.data(), &info,
+                            DIB_RGB_COLORS),
+                  canvas->clientHeight());
+        return pixels;
+    }
+    // The pictures in view drawn on a cleared canvas one after another, in
+    // `order`: each prepared alone, made the cache's DIB and blended centred
+    // at its prepared size.
+    std::vector<unsigned char> drawnOneByOne(int type, const std::vector<int>& order)
+    {
+        MainCanvas* canvas = window->getMainCanvas();
+        canvas->clear(static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        HDC target = canvas->getBackBuffer();
+        HDC source = CreateCompatibleDC(target);
+        for (int i : order) {
+            if (window->excludePicture(i, type))
+                continue;
+            EXPECT_LE(window->getPictureRatio(i), kMaxPreparedRatio);
+            std::unique_ptr<Gdiplus::Bitmap> bitmap(window->loadPicture(i, type));
+            CachedPicture picture = toCachedPicture(bitmap.get());
+            int px, py;
+            window->gpsPosToPixel(i, &px, &py);
+            HGDIOBJ old = SelectObject(source, picture.dib);
+            BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            AlphaBlend(target, px - picture.width / 2, py - picture.height / 2, picture.width, picture.height, source,
+                       0, 0, picture.width, picture.height, blend);
+            SelectObject(source, old);
+            deleteCachedPicture(picture);
+        }
+        DeleteDC(source);
+        return canvasPixels();
+    }
+    std::vector<unsigned char> drawnByCanvas(int type)
+    {
+        MainCanvas* canvas = window->getMainCanvas();
+        canvas->clear(static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        canvas->drawPictureAll(type);
+        return canvasPixels();
     }
 };
 
@@ -162,6 +220,45 @@ TEST_F(CanvasView, BitmapLoadsPerDragStepAndNotch)
     before = Picdat.loadCount();
     canvas->drawPictureAll(1);
     EXPECT_EQ(Picdat.loadCount() - before, static_cast<unsigned long>(inView()));
+}
+
+TEST_F(CanvasView, TheWholePlantDrawsAsPicturesPreparedOneByOne)
+{
+    // Pictures some 28 m apart, so that the whole-plant view shows them
+    // shrunk, as on a real plant, still overlapping.
+    ConvertedFolderSpec spec = surveySpec(12);
+    for (size_t k = 0; k < spec.pictures.size(); ++k) {
+        spec.pictures[k].latitude = 35.1 + 0.0002 * k;
+        spec.pictures[k].longitude = 139.2 + 0.0002 * k;
+    }
+    openFolder(spec);
+    window->createDefaultTempPictures();
+    window->resetView();
+    std::vector<int> order(static_cast<size_t>(result->getDataCount()));
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = static_cast<int>(k);
+    std::vector<int> reversed(order.rbegin(), order.rend());
+    // The pictures overlap: drawn the other way round they look different.
+    ASSERT_NE(drawnOneByOne(1, order), drawnOneByOne(1, reversed));
+    const int threads = omp_get_max_threads();
+    // Batches of four pictures a thread: three, two and one batch of 12.
+    const struct {
+        int type;
+        int threads;
+    } cases[] = {{1, 1}, {1, 2}, {1, 8}, {0, 2}};
+    for (const auto& c : cases) {
+        const std::vector<unsigned char> expected = drawnOneByOne(c.type, order);
+        ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](unsigned char b) { return b != 0; })) << c.type;
+        omp_set_num_threads(c.threads);
+        window->getMainCanvas()->PicTypReset();
+        const unsigned long before = Picdat.loadCount();
+        EXPECT_EQ(drawnByCanvas(c.type), expected) << c.type << " on " << c.threads;
+        EXPECT_EQ(Picdat.loadCount() - before, static_cast<unsigned long>(inView())) << c.type << " on " << c.threads;
+        // Later drawings come from the cache, the same.
+        EXPECT_EQ(drawnByCanvas(c.type), expected) << c.type << " on " << c.threads;
+        EXPECT_EQ(Picdat.loadCount() - before, static_cast<unsigned long>(inView())) << c.type << " on " << c.threads;
+        omp_set_num_threads(threads);
+    }
 }
 
 TEST_F(CanvasView, RatiosAboveTenArePreparedAtTen)

@@ -1,10 +1,8 @@
 // Closing a folder whose hotspot file could not be read: its links and
 // blocks were not loaded, so their files must come through the close as
 // they were, unless the operator has changed links or blocks since.
-#include <memory>
 #include <string>
 
-#include "DataFolder.h"
 #include "Globals.h"
 #include "HotspotLinker.h"
 #include "MainWindow.h"
@@ -16,28 +14,14 @@ namespace {
 
 class CloseWithoutHotspots : public ProgramTest {
 protected:
-    std::wstring newFolder(const wchar_t* name)
-    {
-        dirs.push_back(std::make_unique<TempDir>(name));
-        EXPECT_TRUE(writeConvertedFolder(dirs.back()->path(), surveySpec(3)));
-        return dirs.back()->path();
-    }
-    void open(const std::wstring& path)
-    {
-        BoxAnswerer boxes({});
-        window->openFolder(path.c_str());
-        pump(50);
-        ASSERT_NE(result, nullptr);
-        ASSERT_EQ(std::wstring(result->getDataPath()), path);
-    }
+    std::wstring newFolder(const wchar_t* name) { return ProgramTest::newFolder(name, 3); }
+    void open(const std::wstring& path) { openThroughWindow(path); }
     static void addBlock(double x)
     {
         const Vector2D corners[4] = {{x, 0}, {x + 10, 0}, {x + 10, 5}, {x, 5}};
         int block = panelData->panelSettingAdd(corners);
         panelData->setPanelName(block, L"A\u30001");
     }
-
-    std::vector<std::unique_ptr<TempDir>> dirs;
 };
 
 TEST_F(CloseWithoutHotspots, LinkAndBlockFilesSurviveUnlessChanged)

@@ -645,3 +645,25 @@ TEST_F(FolderOpening, ATempRangeBeyondTemperaturesOrInvertedIsKeptUntilTheScaleI
         EXPECT_EQ(readFileBytes(file), written);
     }
 }
+
+// The infrared display type is stored in the same file: choosing it is an
+// edit of the file as much as a new range.
+TEST_F(FolderOpening, ATempRangeKeptAsDamagedIsKeptAsBakWhenTheDisplayTypeIsChosen)
+{
+    const std::wstring path = convertedFolder(L"range", surveySpec(3));
+    const std::wstring other = convertedFolder(L"other", surveySpec(2));
+    open(path);
+    open(other);
+    const std::wstring file = path + L"\\cache\\TempRange.txt";
+    const char line[] = "min:30,max:10,typ:0\r\n";
+    ASSERT_TRUE(writeFileBytes(file, line));
+
+    open(path);
+    window->getControlPanel()->setInfraredType(1);
+    window->InfraredTypeSelect(1);
+    pump(100);
+    EXPECT_EQ(readFileBytes(file + L".bak"), line) << "the original kept";
+    std::string written = formatTempRange(result->getTempMin(), result->getTempMax(), 1);
+    written.insert(written.size() - 1, "\r");
+    EXPECT_EQ(readFileBytes(file), written);
+}

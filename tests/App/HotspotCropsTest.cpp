@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <omp.h>
 
 #include "DataFolder.h"
 #include "FileUtil.h"
@@ -393,4 +397,119 @@ TEST_F(ProgramTest, ARefusedVisibleCropReplacesAnEarlierReportsCrop)
         EXPECT_LT(brightest, 16) << c.ratioX << " " << c.ratioY << ": the earlier crop stayed";
         EXPECT_TRUE(existFile(result->getfileNameIr(0)));
     }
+}
+
+namespace {
+
+int paintedVisible = 0;
+
+unsigned visibleStripes(int x, int y)
+{
+    return ((x / 6 + y / 5) % 3) * 0x405020 + 0x102030 * paintedVisible;
+}
+
+// A report crop of picture b around its hotspot (x, y) drawn as the crops
+// are specified, step by step, and saved as JPEG under `path`.
+bool saveSpecifiedCrop(int b, POINT point, double v, int kind, const std::wstring& path)
+{
+    const int w = result->getInfraredWidth(), h = result->getInfraredHeight();
+    const double a = result->getDirection(b) + result->getBaseDirection();
+    const double r = 2 * result->getPictureRatio(w, ResultData::getViewAngle(), result->getHeight(b), 5 * v);
+    const CropSize size = cropCanvasSize(a, w, h);
+    double F, G;
+    turnedHotspot(a, point.x, point.y, w, h, &F, &G);
+    int left = static_cast<int>(size.width / 2 - F * r), top = static_cast<int>(size.height / 2 - G * r);
+    double scale = r < 0 || r > 10 ? 1 : r;
+    if (static_cast<int>(F * r + size.width / 2) < size.width && top > 0
+        && static_cast<int>(G * r + size.height / 2) < size.height && left > 0) {
+        scale = 1;
+        left = static_cast<int>(size.width / 2 - F);
+        top = static_cast<int>(size.height / 2 - G);
+    }
+    wchar_t* file = nullptr;
+    result->getFilePath(b, kind, &file);
+    std::unique_ptr<wchar_t[]> owned(file);
+    cv::Mat picture;
+    if (kind == 0) {
+        std::unique_ptr<Gdiplus::Bitmap> whole(Graphics::loadBitmap(file, 0, 1, 0));
+        double ratioY, ratioX, offsetX, offsetY;
+        result->getCameraRatio(&ratioY, &ratioX);
+        result->getCameraOffset(&offsetX, &offsetY);
+        const int cw = static_cast<int>(w * ratioX), ch = static_cast<int>(h * ratioY);
+        std::unique_ptr<Gdiplus::Bitmap> cut(Graphics::trimBitmap(
+            whole.get(), static_cast<int>((1600 - cw) / 2 + offsetX), static_cast<int>((1200 - ch) / 2 - offsetY), cw, ch));
+        picture = Graphics::toCVMatrix(cut.get());
+        scale /= (ratioX + ratioY) / 2;
+    } else {
+        picture = Graphics::loadCVImage(file);
+    }
+    if (scale != 1)
+        cv::resize(picture, picture,
+                   cv::Size(std::max(1, static_cast<int>(picture.cols * scale)),
+                            std::max(1, static_cast<int>(picture.rows * scale))),
+                   0, 0, cv::INTER_LINEAR);
+    std::unique_ptr<Gdiplus::Bitmap> bitmap(Graphics::toBitmap(&picture));
+    if (a != 0)
+        bitmap.reset(Graphics::rotateBitmap(bitmap.get(), -a));
+    Gdiplus::Bitmap canvas(size.width, size.height, PixelFormat32bppARGB);
+    Gdiplus::Graphics graphics(&canvas);
+    graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+    graphics.DrawImage(bitmap.get(), left, top, static_cast<int>(bitmap->GetWidth()),
+                       static_cast<int>(bitmap->GetHeight()));
+    CLSID jpeg;
+    return Graphics::GetEncoderClsid(L"image/jpeg", &jpeg) >= 0 && canvas.Save(path.c_str(), &jpeg, nullptr) == Gdiplus::Ok;
+}
+
+}  // namespace
+
+// The crop job makes its entries side by side from pictures decoded once
+// for several entries: every crop is still, byte for byte, the drawing of
+// its own entry's best picture, whatever the entries that share pictures
+// with it and on as many threads as there are.
+TEST_F(ProgramTest, EveryCropIsTheDrawingOfItsOwnBestPicture)
+{
+    openFolder(4);
+    paintInfraredPictures(checkerFrame);
+    for (int i = 0; i < result->getDataCount(); ++i) {
+        wchar_t* path = nullptr;
+        result->getFilePath(i, 0, &path);
+        std::unique_ptr<wchar_t[]> owned(path);
+        paintedVisible = i;
+        ASSERT_TRUE(saveJpeg(path, 160, 120, visibleStripes));
+        result->setDirection(i, 0.4 * i - 0.5);
+    }
+    // A hotspot near the edge of picture 0 linked to one that picture 1
+    // shows whole, and hotspots of their own on pictures 2 and 3; each
+    // picture turned differently.
+    result->addHotspot(0, 1, 2, Enabled);
+    result->addHotspot(1, 16, 12, Enabled);
+    ASSERT_GE(hotspotLinker->add(0, 0, 1, 0), 0);
+    result->addHotspot(2, 20, 5, Enabled);
+    addUniqueHotspot(3, 9, 17);
+    ASSERT_EQ(result->getAllHotspotCount(), 3);
+    // View ratios that draw the picture unscaled, scaled, and beyond 10.
+    const double ratios[] = {0.01, 0.1, 1.0, 12.0};
+    window->hotspotIdList.clear();
+    for (int n = 0; n < 9; ++n)
+        window->hotspotIdList.push_back(HotspotIdList{n % 3, ratios[n % 4], 0, 0, 0});
+    TempDir expected(L"crops");
+    const int threadsBefore = omp_get_max_threads();
+    for (int threads : {1, 3}) {
+        omp_set_num_threads(threads);
+        std::vector<std::wstring> failed;
+        EXPECT_TRUE(window->saveHotspotCrops(&failed)) << threads;
+        for (int n = 0; n < window->getHotspotIdListSize(); ++n) {
+            const HotspotIdList& entry = window->hotspotIdList[n];
+            const int best = static_cast<int>(window->saveHotspotPictureAlgorithm(entry.hotspotId, entry.viewRatio, 2));
+            POINT point;
+            result->getHotspot(best, 0, &point);
+            for (int kind : {0, 1}) {
+                const std::wstring path = expected.path() + L"\\crop.jpg";
+                ASSERT_TRUE(saveSpecifiedCrop(best, point, entry.viewRatio > 10 ? 1 : entry.viewRatio, kind, path));
+                const std::wstring crop = kind == 0 ? result->getfileNameVb(n) : result->getfileNameIr(n);
+                EXPECT_EQ(readFileBytes(crop), readFileBytes(path)) << threads << " threads, entry " << n << " kind " << kind;
+            }
+        }
+    }
+    omp_set_num_threads(threadsBefore);
 }

@@ -153,6 +153,22 @@ void ProgramTest::openFolder(const ConvertedFolderSpec& spec)
     loadFolder();
 }
 
+std::wstring ProgramTest::newFolder(const wchar_t* name, int pictures)
+{
+    folders.push_back(std::make_unique<TempDir>(name));
+    EXPECT_TRUE(writeConvertedFolder(folders.back()->path(), surveySpec(pictures)));
+    return folders.back()->path();
+}
+
+void ProgramTest::openThroughWindow(const std::wstring& path)
+{
+    BoxAnswerer boxes({});
+    window->openFolder(path.c_str());
+    pump(50);
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(std::wstring(result->getDataPath()), path);
+}
+
 void ProgramTest::loadFolder()
 {
     result = new ResultData(folder->path().c_str());

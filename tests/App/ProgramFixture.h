@@ -48,6 +48,12 @@ protected:
     void openFolder(const struct ConvertedFolderSpec& spec);
     // Opens the converted folder already written in `folder` in the data model.
     void loadFolder();
+    // Writes a converted folder of `pictures` pictures into a new directory
+    // that lasts as long as the test; its path.
+    std::wstring newFolder(const wchar_t* name, int pictures);
+    // Opens `path` through the main window's folder opening, as the folder
+    // button does, every box answered with OK; it must become the open folder.
+    void openThroughWindow(const std::wstring& path);
     // Two counted hotspots of the first picture, 10 pixels either side of
     // its centre, with their ground positions.
     void addCentreHotspots();
@@ -66,6 +72,7 @@ protected:
 
     GdiplusSession gdiplus;
     std::unique_ptr<TempDir> folder;
+    std::vector<std::unique_ptr<TempDir>> folders;
     MainWindow* window = nullptr;
 };
 

@@ -207,6 +207,18 @@ TEST_F(ReportOutputTest, AWorkbookThatCannotBeWrittenIsToldAndNothingOpens)
     EXPECT_TRUE(openedWorkbooks(log).empty());
 }
 
+// An opening on a full disk leaves no flight data; the path list names them.
+TEST_F(ReportOutputTest, FlightDataTheOpeningCouldNotWriteAreWrittenForTheReport)
+{
+    const std::wstring flight = cacheFile(L"FlightData.txt");
+    // Missing, then empty; the second report overwrites the first workbook.
+    for (bool again : {false, true}) {
+        ASSERT_TRUE(again ? writeFileBytes(flight, "") : DeleteFileW(flight.c_str()));
+        ASSERT_TRUE(runReport([&](DialogDriver&) { waitForOpening(); }, again));
+        EXPECT_EQ(countLines(readFileBytes(flight)), 3) << again;
+    }
+}
+
 TEST_F(ReportOutputTest, EveryFailedDataFileIsToldAndNothingOpens)
 {
     struct Case {
@@ -215,6 +227,7 @@ TEST_F(ReportOutputTest, EveryFailedDataFileIsToldAndNothingOpens)
         bool inCustomerStep;
     } cases[] = {
         {L"FilePath.txt", false, false},
+        {L"FlightData.txt", true, false},
         {L"AddDataInfo.csv", false, false},
         {L"Result_Report2_Data.txt", false, false},
         {L"CustomerInfo.csv", true, true},

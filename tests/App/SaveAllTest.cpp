@@ -98,7 +98,7 @@ void PrintTo(const HeldClose& c, std::ostream* out)
 
 // A folder saved by one session with a hotspot on two pictures, their link,
 // a block and an analysis area, then opened again as the operator opens it.
-class SaveOnClose : public ProgramTest, public testing::WithParamInterface<HeldClose> {
+class SavedSession : public ProgramTest {
 protected:
     void SetUp() override
     {
@@ -150,6 +150,8 @@ protected:
     std::vector<std::unique_ptr<TempDir>> dirs;
     std::wstring path, other, cache;
 };
+
+class SaveOnClose : public SavedSession, public testing::WithParamInterface<HeldClose> {};
 
 // The files a close's box names, one a line after its first text.
 std::vector<std::wstring> namedFiles(const std::wstring& box)
@@ -214,5 +216,29 @@ INSTANTIATE_TEST_SUITE_P(
         HeldClose{"HotspotsUnsaved", Edit::HotspotAndLink, {L"Tavrelo_Hotspot.txt"},
                   {L"Tavrelo_Hotspot.txt", L"Result_Hotspot_Link.txt"}}),
     [](const testing::TestParamInfo<HeldClose>& info) { return std::string(info.param.name); });
+
+// An edit saved while the folder stays open (a link made in hotspot
+// correction, a hotspot removed in the picture window) follows the close's
+// order: the links only after the hotspots they name.
+TEST_F(SavedSession, AnEditWhoseHotspotsCannotBeSavedKeepsTheLinkFile)
+{
+    const std::wstring links = cache + L"\\Result_Hotspot_Link.txt";
+    const std::string before = readFileBytes(links);
+    ASSERT_FALSE(before.empty());
+    edit(Edit::HotspotAndLink);
+    const std::wstring blocked = cache + L"\\Tavrelo_Hotspot.txt.tmp";
+    ASSERT_TRUE(CreateDirectoryW(blocked.c_str(), nullptr));
+    std::vector<std::wstring> texts;
+    {
+        BoxAnswerer boxes({IDOK});
+        EXPECT_FALSE(window->saveHotspotsAndLinks(false));
+        texts = boxes.texts();
+    }
+    RemoveDirectoryW(blocked.c_str());
+    ASSERT_EQ(texts.size(), 1u);
+    const std::vector<std::wstring> reported{L"Result_Hotspot_Link.txt", L"Tavrelo_Hotspot.txt"};
+    EXPECT_EQ(namedFiles(texts[0]), reported);
+    EXPECT_EQ(readFileBytes(links), before);
+}
 
 }  // namespace

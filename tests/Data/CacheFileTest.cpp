@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CacheFile.h"
+#include "FullDisk.h"
 #include "TempDir.h"
 
 namespace {
@@ -103,6 +106,133 @@ TEST_F(CacheFileRule, aFolderInThePlaceOfTheFileIsUnreadableAndFailsToSave)
     EXPECT_FALSE(saveCacheFile(state, path.c_str(), "x\n"));
     EXPECT_FALSE(exists(backup));
     EXPECT_FALSE(exists(path + L".tmp"));
+}
+
+// What stands beside a damaged file before a save with an edit (each name
+// after the file's own, bytes or null for a folder), and where the damaged
+// original is then kept.
+struct BackupCase {
+    const char* name;
+    std::vector<std::pair<const wchar_t*, const char*>> present;
+    const wchar_t* keptAs;  // null: no new backup
+    bool saved;             // the save succeeds and the file holds the edit
+};
+
+void PrintTo(const BackupCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CacheFileBackup : public CacheFileRule, public ::testing::WithParamInterface<BackupCase> {
+protected:
+    void put(const std::wstring& name, const char* bytes)
+    {
+        if (bytes)
+            ASSERT_TRUE(writeFileBytes(name, bytes));
+        else
+            ASSERT_TRUE(CreateDirectoryW(name.c_str(), nullptr));
+    }
+    bool isFolder(const std::wstring& p) const
+    {
+        const DWORD attributes = GetFileAttributesW(p.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+};
+
+TEST_P(CacheFileBackup, eachDamagedOriginalIsKeptUnderTheNextFreeName)
+{
+    const BackupCase& c = GetParam();
+    for (const auto& entry : c.present)
+        put(path + entry.first, entry.second);
+    readAs(false);
+    state.noteChange();
+    EXPECT_EQ(saveCacheFile(state, path.c_str(), "new\n"), c.saved);
+    EXPECT_EQ(readFileBytes(path), c.saved ? "new\r\n" : "damaged\n");
+    // Nothing that stood there is replaced.
+    for (const auto& entry : c.present) {
+        const std::wstring name = path + entry.first;
+        if (entry.second)
+            EXPECT_EQ(readFileBytes(name), entry.second);
+        else
+            EXPECT_TRUE(isFolder(name));
+    }
+    if (c.keptAs) {
+        EXPECT_EQ(readFileBytes(path + c.keptAs), "damaged\n");
+        EXPECT_FALSE(exists(path + c.keptAs + L".tmp"));
+    }
+    for (const wchar_t* name : {L".bak", L".1.bak", L".2.bak", L".3.bak"}) {
+        const bool stood = std::any_of(c.present.begin(), c.present.end(),
+                                       [&](const auto& entry) { return std::wstring(entry.first) == name; });
+        if (!stood && (!c.keptAs || std::wstring(c.keptAs) != name)) {
+            EXPECT_FALSE(exists(path + name)) << "a backup too many";
+        }
+    }
+    EXPECT_FALSE(exists(path + L".tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CacheFileBackup,
+    ::testing::Values(
+        BackupCase{"noBackupYet", {}, L".bak", true},
+        BackupCase{"anEarlierDamagesBackup", {{L".bak", "first\n"}}, L".1.bak", true},
+        BackupCase{"twoEarlierBackups", {{L".bak", "first\n"}, {L".1.bak", "second\n"}}, L".2.bak", true},
+        BackupCase{"anEmptyBakLeftByAFullDisk", {{L".bak", ""}}, L".1.bak", true},
+        BackupCase{"aFolderNamedBak", {{L".bak", nullptr}}, L".1.bak", true},
+        BackupCase{"theNewestBackupHoldsItAlready", {{L".bak", "first\n"}, {L".1.bak", "damaged\n"}}, nullptr, true},
+        // The copy cannot be written, as on a full disk: nothing is overwritten.
+        BackupCase{"theBackupsTemporaryNameIsAFolder", {{L".bak.tmp", nullptr}}, nullptr, false}),
+    [](const ::testing::TestParamInfo<BackupCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CacheFileRule, whenEveryBackupNameIsTakenTheFileIsNotOverwritten)
+{
+    std::vector<std::wstring> names{backup};
+    for (int k = 1; k < 100; ++k)
+        names.push_back(path + L"." + std::to_wstring(k) + L".bak");
+    for (const std::wstring& name : names)
+        ASSERT_TRUE(writeFileBytes(name, "older\n"));
+    readAs(false);
+    state.noteChange();
+    EXPECT_FALSE(saveCacheFile(state, path.c_str(), "new\n"));
+    EXPECT_EQ(readFileBytes(path), "damaged\n");
+    EXPECT_FALSE(exists(path + L".100.bak"));
+
+    // One name given back is taken.
+    ASSERT_TRUE(DeleteFileW(names[57].c_str()));
+    EXPECT_TRUE(saveCacheFile(state, path.c_str(), "new\n"));
+    EXPECT_EQ(readFileBytes(names[57]), "damaged\n");
+}
+
+// On a full disk the copy stops short; the empty name it leaves must not
+// stand as the backup at the next session, or the original goes unkept.
+TEST(CacheFileFullDisk, aCopyCutShortIsNoBackup)
+{
+    FullDisk disk(64 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no disk of its own can be mounted here (the folder cases stand in)";
+    const std::wstring path = disk.file(L"cache.txt");
+    const std::string damaged(3000, 'd');
+    ASSERT_TRUE(writeFileBytes(path, damaged));
+    auto openDamagedAndEdit = [&](CacheFileState& state) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(state.readBytes(path.c_str(), &bytes));
+        state.setParsed(path.c_str(), false);
+        state.noteChange();
+    };
+    CacheFileState full;
+    openDamagedAndEdit(full);
+    ASSERT_TRUE(disk.fill());
+    EXPECT_FALSE(saveCacheFile(full, path.c_str(), "new\n"));
+    EXPECT_EQ(readFileBytes(path), damaged);
+    disk.release();
+
+    CacheFileState next;
+    openDamagedAndEdit(next);
+    EXPECT_TRUE(saveCacheFile(next, path.c_str(), "new\n"));
+    EXPECT_EQ(readFileBytes(path), "new\r\n");
+    bool kept = false;
+    for (const wchar_t* name : {L".bak", L".1.bak", L".2.bak"})
+        kept |= readFileBytes(path + name) == damaged;
+    EXPECT_TRUE(kept) << "the damaged original is in no backup";
 }
 
 // A close used to rewrite every file it had read, so a file that another

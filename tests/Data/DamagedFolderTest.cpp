@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -495,6 +496,11 @@ std::vector<Case> allCases()
                              EXPECT_EQ(p.x, 5);
                              EXPECT_EQ(f.data->getHotspotType(0, 0), Enabled);
                          }});
+    cases.push_back(Case{"flight data: an empty file is written again", "flight data",
+                         [](const std::string&) { return std::string(); }, Expect::Any, [](const OpenFolder& f) {
+                             const std::wstring path = std::wstring(f.data->getCachePath()) + L"\\FlightData.txt";
+                             EXPECT_EQ(linesOf(readFileBytes(path)).size(), static_cast<size_t>(kPictures));
+                         }});
     auto appended = [](const char* line) { return [line](const std::string& s) { return s + line; }; };
     auto hotspotsBounded = [](const OpenFolder& f) {
         for (int i = 0; i < f.data->getDataCount(); ++i)
@@ -673,30 +679,42 @@ void runCase(const Case& c, const std::wstring& goodFolder, Watchdog& watchdog)
         const std::wstring path = dir.file(file.path);
         const FileSnapshot& was = before.at(file.name);
         EXPECT_EQ(isDirectory(path), was.directory) << file.name;
-        if (was.exists && !was.directory) {
+        // An empty flight-data file is written again (it loses no line).
+        const bool flightWritten = file.path == L"cache\\FlightData.txt" && was.bytes.empty();
+        if (was.exists && !was.directory && !flightWritten) {
             EXPECT_EQ(valuesOf(readFileBytes(path)), valuesOf(was.bytes)) << file.name;
         }
         EXPECT_FALSE(exists(path + L".bak")) << file.name;
     }
 
     // After edits every file is written; one that was not read whole is
-    // first kept as ".bak", and a second save keeps that ".bak".
+    // first kept as ".bak", and a second save keeps that ".bak". Links wait
+    // for their hotspots: with no hotspot file to write they are reported
+    // and kept as they were.
     if (f.data->getDataCount() < 2)
         return;
     std::map<std::string, bool> whole;
     for (const FolderFile& file : folderFiles())
         if (file.state)
             whole[file.name] = file.state(f)->readWhole();
+    const std::wstring linkPath = dir.file(fileNamed("links").path);
+    const bool linksWait = c.file == "hotspots" && before.at("hotspots").directory;
     for (int round = 0; round < 2; ++round) {
         f.edit();
         const std::vector<std::wstring> editFailed = f.save();
         for (const std::wstring& path : editFailed)
-            EXPECT_EQ(path, targetPath) << "a save failed";
+            EXPECT_TRUE(path == targetPath || (linksWait && path == linkPath)) << "a save failed";
         for (const FolderFile& file : folderFiles()) {
             if (!file.state)
                 continue;
             const std::wstring path = dir.file(file.path);
             const FileSnapshot& was = before.at(file.name);
+            if (linksWait && path == linkPath) {
+                EXPECT_NE(std::find(editFailed.begin(), editFailed.end(), linkPath), editFailed.end());
+                EXPECT_FALSE(exists(path + L".bak"));
+                EXPECT_EQ(readFileBytes(path), was.bytes) << "links beside unsaved hotspots";
+                continue;
+            }
             const bool kept = was.exists && !was.directory && !whole[file.name];
             EXPECT_EQ(exists(path + L".bak"), kept) << file.name;
             if (kept) {

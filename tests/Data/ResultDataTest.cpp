@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "DataFolder.h"
 #include "FileUtil.h"
+#include "FullDisk.h"
 #include "GPSPictureInfo.h"
 #include "RawFolder.h"
 #include "ResultData.h"
@@ -88,15 +90,75 @@ TEST(ResultDataOpen, GoodFolder)
     EXPECT_NE(flight.find("\r\n"), std::string::npos);
 }
 
-TEST(ResultDataOpen, ExistingFlightDataIsKept)
+// What the cache folder holds as "FlightData.txt" before an opening; a
+// readable file stays, anything else is written from the result file.
+struct FlightDataCase {
+    const char* name;
+    const char* bytes;  // null: a folder in its place
+    bool missing;
+    bool written;
+};
+
+void PrintTo(const FlightDataCase& c, std::ostream* out)
 {
+    *out << c.name;
+}
+
+class FlightDataAtOpening : public ::testing::TestWithParam<FlightDataCase> {};
+
+TEST_P(FlightDataAtOpening, AReadableFileIsKeptAndAnyOtherWrittenAgain)
+{
+    const FlightDataCase& c = GetParam();
     TempDir dir;
     ASSERT_TRUE(writeConvertedFolder(dir.path(), surveySpec(2)));
+    const std::wstring path = dir.file(L"cache\\FlightData.txt");
     CreateDirectoryW(dir.file(L"cache").c_str(), nullptr);
-    ASSERT_TRUE(writeFileBytes(dir.file(L"cache\\FlightData.txt"), "kept"));
+    if (!c.missing) {
+        ASSERT_TRUE(c.bytes ? writeFileBytes(path, c.bytes) : CreateDirectoryW(path.c_str(), nullptr));
+    }
     auto data = open(dir);
     ASSERT_TRUE(data->isAvailable());
-    EXPECT_EQ(flightData(dir), "kept");
+    const std::string now = flightData(dir);
+    if (c.written) {
+        EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), 2);
+        EXPECT_EQ(now.find("2019/05/01 10:20:30.250000 -- "), 0u);
+    } else if (c.bytes) {
+        EXPECT_EQ(now, c.bytes);
+    }
+    EXPECT_FALSE(existFile((path + L".tmp").c_str()));
+    // A folder in its place cannot be written: the report is told.
+    EXPECT_EQ(data->ensureFlightData(), c.bytes != nullptr || c.missing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FlightDataAtOpening,
+                         ::testing::Values(FlightDataCase{"readable", "kept", false, false},
+                                           FlightDataCase{"missing", nullptr, true, true},
+                                           FlightDataCase{"empty", "", false, true},
+                                           FlightDataCase{"aFolder", nullptr, false, false}),
+                         [](const ::testing::TestParamInfo<FlightDataCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// On a full disk the flight data used to stay an empty file for good.
+TEST(ResultDataOpen, FlightDataLeftUnwrittenByAFullDiskIsWrittenNextTime)
+{
+    FullDisk disk(1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no disk of its own can be mounted here (the empty-file case stands in)";
+    ASSERT_TRUE(writeConvertedFolder(disk.path(), surveySpec(2)));
+    ASSERT_TRUE(CreateDirectoryW(disk.file(L"cache").c_str(), nullptr));
+    const std::wstring path = disk.file(L"cache\\FlightData.txt");
+    ASSERT_TRUE(disk.fill());
+    {
+        ResultData full(disk.path().c_str());
+        ASSERT_TRUE(full.isAvailable());
+        EXPECT_FALSE(full.ensureFlightData());
+    }
+    disk.release();
+    ResultData next(disk.path().c_str());
+    ASSERT_TRUE(next.isAvailable());
+    const std::string now = readFileBytes(path);
+    EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), 2);
 }
 
 TEST(ResultDataOpen, FolderWithoutResultFileIsNotConverted)

@@ -42,24 +42,7 @@ protected:
         if (!run.start())
             return false;
         ui::setTopmost(run.mainWindow, true);
-        return run.openFolder(folder, 120000) && idle(run);
-    }
-    // No job or box is open and the main window takes input, for half a second.
-    static bool idle(ProgramRun& run)
-    {
-        ULONGLONG since = 0;
-        return ui::waitUntil(
-                   [&] {
-                       if (!run.program.dialogs().empty() || !IsWindowEnabled(run.mainWindow)) {
-                           since = 0;
-                           return false;
-                       }
-                       if (since == 0)
-                           since = GetTickCount64();
-                       return GetTickCount64() - since >= 500;
-                   },
-                   60000, 50)
-               && ui::settle(run.mainWindow);
+        return run.openFolder(folder, 120000) && run.idle();
     }
     static bool press(ProgramRun& run, const wchar_t* text)
     {
@@ -125,7 +108,7 @@ TEST_F(HeldFilesClose, ChangedPositionsAreReportedAlone)
     ASSERT_TRUE(press(second, L"回転→"));
     ASSERT_TRUE(press(second, L"角度一括適用"));
     EXPECT_FALSE(ui::answerNextMessageBox(second.program, IDYES).empty());
-    ASSERT_TRUE(idle(second));
+    ASSERT_TRUE(second.idle());
     EXPECT_TRUE(ui::saveWindowScreenshot(second.mainWindow, ui::executableFolder() + L"\\close-held-turned.png"));
     EXPECT_EQ(close(second, L"close-held-box.png"), L"保存に失敗しました。\n" + cache + L"\\Result_Position_Data.txt");
 }

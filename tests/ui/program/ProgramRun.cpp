@@ -67,6 +67,23 @@ bool ProgramRun::openFolder(const std::wstring& folder, int timeoutMilliseconds)
         timeoutMilliseconds, 100);
 }
 
+bool ProgramRun::idle()
+{
+    ULONGLONG since = 0;
+    return ui::waitUntil(
+               [&] {
+                   if (!program.dialogs().empty() || !IsWindowEnabled(mainWindow)) {
+                       since = 0;
+                       return false;
+                   }
+                   if (since == 0)
+                       since = GetTickCount64();
+                   return GetTickCount64() - since >= 500;
+               },
+               60000, 50)
+           && ui::settle(mainWindow);
+}
+
 std::vector<std::wstring> listTree(const std::wstring& folder)
 {
     std::vector<std::wstring> names;

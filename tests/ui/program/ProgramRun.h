@@ -20,6 +20,10 @@ struct ProgramRun {
     // folder chooser, boxes on the way answered with OK; true once the title
     // names the folder.
     bool openFolder(const std::wstring& folder, int timeoutMilliseconds = 5 * 60 * 1000);
+    // Waits until no job or box is open and the main window takes input, for
+    // half a second (a job's dialog may open a moment after the box before
+    // it); false when that does not happen within a minute.
+    bool idle();
 };
 
 // Every file and folder under `folder` (relative paths), sorted.

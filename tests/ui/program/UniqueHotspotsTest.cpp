@@ -108,25 +108,7 @@ protected:
         if (!run.start())
             return false;
         ui::setTopmost(run.mainWindow, true);
-        return run.openFolder(path, 120000) && idle(run);
-    }
-    // No job or box is open and the main window takes input, for half a
-    // second (a job's dialog may open a moment after the box before it).
-    static bool idle(ProgramRun& run)
-    {
-        ULONGLONG since = 0;
-        return ui::waitUntil(
-                   [&] {
-                       if (!run.program.dialogs().empty() || !IsWindowEnabled(run.mainWindow)) {
-                           since = 0;
-                           return false;
-                       }
-                       if (since == 0)
-                           since = GetTickCount64();
-                       return GetTickCount64() - since >= 500;
-                   },
-                   60000, 50)
-               && ui::settle(run.mainWindow);
+        return run.openFolder(path, 120000) && run.idle();
     }
     static HWND visibleButton(ProgramRun& run, const wchar_t* text)
     {
@@ -178,7 +160,7 @@ protected:
             if (!data || !ui::click(ui::find(data, ui::byId(IDOK))))
                 return {};
         }
-        if (!ui::waitUntil([&] { return openedWorkbooks(log).size() > openedBefore; }, 120000, 100) || !idle(run))
+        if (!ui::waitUntil([&] { return openedWorkbooks(log).size() > openedBefore; }, 120000, 100) || !run.idle())
             return {};
         return detailCoordinates(readFileBytes(reports.file(L"Result_Report2_Data.txt")));
     }
@@ -219,9 +201,9 @@ TEST_F(UniqueHotspots, AfterATurnOfAllPicturesTheReportHasTheCoordinatesOfAFresh
     HWND all = visibleButton(first, L"角度一括適用");
     ASSERT_TRUE(all && ui::click(all));
     EXPECT_FALSE(ui::answerNextMessageBox(first.program, IDYES).empty());
-    ASSERT_TRUE(idle(first));
+    ASSERT_TRUE(first.idle());
     ASSERT_TRUE(press(first, L"HOME"));
-    ASSERT_TRUE(idle(first));
+    ASSERT_TRUE(first.idle());
     screenshot(first, L"home-after-turn");
     const std::vector<Coordinates> turned = writeReport(first, afterTurn);
     ASSERT_EQ(turned.size(), before.size());
@@ -251,7 +233,7 @@ TEST_F(UniqueHotspots, AfterTheFeaturePointJobTheTotalIsThatOfAFreshOpening)
     ASSERT_FALSE(before.empty());
     ASSERT_TRUE(press(first, L"特徴点検出"));
     EXPECT_FALSE(ui::answerNextMessageBox(first.program, IDYES).empty());
-    ASSERT_TRUE(idle(first));
+    ASSERT_TRUE(first.idle());
     const std::wstring linked = homeTotal(first);
     screenshot(first, L"home-after-feature-points");
     // The pictures overlap: the links the job adds merge hotspots seen twice.
