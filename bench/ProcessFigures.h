@@ -2,6 +2,7 @@
 // memory, for the benchmarks to print beside their timings.
 #pragma once
 #include <windows.h>
+#include <malloc.h>
 #include <psapi.h>
 
 // Processor seconds of this process so far, all threads, user and kernel:
@@ -31,4 +32,38 @@ inline PeakMemory peakMemory()
         peak.commitMB = counters.PeakPagefileUsage / 1048576.0;
     }
     return peak;
+}
+
+// What the C runtime's heap (where malloc and new allocate) holds: the
+// memory committed to it, the blocks in use and the free blocks between
+// them. Much free memory in many blocks beside little in use is memory that
+// the heap had to add because its free blocks, cut up by the blocks still in
+// use, were too small for the requests.
+struct HeapFigures {
+    double committedMB = 0, usedMB = 0, freeMB = 0, largestFreeKB = 0;
+    long usedBlocks = 0, freeBlocks = 0;
+};
+
+inline HeapFigures crtHeapFigures()
+{
+    HeapFigures figures;
+    HANDLE heap = reinterpret_cast<HANDLE>(_get_heap_handle());
+    if (!HeapLock(heap))
+        return figures;
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heap, &entry)) {
+        if (entry.wFlags & PROCESS_HEAP_REGION) {
+            figures.committedMB += entry.Region.dwCommittedSize / 1048576.0;
+        } else if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) {
+            figures.usedMB += entry.cbData / 1048576.0;
+            ++figures.usedBlocks;
+        } else if (!(entry.wFlags & PROCESS_HEAP_UNCOMMITTED_RANGE)) {
+            figures.freeMB += entry.cbData / 1048576.0;
+            ++figures.freeBlocks;
+            if (entry.cbData / 1024.0 > figures.largestFreeKB)
+                figures.largestFreeKB = entry.cbData / 1024.0;
+        }
+    }
+    HeapUnlock(heap);
+    return figures;
 }

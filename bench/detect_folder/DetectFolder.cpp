@@ -16,7 +16,8 @@
 // (reading frames, rendering and reloading the grey picture, panel
 // detection, reading or rewriting "ResultData.json", the panel picture),
 // the cost of one read and one rewrite of the whole "ResultData.json"
-// as the run left it, and the process's peak working set and commit.
+// as the run left it, the process's peak working set and commit, and what
+// the C runtime's heap held right after the detection run.
 // Last line: pictures/s=... hotspots=...
 #include <windows.h>
 #include <gdiplus.h>
@@ -163,6 +164,7 @@ int wmain(int argc, wchar_t** argv)
     Sleep(20);
     running = false;
     watcher.join();
+    const HeapFigures heap = crtHeapFigures();
     int hotspots = 0;
     for (int i = 0; i < count; ++i)
         hotspots += data.getHotspotCount(i);
@@ -231,6 +233,9 @@ int wmain(int argc, wchar_t** argv)
            stored ? "entry found" : "no entry", rewriteSeconds * 1000);
     const PeakMemory peak = peakMemory();
     printf("peak memory of the process: working set %.0f MB, commit %.0f MB\n", peak.workingSetMB, peak.commitMB);
+    printf("C runtime heap after the detection run: %.0f MB committed, %.1f MB in use in %ld blocks, %.1f MB free "
+           "in %ld blocks (largest %.0f KB)\n",
+           heap.committedMB, heap.usedMB, heap.usedBlocks, heap.freeMB, heap.freeBlocks, heap.largestFreeKB);
     printf("pictures/s=%.2f hotspots=%d\n", count / runSeconds, hotspots);
     Gdiplus::GdiplusShutdown(token);
     return 0;

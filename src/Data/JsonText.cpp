@@ -2,15 +2,6 @@
 
 #include <string>
 
-namespace {
-
-bool isJsonSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-}  // namespace
-
 bool jsonNestsWithin(const char* begin, const char* end, int limit)
 {
     int depth = 0;
@@ -39,26 +30,10 @@ bool jsonNestsWithin(const char* begin, const char* end, int limit)
 bool parseJsonText(const char* begin, const char* end, picojson::value* out)
 {
     *out = picojson::value();
-    // A byte-order mark is no part of the document.
-    if (end - begin >= 3 && begin[0] == '\xEF' && begin[1] == '\xBB' && begin[2] == '\xBF')
-        begin += 3;
-    if (!jsonNestsWithin(begin, end, kMaxJsonNesting))
+    picojson::value parsed;
+    picojson::default_parse_context context(&parsed);
+    if (!parseJsonTextWith(begin, end, context))
         return false;
-    // picojson throws for some inputs (a number beyond double) and keeps a
-    // half-built value after a syntax error: neither may be taken as content.
-    try {
-        picojson::value parsed;
-        std::string error;
-        const char* stop = picojson::parse(parsed, begin, end, &error);
-        if (!error.empty())
-            return false;
-        while (stop < end && isJsonSpace(*stop))
-            ++stop;
-        if (stop != end)
-            return false;
-        out->swap(parsed);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    out->swap(parsed);
+    return true;
 }

@@ -2,6 +2,7 @@
 // JSON files need before picojson sees them. Includes no Windows header.
 #pragma once
 #include <cstddef>
+#include <string>
 
 #include <picojson.h>
 
@@ -20,3 +21,30 @@ bool parseJsonText(const char* begin, const char* end, picojson::value* out);
 // Whether the arrays and objects of [begin, end) nest no deeper than
 // `limit` (brackets inside strings do not count).
 bool jsonNestsWithin(const char* begin, const char* end, int limit);
+
+// Parses [begin, end) with the checks of parseJsonText through a picojson
+// parse context (whose callbacks build what the caller keeps of the
+// document). False when a check fails or picojson meets a syntax error or
+// throws; what the context built is then no document.
+template <typename Context>
+bool parseJsonTextWith(const char* begin, const char* end, Context& context)
+{
+    // A byte-order mark is no part of the document.
+    if (end - begin >= 3 && begin[0] == '\xEF' && begin[1] == '\xBB' && begin[2] == '\xBF')
+        begin += 3;
+    if (!jsonNestsWithin(begin, end, kMaxJsonNesting))
+        return false;
+    // picojson throws for some inputs (a number beyond double) and keeps a
+    // half-built value after a syntax error: neither may be taken as content.
+    try {
+        std::string error;
+        const char* stop = picojson::_parse(context, begin, end, &error);
+        if (!error.empty())
+            return false;
+        while (stop < end && (*stop == ' ' || *stop == '\t' || *stop == '\n' || *stop == '\r'))
+            ++stop;
+        return stop == end;
+    } catch (...) {
+        return false;
+    }
+}

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -70,6 +72,15 @@ double imageKey(const picojson::value& v)
     return std::numeric_limits<double>::max();
 }
 
+bool isNumbered(const picojson::value& v)
+{
+    if (!v.is<picojson::object>())
+        return false;
+    const picojson::object& o = v.get<picojson::object>();
+    auto id = o.find("id");
+    return id != o.end() && id->second.is<double>();
+}
+
 // Identity of one version of the file: index, size and last write time.
 struct FileStamp {
     DWORD volume = 0, indexHigh = 0, indexLow = 0, sizeHigh = 0, sizeLow = 0;
@@ -122,18 +133,51 @@ bool stampOf(const std::wstring& path, FileStamp* stamp)
     return true;
 }
 
-// The last document read or written by this process, with the bytes it was
-// parsed from or serialised to. Parsing the whole file for every picture
-// made a detection run quadratic in the number of pictures. The file is
-// parsed again only when its bytes differ; its bytes are not even read when
-// its stamp is unchanged and its write time was already older than the
-// file system's time resolution when the bytes were last compared (then any
+// One element of the root's "images" array as a span of a serialised
+// document: its place in the sort order (compareById) and whether findImage
+// can find it.
+struct ImageSpan {
+    double key;
+    bool numbered;  // an object whose "id" is a number
+    size_t offset, length;
+};
+
+// "ResultData.json" held compactly: the document serialised as a rewrite
+// writes it, with the elements of the root's "images" array as spans of
+// that text. A tree of the whole document takes ten times the text in a
+// dozen small blocks a polygon; rewritten in the middle of a detection run,
+// its blocks are scattered between the detector's freed buffers, which can
+// then no longer be reused whole, and the process grows with the pictures.
+// Reading a picture's entry parses that element alone, and a rewrite parses
+// only the elements it changes.
+struct CompactDocument {
+    std::string text;
+    picojson::value root;    // its "images", when an array, left empty
+    bool hasImages = false;  // the root is an object whose "images" is an array
+    std::vector<ImageSpan> images;
+
+    void swap(CompactDocument& other)
+    {
+        text.swap(other.text);
+        root.swap(other.root);
+        std::swap(hasImages, other.hasImages);
+        images.swap(other.images);
+    }
+};
+
+// The last document read or written by this process, with the bytes of the
+// file when they are not the document's own serialisation (a file that
+// another tool wrote). Parsing the whole file for every picture made a
+// detection run quadratic in the number of pictures. The file is parsed
+// again only when its bytes differ; its bytes are not even read when its
+// stamp is unchanged and its write time was already older than the file
+// system's time resolution when the bytes were last compared (then any
 // later change, by any process or tool, would show in the stamp). Touched
 // only while the named lock is held.
 struct CachedDocument {
     std::wstring path;
-    std::string text;
-    picojson::value root;
+    std::string fileBytes;  // empty when they are document.text
+    CompactDocument document;
     bool valid = false;
     FileStamp stamp;
     bool settled = false;
@@ -147,6 +191,8 @@ struct CachedDocument {
         FileStamp stamp;
         bool remembered = false;
     } failure;
+
+    const std::string& bytes() const { return fileBytes.empty() ? document.text : fileBytes; }
 };
 
 CachedDocument& cachedDocument()
@@ -191,6 +237,144 @@ JsonRead parseText(const std::string& text, picojson::value& out)
     return parseJsonText(text.data(), text.data() + text.size(), &out) ? JsonRead::Ok : JsonRead::Invalid;
 }
 
+// The elements of an "images" array as they are parsed: their compact
+// serialisations one after another, each with its span.
+struct ImageList {
+    std::string text;
+    std::vector<ImageSpan> spans;
+
+    void clear()
+    {
+        text.clear();
+        spans.clear();
+    }
+    void add(const picojson::value& image)
+    {
+        const size_t offset = text.size();
+        image.serialize(std::back_inserter(text));
+        spans.push_back(ImageSpan{imageKey(image), isNumbered(image), offset, text.size() - offset});
+    }
+};
+
+// The value of the root's "images": an array's elements are parsed one at a
+// time and go to the list serialised, not into the tree.
+class ImagesContext : public picojson::default_parse_context {
+public:
+    ImagesContext(picojson::value* out, size_t depths, ImageList* images)
+        : default_parse_context(out, depths), images_(images)
+    {
+    }
+    template <typename Iter>
+    bool parse_array_item(picojson::input<Iter>& in, size_t)
+    {
+        picojson::value image;
+        picojson::default_parse_context context(&image, depths_);
+        if (!picojson::_parse(context, in))
+            return false;
+        images_->add(image);
+        return true;
+    }
+
+private:
+    ImageList* images_;
+};
+
+// The root as picojson builds it, but for the elements of its "images".
+class RootContext : public picojson::default_parse_context {
+public:
+    RootContext(picojson::value* out, ImageList* images) : default_parse_context(out), images_(images) {}
+    template <typename Iter>
+    bool parse_object_item(picojson::input<Iter>& in, const std::string& key)
+    {
+        if (key != "images")
+            return default_parse_context::parse_object_item(in, key);
+        // As in a tree, a later "images" replaces an earlier one.
+        images_->clear();
+        ImagesContext context(&out_->get<picojson::object>()[key], depths_, images_);
+        return picojson::_parse(context, in);
+    }
+
+private:
+    ImageList* images_;
+};
+
+// An element of the "images" array being built: its serialisation in
+// `source` at [offset, offset + length).
+struct ImagePiece {
+    double key;
+    bool numbered;
+    const std::string* source;
+    size_t offset, length;
+};
+
+// The text and spans of `document` (its root and hasImages set): the root
+// serialised compactly as picojson does, its "images" array made of the
+// pieces in order.
+void assemble(CompactDocument& document, const std::vector<ImagePiece>& pieces)
+{
+    std::string text;
+    std::vector<ImageSpan> spans;
+    if (!document.hasImages) {
+        text = document.root.serialize();
+    } else {
+        size_t size = 0;
+        for (const ImagePiece& piece : pieces)
+            size += piece.length + 1;
+        text.reserve(size + 64);
+        spans.reserve(pieces.size());
+        text += '{';
+        const picojson::object& object = document.root.get<picojson::object>();
+        for (auto member = object.begin(); member != object.end(); ++member) {
+            if (member != object.begin())
+                text += ',';
+            picojson::serialize_str(member->first, std::back_inserter(text));
+            text += ':';
+            if (member->first != "images") {
+                member->second.serialize(std::back_inserter(text));
+                continue;
+            }
+            text += '[';
+            for (size_t k = 0; k < pieces.size(); ++k) {
+                if (k > 0)
+                    text += ',';
+                const ImagePiece& piece = pieces[k];
+                spans.push_back(ImageSpan{piece.key, piece.numbered, text.size(), piece.length});
+                text.append(*piece.source, piece.offset, piece.length);
+            }
+            text += ']';
+        }
+        text += '}';
+    }
+    document.text.swap(text);
+    document.images.swap(spans);
+}
+
+// The whole text must be one document, nested no deeper than the file's
+// shape needs (JsonText.h).
+JsonRead parseCompact(const std::string& text, CompactDocument& out)
+{
+    ImageList images;
+    picojson::value root;
+    RootContext context(&root, &images);
+    if (!parseJsonTextWith(text.data(), text.data() + text.size(), context))
+        return JsonRead::Invalid;
+    out = CompactDocument();
+    out.root.swap(root);
+    std::vector<ImagePiece> pieces;
+    if (out.root.is<picojson::object>()) {
+        const picojson::object& object = out.root.get<picojson::object>();
+        auto list = object.find("images");
+        out.hasImages = list != object.end() && list->second.is<picojson::array>();
+    }
+    if (out.hasImages) {
+        pieces.reserve(images.spans.size());
+        for (const ImageSpan& span : images.spans)
+            pieces.push_back(ImagePiece{span.key, span.numbered, &images.text, span.offset, span.length});
+    }
+    assemble(out, pieces);
+    return JsonRead::Ok;
+}
+
 // Remembers for `opening` that the file at `path` with `stamp` could not be
 // read, when the stamp would show any later change.
 void rememberFailure(const std::wstring& path, unsigned long opening, bool stamped, const FileStamp& stamp,
@@ -205,19 +389,19 @@ void rememberFailure(const std::wstring& path, unsigned long opening, bool stamp
 
 // The current document of `path` for `opening` (the caller holds the named
 // lock): the cached one when the file still holds its bytes, else `local`,
-// parsed and moved into the cache. *root points at whichever holds it.
-JsonRead currentDocument(const std::wstring& path, unsigned long opening, picojson::value& local,
-                         picojson::value** root)
+// parsed and moved into the cache. *document points at whichever holds it.
+JsonRead currentDocument(const std::wstring& path, unsigned long opening, CompactDocument& local,
+                         CompactDocument** document)
 {
     CachedDocument& cache = cachedDocument();
-    *root = &local;
-    local = picojson::value();
+    *document = &local;
+    local = CompactDocument();
     const ULONGLONG now = systemTimeNow();
     FileStamp stamp;
     const bool stamped = stampOf(path, &stamp);
     const bool samePath = cache.valid && cache.path == path;
     if (samePath && stamped && cache.settled && cache.stamp == stamp) {
-        *root = &cache.root;
+        *document = &cache.document;
         return JsonRead::Ok;
     }
     const CachedDocument::Failure& failure = cache.failure;
@@ -233,22 +417,46 @@ JsonRead currentDocument(const std::wstring& path, unsigned long opening, picojs
         return read;
     cache.stamp = stamp;
     cache.settled = isSettled(stamped, stamp, now);
-    if (samePath && cache.text == text) {
-        *root = &cache.root;
+    if (samePath && cache.bytes() == text) {
+        *document = &cache.document;
         return JsonRead::Ok;
     }
     cache.valid = false;
-    read = parseText(text, local);
+    read = parseCompact(text, local);
     if (read == JsonRead::Ok) {
         cache.path = path;
-        cache.text.swap(text);
-        cache.root.swap(local);
+        cache.document.swap(local);
+        if (cache.document.text == text)
+            cache.fileBytes.clear();
+        else
+            cache.fileBytes.swap(text);
         cache.valid = true;
-        *root = &cache.root;
+        *document = &cache.document;
     } else {
         rememberFailure(path, opening, stamped, stamp, now);
     }
     return read;
+}
+
+// Parses a serialisation that this file made; throws ParseError otherwise.
+picojson::value parseOwn(const char* begin, size_t length)
+{
+    picojson::value value;
+    std::string error;
+    picojson::parse(value, begin, begin + length, &error);
+    if (!error.empty())
+        throw ParseError();
+    return value;
+}
+
+// The first element whose "id" truncates to i (as findImage), or null.
+template <typename Span>
+Span* findSpan(std::vector<Span>& spans, int i)
+{
+    for (Span& span : spans)
+        if (span.numbered && std::trunc(span.key) == double(i))
+            return &span;
+    return nullptr;
 }
 
 picojson::value toJson(const PanelPolygons& polygons)
@@ -351,11 +559,21 @@ bool getPanels(const ResultData& data, int i, PanelPolygons& polygons)
     if (!lock.wait())
         return false;
     try {
-        picojson::value local;
-        picojson::value* root = nullptr;
-        if (currentDocument(path, data.getOpeningId(), local, &root) != JsonRead::Ok)
+        CompactDocument local;
+        CompactDocument* document = nullptr;
+        if (currentDocument(path, data.getOpeningId(), local, &document) != JsonRead::Ok || !document->hasImages)
             return false;
-        polygons = getPanels(i, *root);
+        const ImageSpan* image = findSpan(document->images, i);
+        if (!image)
+            return false;
+        // Picture i's element alone, in the document shape that the
+        // structural reader takes.
+        picojson::array images(1);
+        images[0] = parseOwn(document->text.data() + image->offset, image->length);
+        picojson::object root;
+        root["images"] = picojson::value(picojson::array());
+        root["images"].get<picojson::array>().swap(images);
+        polygons = getPanels(i, picojson::value(root));
         return true;
     } catch (...) {
         polygons.clear();
@@ -365,73 +583,86 @@ bool getPanels(const ResultData& data, int i, PanelPolygons& polygons)
 
 namespace {
 
-typedef std::vector<std::pair<int, PanelPolygons>> PanelEntries;
+// Pictures and their "panels" arrays, serialised.
+typedef std::vector<std::pair<int, std::string>> PanelEntries;
 
-// Sets picture i's polygons in a sorted images array as a rewrite of the
-// file with the one picture would leave it: its object changed in place, or
-// a new object where the stable sort would put it (after the equal keys).
-void applyToSorted(picojson::array& list, int i, const PanelPolygons& polygons)
+// Picture i's element with the serialised `panels`: the piece's element
+// with its "panels" replaced (its other keys kept), or a new {"id", "panels"}
+// object; its serialisation goes to `fresh`.
+void setPiece(ImagePiece& piece, bool existing, int i, const std::string& panels, std::deque<std::string>& fresh)
 {
-    picojson::value* image = findImage<picojson::array, picojson::value>(list, i);
-    if (image) {
-        image->get<picojson::object>()["panels"] = toJson(polygons);
-        return;
-    }
-    picojson::object entry;
-    entry["id"] = picojson::value(double(i));
-    entry["panels"] = toJson(polygons);
-    const double key = double(i);
-    auto at = std::upper_bound(list.begin(), list.end(), key,
-                               [](double k, const picojson::value& v) { return k < imageKey(v); });
-    list.insert(at, picojson::value(entry));
+    picojson::value element;
+    if (existing)
+        element = parseOwn(piece.source->data() + piece.offset, piece.length);
+    else
+        element = picojson::value(picojson::object());
+    picojson::object& object = element.get<picojson::object>();
+    if (!existing)
+        object["id"] = picojson::value(double(i));
+    object["panels"] = parseOwn(panels.data(), panels.size());
+    fresh.push_back(element.serialize());
+    piece = ImagePiece{existing ? piece.key : double(i), true, &fresh.back(), 0, fresh.back().size()};
 }
 
 // One read-modify-write of the file with every entry, in order, the
 // caller holding the named lock: the document that rewrites of the file for
 // the entries one by one would leave (each sorts the images, so the first
-// entry meets the file's order and the later ones a sorted array). A root
-// that is not an object or an "images" that is not an array is replaced; a
-// file that is not valid JSON is left alone. False when the file is invalid
-// or the write fails.
+// entry meets the file's order and the later ones a sorted array; an entry
+// is set on the first element of its id, or a new element goes where the
+// stable sort would put it, after the equal keys). A root that is not an
+// object or an "images" that is not an array is replaced; a file that is
+// not valid JSON is left alone. False when the file is invalid or the
+// write fails.
 bool writeEntries(const std::wstring& path, unsigned long opening, const PanelEntries& entries)
 {
     if (entries.empty())
         return true;
-    picojson::value local;
-    picojson::value* document = nullptr;
+    CompactDocument local;
+    CompactDocument* current = nullptr;
     try {
-        if (currentDocument(path, opening, local, &document) == JsonRead::Invalid)
+        if (currentDocument(path, opening, local, &current) == JsonRead::Invalid)
             return false;
-        picojson::value& root = *document;
-        if (!root.is<picojson::object>())
-            root = picojson::value(picojson::object());
-        picojson::object& object = root.get<picojson::object>();
-        picojson::value& images = object["images"];
-        if (!images.is<picojson::array>())
-            images = picojson::value(picojson::array());
-        picojson::array& list = images.get<picojson::array>();
-        const PanelPolygons& firstPolygons = entries.front().second;
-        picojson::value* image = findImage<picojson::array, picojson::value>(list, entries.front().first);
-        if (image) {
-            image->get<picojson::object>()["panels"] = toJson(firstPolygons);
-        } else {
-            picojson::object entry;
-            entry["id"] = picojson::value(double(entries.front().first));
-            entry["panels"] = toJson(firstPolygons);
-            list.emplace_back(entry);
+        CompactDocument next;
+        next.root = current->root;
+        std::vector<ImagePiece> pieces;
+        if (!next.root.is<picojson::object>()) {
+            next.root = picojson::value(picojson::object());
+        } else if (current->hasImages) {
+            pieces.reserve(current->images.size() + entries.size());
+            for (const ImageSpan& span : current->images)
+                pieces.push_back(ImagePiece{span.key, span.numbered, &current->text, span.offset, span.length});
         }
-        std::stable_sort(list.begin(), list.end(), compareById);
-        for (size_t k = 1; k < entries.size(); ++k)
-            applyToSorted(list, entries[k].first, entries[k].second);
-        std::string text = root.serialize();
-        const bool written = replaceFile(path.c_str(), text, false);
+        next.root.get<picojson::object>()["images"] = picojson::value(picojson::array());
+        next.hasImages = true;
+        std::deque<std::string> fresh;
+        const int first = entries.front().first;
+        if (ImagePiece* image = findSpan(pieces, first)) {
+            setPiece(*image, true, first, entries.front().second, fresh);
+        } else {
+            pieces.emplace_back();
+            setPiece(pieces.back(), false, first, entries.front().second, fresh);
+        }
+        std::stable_sort(pieces.begin(), pieces.end(),
+                         [](const ImagePiece& a, const ImagePiece& b) { return a.key < b.key; });
+        for (size_t k = 1; k < entries.size(); ++k) {
+            const int i = entries[k].first;
+            if (ImagePiece* image = findSpan(pieces, i)) {
+                setPiece(*image, true, i, entries[k].second, fresh);
+                continue;
+            }
+            auto at = std::upper_bound(pieces.begin(), pieces.end(), double(i),
+                                       [](double key, const ImagePiece& piece) { return key < piece.key; });
+            at = pieces.insert(at, ImagePiece());
+            setPiece(*at, false, i, entries[k].second, fresh);
+        }
+        assemble(next, pieces);
+        const bool written = replaceFile(path.c_str(), next.text, false);
         CachedDocument& cache = cachedDocument();
         cache.valid = written;
         if (written) {
-            if (document != &cache.root)
-                cache.root.swap(*document);
+            cache.document.swap(next);
+            cache.fileBytes.clear();
             cache.path = path;
-            cache.text.swap(text);
             cache.valid = stampOf(path, &cache.stamp);
             cache.settled = false;
         }
@@ -480,15 +711,15 @@ PendingPanels& pendingFor(const std::wstring& path)
     return (*pending)[path];
 }
 
-void addEntry(PanelEntries& entries, int i, const PanelPolygons& polygons)
+void addEntry(PanelEntries& entries, int i, std::string panels)
 {
     for (auto& entry : entries) {
         if (entry.first == i) {
-            entry.second = polygons;
+            entry.second.swap(panels);
             return;
         }
     }
-    entries.emplace_back(i, polygons);
+    entries.emplace_back(i, std::move(panels));
 }
 
 // Takes the named lock and writes what is pending for the path by then
@@ -518,7 +749,7 @@ bool writePending(const std::wstring& path, unsigned long opening, std::unique_l
         // what was queued since (a later entry for the same picture wins); a
         // second failure loses them. setPanels reports its own entry.
         entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [own](const std::pair<int, PanelPolygons>& e) { return e.first == own; }),
+                                     [own](const std::pair<int, std::string>& e) { return e.first == own; }),
                       entries.end());
         if (pending.retried) {
             // Lost; what was queued since gets its own second try.
@@ -544,10 +775,11 @@ bool setPanels(const ResultData& data, int i, const PanelPolygons& polygons)
     if (!data.getDataPath())
         return false;
     const std::wstring path = resultJsonPath(data);
+    std::string panels = toJson(polygons).serialize();
     std::unique_lock<std::mutex> held(pendingMutex());
     PendingPanels& pending = pendingFor(path);
     pendingDone().wait(held, [&] { return !pending.writing; });
-    addEntry(pending.entries, i, polygons);
+    addEntry(pending.entries, i, std::move(panels));
     pending.writing = true;
     return writePending(path, data.getOpeningId(), held, i);
 }
@@ -557,9 +789,10 @@ void queuePanels(const ResultData& data, int i, const PanelPolygons& polygons)
     if (!data.getDataPath())
         return;
     const std::wstring path = resultJsonPath(data);
+    std::string panels = toJson(polygons).serialize();
     std::unique_lock<std::mutex> held(pendingMutex());
     PendingPanels& pending = pendingFor(path);
-    addEntry(pending.entries, i, polygons);
+    addEntry(pending.entries, i, std::move(panels));
     if (pending.writing || std::chrono::steady_clock::now() < pending.lastEnd + kRewriteSpacing * pending.lastTook)
         return;
     pending.writing = true;

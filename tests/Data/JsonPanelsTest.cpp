@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
 #include "DataFolder.h"
 #include "Graphics.h"
+#include "JsonText.h"
 #include "ResultData.h"
 #include "ResultJson.h"
 #include "TempDir.h"
@@ -110,6 +114,90 @@ TEST_F(JsonPanelsTest, rewriteSortsImagesAndKeepsForeignKeys)
     ASSERT_TRUE(writeFileBytes(json(), "3"));
     ASSERT_TRUE(setPanels(*data, 0, PanelPolygons()));
     EXPECT_EQ(readFileBytes(json()), "{\"images\":[{\"id\":0,\"panels\":[]}]}");
+}
+
+// The rewrite of picture i that the parsed tree of `text` gives (picojson's
+// own serialisation), or "" for a document that is not valid JSON.
+std::string treeRewrite(const std::string& text, int i, const PanelPolygons& polygons)
+{
+    picojson::value root;
+    if (!parseJsonText(text.data(), text.data() + text.size(), &root) && !text.empty())
+        return "";
+    if (!root.is<picojson::object>())
+        root = picojson::value(picojson::object());
+    picojson::value& images = root.get<picojson::object>()["images"];
+    if (!images.is<picojson::array>())
+        images = picojson::value(picojson::array());
+    picojson::array panels;
+    for (const std::vector<cv::Point>& polygon : polygons) {
+        picojson::array corners;
+        for (const cv::Point& p : polygon)
+            corners.emplace_back(picojson::array{picojson::value(double(p.x)), picojson::value(double(p.y))});
+        panels.emplace_back(corners);
+    }
+    picojson::array& list = images.get<picojson::array>();
+    picojson::value* found = nullptr;
+    for (picojson::value& image : list) {
+        if (!image.is<picojson::object>())
+            continue;
+        auto id = image.get<picojson::object>().find("id");
+        if (id != image.get<picojson::object>().end() && id->second.is<double>() &&
+            std::trunc(id->second.get<double>()) == i) {
+            found = &image;
+            break;
+        }
+    }
+    if (found) {
+        found->get<picojson::object>()["panels"] = picojson::value(panels);
+    } else {
+        picojson::object entry;
+        entry["id"] = picojson::value(double(i));
+        entry["panels"] = picojson::value(panels);
+        list.emplace_back(entry);
+    }
+    std::stable_sort(list.begin(), list.end(), compareById);
+    return root.serialize();
+}
+
+// The document is held as its serialised text, the images as spans of it,
+// and rewritten by parsing only the images it changes: every rewrite, one
+// by one or of a batch, must leave the bytes that picojson's tree of the
+// whole document gives, whatever another tool wrote.
+TEST_F(JsonPanelsTest, rewritesLeaveTheBytesOfTheWholeTreesRewrite)
+{
+    const std::string documents[] = {
+        "",
+        "\xEF\xBB\xBF{ \"images\" : [ { \"panels\" : [ ], \"id\" : 4 } ,\n {\"id\": 1, \"panels\": []} ] }\r\n",
+        "{\"zz\":{\"images\":[1]},\"images\":[{\"id\":2}],\"aa\":[1.5,\"\\u00e9\\n\",true,null],\"images\":[{\"id\":3,"
+        "\"k\":\"\\u3042\"},[7],\"s\",{\"id\":\"1\"},{\"id\":-0.5,\"panels\":[]},{\"id\":1.9,\"p\":{\"x\":1e-7}}]}",
+        "{\"images\":{\"id\":1},\"b\":2}",
+        "{\"images\":[{\"id\":1,\"panels\":[[{\"x\":10.9,\"y\":3},[1,1],[2,2],{\"y\":-4.7,\"x\":5}]]},"
+        "{\"id\":1,\"panels\":[]},{\"id\":0.25}]}",
+        "[{\"id\":1}]",
+    };
+    const std::pair<int, PanelPolygons> rewrites[] = {
+        {1, square(1, 2, 3)}, {0, PanelPolygons()}, {5, square(-4, 0, 9)}, {1, PanelPolygons()}, {3, square(0, 0, 1)},
+    };
+    for (const std::string& document : documents) {
+        ASSERT_TRUE(writeFileBytes(json(), document));
+        std::string expected = document;
+        for (const auto& rewrite : rewrites) {
+            expected = treeRewrite(expected, rewrite.first, rewrite.second);
+            ASSERT_TRUE(setPanels(*data, rewrite.first, rewrite.second)) << document;
+            EXPECT_EQ(readFileBytes(json()), expected) << document;
+        }
+        ASSERT_TRUE(writeFileBytes(json(), document));
+        expected = document;
+        for (const auto& rewrite : rewrites) {
+            expected = treeRewrite(expected, rewrite.first, rewrite.second);
+            queuePanels(*data, rewrite.first, rewrite.second);
+        }
+        ASSERT_TRUE(writePendingPanels(*data));
+        EXPECT_EQ(readFileBytes(json()), expected) << document;
+        PanelPolygons read;
+        ASSERT_TRUE(getPanels(*data, 5, read)) << document;
+        EXPECT_EQ(read, square(-4, 0, 9));
+    }
 }
 
 // picojson threw out of the rewrite on 1e999 and, after a syntax error,
