@@ -97,12 +97,9 @@ std::string textModeBytes(const std::string& text)
 bool holdsText(const wchar_t* path, const std::string& text)
 {
     const std::string expected = textModeBytes(text);
-    WIN32_FILE_ATTRIBUTE_DATA info;
-    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &info))
-        return false;
     // A file of another length differs without reading it.
-    const uint64_t size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    if (size != expected.size())
+    uint64_t size = 0;
+    if (!fileSize(path, &size) || size != expected.size())
         return false;
     std::vector<uint8_t> bytes;
     return readTextFileBytes(path, &bytes) == FileBytes::Read && bytes.size() == expected.size()
