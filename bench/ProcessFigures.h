@@ -34,9 +34,9 @@ inline PeakMemory peakMemory()
     return peak;
 }
 
-// What the C runtime's heap (where malloc and new allocate) holds: the
-// memory committed to it, the blocks in use and the free blocks between
-// them. Much free memory in many blocks beside little in use is memory that
+// What a heap holds: the memory committed to it, the blocks in use and the
+// free blocks between them (the C runtime's heap has malloc's blocks and
+// the small ones of operator new, the large-block heap the rest). Much free memory in many blocks beside little in use is memory that
 // the heap had to add because its free blocks, cut up by the blocks still in
 // use, were too small for the requests.
 struct HeapFigures {
@@ -44,10 +44,9 @@ struct HeapFigures {
     long usedBlocks = 0, freeBlocks = 0;
 };
 
-inline HeapFigures crtHeapFigures()
+inline HeapFigures heapFigures(HANDLE heap)
 {
     HeapFigures figures;
-    HANDLE heap = reinterpret_cast<HANDLE>(_get_heap_handle());
     if (!HeapLock(heap))
         return figures;
     PROCESS_HEAP_ENTRY entry{};
@@ -66,4 +65,9 @@ inline HeapFigures crtHeapFigures()
     }
     HeapUnlock(heap);
     return figures;
+}
+
+inline HeapFigures crtHeapFigures()
+{
+    return heapFigures(reinterpret_cast<HANDLE>(_get_heap_handle()));
 }

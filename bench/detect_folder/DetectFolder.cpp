@@ -17,7 +17,8 @@
 // detection, reading or rewriting "ResultData.json", the panel picture),
 // the cost of one read and one rewrite of the whole "ResultData.json"
 // as the run left it, the process's peak working set and commit, and what
-// the C runtime's heap held right after the detection run.
+// the C runtime's heap and the large-block heap held right after the
+// detection run.
 // Last line: pictures/s=... hotspots=...
 #include <windows.h>
 #include <gdiplus.h>
@@ -37,6 +38,7 @@
 
 #include "BenchFolders.h"
 #include "Graphics.h"
+#include "LargeBlocks.h"
 #include "PanelDetector.h"
 #include "Plant.h"
 #include "ProcessFigures.h"
@@ -165,6 +167,7 @@ int wmain(int argc, wchar_t** argv)
     running = false;
     watcher.join();
     const HeapFigures heap = crtHeapFigures();
+    const HeapFigures largeHeap = heapFigures(largeBlockHeap());
     int hotspots = 0;
     for (int i = 0; i < count; ++i)
         hotspots += data.getHotspotCount(i);
@@ -236,6 +239,10 @@ int wmain(int argc, wchar_t** argv)
     printf("C runtime heap after the detection run: %.0f MB committed, %.1f MB in use in %ld blocks, %.1f MB free "
            "in %ld blocks (largest %.0f KB)\n",
            heap.committedMB, heap.usedMB, heap.usedBlocks, heap.freeMB, heap.freeBlocks, heap.largestFreeKB);
+    printf("large-block heap after the detection run: %.0f MB committed, %.1f MB in use in %ld blocks, %.1f MB free "
+           "in %ld blocks (largest %.0f KB)\n",
+           largeHeap.committedMB, largeHeap.usedMB, largeHeap.usedBlocks, largeHeap.freeMB, largeHeap.freeBlocks,
+           largeHeap.largestFreeKB);
     printf("pictures/s=%.2f hotspots=%d\n", count / runSeconds, hotspots);
     Gdiplus::GdiplusShutdown(token);
     return 0;

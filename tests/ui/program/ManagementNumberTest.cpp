@@ -340,6 +340,8 @@ TEST_F(ManagementNumbers, BlocksMadeCopiedMovedRenamedAndDeletedAreSavedWithThei
     ASSERT_NE(saveDialog, nullptr);
     ASSERT_TRUE(ui::chooseFile(saveDialog, list));
     ui::settle(main);
+    // On a loaded machine the file dialog may close before the list is written.
+    ui::waitUntil([&] { return !readFileBytes(list).empty(); });
     const std::string nearName = std::string("東\xE3\x80\x80-") + (firstIsNear ? "1" : "2");
     const std::string farName = std::string("東\xE3\x80\x80-") + (firstIsNear ? "2" : "1");
     const std::string csv = readFileBytes(list);
