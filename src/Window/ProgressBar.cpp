@@ -264,6 +264,7 @@ INT_PTR ProgressBar::run(Window* parent, int kind, JobFunction job,
         --runningJobs;
         return kFailed;
     }
+    parameters.worker = worker;
 
     INT_PTR result = Resource::showDialog(dialogId, owner, handleEvent,
                                           reinterpret_cast<LPARAM>(&parameters));
@@ -288,7 +289,7 @@ INT_PTR ProgressBar::run(Window* parent, int kind, JobFunction job,
 }
 
 ProgressBar::ProgressBar(HWND dialog)
-    : Dialog(dialog), progress(nullptr), kind(ProgressKind::Processing), ticks(0),
+    : Dialog(dialog), progress(nullptr), worker(nullptr), kind(ProgressKind::Processing), ticks(0),
       cancellable(true), confirming(false), finished(false)
 {
 }
@@ -333,6 +334,7 @@ void ProgressBar::initDialog(Parameters* parameters)
         return;
     }
     progress = &parameters->progress;
+    worker = parameters->worker;
     kind = parameters->kind;
     cancellable = parameters->cancellable;
     ticks = 0;
@@ -354,10 +356,17 @@ void ProgressBar::onTimer()
     updateTitle();
     if (*progress >= 100) {
         finish(1);
-        // A confirmation still open has nothing left to stop.
-        if (confirming)
-            closeConfirmation();
+    } else if (worker && WaitForSingleObject(worker, 0) == WAIT_OBJECT_0) {
+        // The worker ends only after setting 100, unless the system stopped
+        // it: Wine ends a thread whose stack overflows again while the
+        // overflow is being handled, without a word.
+        finish(kFailed);
+    } else {
+        return;
     }
+    // A confirmation still open has nothing left to stop.
+    if (confirming)
+        closeConfirmation();
 }
 
 void ProgressBar::updateProgressBar()

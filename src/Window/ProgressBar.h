@@ -34,6 +34,8 @@ public:
         std::atomic<int> cancel{0};
         void* data = nullptr;
         bool cancellable = false;
+        // The worker thread, set by the run before the dialog opens.
+        HANDLE worker = nullptr;
     };
     // Reads data and cancel, writes progress; its status is not read. It
     // must not touch the dialog.
@@ -52,8 +54,9 @@ public:
     // 202 ("処理中"), and the operator may stop it.
     // Returns 1 when the job reached 100, 2 when the operator confirmed the
     // stop, kFailed for a null job, a missing dialog template or a dialog or
-    // thread the system refused; the job does not run when the run could not
-    // start.
+    // thread the system refused (the job does not run when the run could not
+    // start), and for a worker thread that ended before the job did (the
+    // system stopped it).
     static INT_PTR create(Window* parent, int kind, JobFunction job,
                           CompletionFunction completion, void* data);
     static INT_PTR create(Window* parent, int kind, JobFunction job,
@@ -86,6 +89,7 @@ private:
     void closeConfirmation();
 
     std::atomic<int>* progress;
+    HANDLE worker;
     int kind;
     int ticks;
     bool cancellable;

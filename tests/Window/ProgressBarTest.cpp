@@ -137,6 +137,14 @@ unsigned long nestingJob(ProgressBar::Parameters* parameters)
     return 0;
 }
 
+// Ends its thread in the middle, as the system ends a thread it stops.
+unsigned long stoppedJob(ProgressBar::Parameters* parameters)
+{
+    stateOf(parameters)->ran = true;
+    parameters->progress = 30;
+    ExitThread(0);
+}
+
 std::wstring titleOf(HWND window)
 {
     wchar_t title[256] = {};
@@ -226,6 +234,22 @@ TEST(ProgressBar, JobThatReturnsAtOnceEndsWithOneAndRunsTheCompletion)
     EXPECT_EQ(state.completionThread, GetCurrentThreadId());
     // Without data and without completion.
     EXPECT_EQ(ProgressBar::create(nullptr, ProgressKind::Processing, innerJob, nullptr), 1);
+}
+
+// Wine ends a thread whose stack overflows while the overflow is handled,
+// without a word; the dialog then waited for the worker for ever.
+TEST(ProgressBar, WorkerStoppedByTheSystemEndsTheRunAsFailed)
+{
+    Watchdog watchdog(kRunLimit);
+    TestHost host;
+    for (int kind : {ProgressKind::WholePictures, ProgressKind::Processing}) {
+        JobState state;
+        EXPECT_EQ(ProgressBar::create(&host, kind, stoppedJob, recordCompletion, &state), ProgressBar::kFailed)
+            << kind;
+        EXPECT_TRUE(state.ran);
+        EXPECT_EQ(state.completions, 0);
+        EXPECT_FALSE(ProgressBar::isRunning());
+    }
 }
 
 TEST(ProgressBar, ConfirmedCloseSetsCancelAndWaitsForTheJob)
