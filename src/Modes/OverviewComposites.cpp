@@ -18,6 +18,7 @@
 #include "FileUtil.h"
 #include "Globals.h"
 #include "Graphics.h"
+#include "HotspotCircleStamp.h"
 #include "MainWindow.h"
 #include "PanelData.h"
 #include "ProgressBar.h"
@@ -186,17 +187,18 @@ void drawPictures(Gdiplus::Graphics& graphics, const CompositeArea& area, int ty
     }
 }
 
-void drawHotspotCircles(Gdiplus::Graphics& graphics, const CompositeArea& area, int height)
+// False when a circle could not be drawn.
+bool drawHotspotCircles(Gdiplus::Graphics& graphics, const CompositeArea& area, int height)
 {
     const int d = hotspotCircleDiameter(height);
-    Gdiplus::Pen white(Gdiplus::Color(255, 255, 255, 255), 3.0f);
-    Gdiplus::Pen red(Gdiplus::Color(255, 255, 0, 0), 2.5f);
+    const HotspotCircleStamp circle(d);
     for (int k = 0; k < result->getAllHotspotCount(); ++k) {
         Vector2D position = result->getAllHotspotPos(k);
         const POINT p = area.pixel(position.x, position.y);
-        graphics.DrawEllipse(&white, static_cast<int>(p.x) - d / 2, static_cast<int>(p.y) - d / 2, d, d);
-        graphics.DrawEllipse(&red, static_cast<int>(p.x) - d / 2, static_cast<int>(p.y) - d / 2, d, d);
+        if (!circle.draw(graphics, static_cast<int>(p.x) - d / 2, static_cast<int>(p.y) - d / 2))
+            return false;
     }
+    return true;
 }
 
 bool savePng(Gdiplus::Bitmap* canvas, const std::wstring& path)
@@ -291,7 +293,8 @@ bool saveComposite(const std::wstring& path, int type, int selected, bool withBl
         drawPictures(graphics, area, type, selected);
         if (withBlocks && panelData)
             drawPanelBlocks(graphics, area, size.height);
-        drawHotspotCircles(graphics, area, size.height);
+        if (!drawHotspotCircles(graphics, area, size.height))
+            return false;
     }
     return savePng(canvas.get(), path);
 }
