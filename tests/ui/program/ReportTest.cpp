@@ -122,7 +122,10 @@ protected:
             return false;
         if (shots)
             capture(inspector, L"report-inspector");
-        return ui::click(ui::find(inspector, ui::byId(IDOK)));
+        // Gone before the caller looks for the report's boxes: closing, it
+        // is still a dialog with a text and an OK button.
+        return ui::click(ui::find(inspector, ui::byId(IDOK))) &&
+               ui::waitUntil([&] { return !IsWindow(inspector); }, ui::kTimeout, 50);
     }
 
     GdiplusSession gdiplus;
