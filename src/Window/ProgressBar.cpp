@@ -354,9 +354,12 @@ void ProgressBar::onTimer()
     updateProgressBar();
     ++ticks;
     updateTitle();
+    // Asked before the progress is read: a worker that set 100 and ended
+    // between the two must not count as stopped.
+    const bool workerEnded = worker && WaitForSingleObject(worker, 0) == WAIT_OBJECT_0;
     if (*progress >= 100) {
         finish(1);
-    } else if (worker && WaitForSingleObject(worker, 0) == WAIT_OBJECT_0) {
+    } else if (workerEnded) {
         // The worker ends only after setting 100, unless the system stopped
         // it: Wine ends a thread whose stack overflows again while the
         // overflow is being handled, without a word.
