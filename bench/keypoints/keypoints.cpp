@@ -12,16 +12,23 @@
 // are rendered first (over the data's temperature range).
 //
 // A third run describes every picture again for each use but with one
-// detector, to tell the cost of making detectors from that of describing.
-// Prints the setting and the cache's figures, then checks that both runs
-// left the same hotspot lists and links. Last line:
-// pairs=... links=... uncached-s=... cached-s=... speedup=... same=yes|no
+// detector, to tell the cost of making detectors from that of describing,
+// and a fourth is the program's job itself (pictures described and matched
+// side by side on the OpenMP threads, pairs linked in order). Prints the
+// setting and the cache's figures, then checks that all runs left the same
+// hotspot lists and links. Last line:
+// pairs=... links=... uncached-s=... cached-s=... speedup=... job-s=...
+// job-speedup=... same=yes|no (job-speedup: the cached run's time over the
+// job's)
 #include <windows.h>
 #include <gdiplus.h>
 
 #include <opencv2/core/utility.hpp>
 
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
@@ -159,7 +166,8 @@ int wmain(int argc, wchar_t** argv)
     std::unique_ptr<ResultData> fresh = openData(folder);
     std::unique_ptr<ResultData> cached = openData(folder);
     std::unique_ptr<ResultData> shared = openData(folder);
-    if (!fresh || !cached || !shared) {
+    std::unique_ptr<ResultData> job = openData(folder);
+    if (!fresh || !cached || !shared || !job) {
         fwprintf(stderr, L"keypoints: no converted data in %ls\n", folder.c_str());
         return 1;
     }
@@ -167,9 +175,9 @@ int wmain(int argc, wchar_t** argv)
     const int rendered = renderMissingInfrared(*fresh);
     if (rendered > 0)
         printf("infrared pictures rendered first: %d in %.2f s\n", rendered, seconds(rendering));
-    printf("pictures=%d pairs=%s frame=%dx%d opencv-threads=%d cache-budget=%.0f MB\n", fresh->getDataCount(),
-           around ? "four neighbours" : "next picture", fresh->getInfraredWidth(), fresh->getInfraredHeight(),
-           cv::getNumThreads(), cacheMegabytes);
+    printf("pictures=%d pairs=%s frame=%dx%d opencv-threads=%d omp-threads=%d cache-budget=%.0f MB\n",
+           fresh->getDataCount(), around ? "four neighbours" : "next picture", fresh->getInfraredWidth(),
+           fresh->getInfraredHeight(), cv::getNumThreads(), omp_get_max_threads(), cacheMegabytes);
 
     HotspotLinker freshLinks(fresh.get());
     FreshKeypoints freshSource(fresh.get());
@@ -189,14 +197,22 @@ int wmain(int argc, wchar_t** argv)
     runJob(shared.get(), &sharedLinks, sharedSource, around);
     printf("one detector, nothing cached: %.2f s (%ld descriptions)\n", seconds(start), sharedSource.missCount());
 
+    HotspotLinker jobLinks(job.get());
+    std::atomic<int> cancel{0}, progress{0};
+    start = Clock::now();
+    linkKeypointRun(job.get(), &jobLinks, around, cancel, progress);
+    const double jobSeconds = seconds(start);
+
     printf("cache: %ld descriptions, %ld reused, peak %.1f MB\n", cachedSource.missCount(), cachedSource.hitCount(),
            cachedSource.peakBytes() / (1024.0 * 1024.0));
     printf("hotspots added=%d\n", hotspotTotal(*fresh));
     const bool same = sameHotspots(*fresh, *cached) && sameLinks(freshLinks, cachedLinks)
-                      && sameHotspots(*fresh, *shared) && sameLinks(freshLinks, sharedLinks);
-    printf("pairs=%d links=%d uncached-s=%.2f cached-s=%.2f speedup=%.2f same=%s\n", pairCount(*fresh, around),
-           freshLinks.linkCount(), uncachedSeconds, cachedSeconds,
-           cachedSeconds > 0 ? uncachedSeconds / cachedSeconds : 0.0, same ? "yes" : "no");
+                      && sameHotspots(*fresh, *shared) && sameLinks(freshLinks, sharedLinks)
+                      && sameHotspots(*fresh, *job) && sameLinks(freshLinks, jobLinks);
+    printf("pairs=%d links=%d uncached-s=%.2f cached-s=%.2f speedup=%.2f job-s=%.2f job-speedup=%.2f same=%s\n",
+           pairCount(*fresh, around), freshLinks.linkCount(), uncachedSeconds, cachedSeconds,
+           cachedSeconds > 0 ? uncachedSeconds / cachedSeconds : 0.0, jobSeconds,
+           jobSeconds > 0 ? cachedSeconds / jobSeconds : 0.0, same ? "yes" : "no");
     Gdiplus::GdiplusShutdown(token);
     return same ? 0 : 1;
 }

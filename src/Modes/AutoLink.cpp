@@ -31,21 +31,7 @@ void MainWindow::HotspotAutoLink()
         static unsigned long run(ProgressBar::Parameters* parameters)
         {
             const bool around = *static_cast<int*>(parameters->data) != 0;
-            // Each picture is described once for the run instead of once
-            // per pair that uses it; the matches and links are the same.
-            CachedKeypoints source(result, kKeypointCacheBytes);
-            const int n = result->getDataCount();
-            const int last = around ? n : n - 1;
-            for (int i = 0, done = 0; i < last; ++i) {
-                if (parameters->cancel)
-                    break;
-                if (around)
-                    linkAroundPictureKeypoints(result, hotspotLinker, source, i);
-                else
-                    linkNextPictureKeypoints(result, hotspotLinker, source, i);
-                ++done;
-                parameters->progress = done * 100 / last;
-            }
+            linkKeypointRun(result, hotspotLinker, around, parameters->cancel, parameters->progress);
             return 0;
         }
     };

@@ -5,6 +5,8 @@
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <omp.h>
+
 #include <algorithm>
 
 #include "DataTypes.h"
@@ -131,8 +133,14 @@ std::shared_ptr<const PreparedPicture> CachedKeypoints::prepared(int p)
             preparePicture(Graphics::loadCVImage(path), picture.get());
     }
     delete[] path;
+    keep(p, picture);
+    return picture;
+}
+
+void CachedKeypoints::keep(int p, const std::shared_ptr<const PreparedPicture>& picture)
+{
     if (budget == 0)
-        return picture;
+        return;
     const size_t size = sizeOf(*picture);
     while (!uses.empty() && bytes + size > budget) {
         auto last = entries.find(uses.back());
@@ -144,7 +152,41 @@ std::shared_ptr<const PreparedPicture> CachedKeypoints::prepared(int p)
     entries[p] = Entry{picture, size, uses.begin()};
     bytes += size;
     peak = std::max(peak, bytes);
-    return picture;
+}
+
+void CachedKeypoints::describe(const std::vector<int>& pictures, const std::atomic<int>& stop)
+{
+    std::vector<int> missing;
+    for (int p : pictures)
+        if (!entries.count(p) && std::find(missing.begin(), missing.end(), p) == missing.end())
+            missing.push_back(p);
+    const int count = static_cast<int>(missing.size());
+    std::vector<std::shared_ptr<PreparedPicture>> described(count);
+    std::vector<cv::Ptr<cv::BRISK>> detectors(std::max(1, omp_get_max_threads()));
+#pragma omp parallel for schedule(dynamic)
+    for (int k = 0; k < count; ++k) {
+        if (stop)
+            continue;
+        try {
+            cv::Ptr<cv::BRISK>& detector = detectors[omp_get_thread_num() % detectors.size()];
+            if (!detector)
+                detector = cv::BRISK::create(30, 3, 1.0f);
+            auto picture = std::make_shared<PreparedPicture>();
+            wchar_t* path = nullptr;
+            if (data->getFilePath(missing[k], 1, &path) >= 0 && path)
+                preparePicture(Graphics::loadCVImage(path), picture.get(), *detector);
+            delete[] path;
+            described[k] = picture;
+        } catch (...) {
+            // Described again, on the run's thread, where it is used.
+            described[k].reset();
+        }
+    }
+    for (int k = 0; k < count; ++k)
+        if (described[k]) {
+            ++misses;
+            keep(missing[k], described[k]);
+        }
 }
 
 namespace {
@@ -175,10 +217,101 @@ void linkAroundPictureKeypoints(ResultData* data, HotspotLinker* linker, Keypoin
     if (!data || !linker || i < 0 || i >= data->getDataCount())
         return;
     std::shared_ptr<const PreparedPicture> prepared = source.prepared(i);
+    for (int b : keypointPartners(data, i, true))
+        linkBestMatch(data, linker, i, *prepared, b, source);
+}
+
+std::vector<int> keypointPartners(const ResultData* data, int i, bool around)
+{
+    std::vector<int> partners;
+    if (!data || i < 0 || i >= data->getDataCount())
+        return partners;
+    if (!around) {
+        if (i + 1 < data->getDataCount())
+            partners.push_back(i + 1);
+        return partners;
+    }
     for (int d = 0; d < 4; ++d) {
         const int b = data->getAroundPictureId(i, d);
-        if (b == -1 || b == i)
-            continue;
-        linkBestMatch(data, linker, i, *prepared, b, source);
+        if (b != -1 && b != i)
+            partners.push_back(b);
+    }
+    return partners;
+}
+
+namespace {
+
+// One pair of a run: its two descriptions and the best match, found ahead
+// of its linking.
+struct PairMatch {
+    int b;
+    std::shared_ptr<const PreparedPicture> own, partner;
+    bool found = false;
+    cv::Point2f pointA, pointB;
+};
+
+}  // namespace
+
+void linkKeypointRun(ResultData* data, HotspotLinker* linker, bool around, const std::atomic<int>& cancel,
+                     std::atomic<int>& progress)
+{
+    if (!data || !linker)
+        return;
+    const int n = data->getDataCount();
+    const int last = around ? n : n - 1;
+    CachedKeypoints source(data, kKeypointCacheBytes);
+    // A run of a few pictures a thread keeps the threads busy while only the
+    // descriptions of about that run are held.
+    const int run = 4 * std::max(1, omp_get_max_threads());
+    for (int first = 0, done = 0; first < last && !cancel; first += run) {
+        const int count = std::min(run, last - first);
+        std::vector<std::vector<PairMatch>> matches(count);
+        std::vector<int> pictures;
+        for (int k = 0; k < count; ++k) {
+            pictures.push_back(first + k);
+            for (int b : keypointPartners(data, first + k, around)) {
+                matches[k].push_back(PairMatch{b, nullptr, nullptr});
+                pictures.push_back(b);
+            }
+        }
+        source.describe(pictures, cancel);
+        if (cancel)
+            break;
+        // Taken on this thread: the source is not shared between threads.
+        std::vector<PairMatch*> pairs;
+        for (int k = 0; k < count; ++k) {
+            std::shared_ptr<const PreparedPicture> own = source.prepared(first + k);
+            for (PairMatch& match : matches[k]) {
+                match.own = own;
+                match.partner = source.prepared(match.b);
+                pairs.push_back(&match);
+            }
+        }
+        const int pairCount = static_cast<int>(pairs.size());
+#pragma omp parallel for schedule(dynamic)
+        for (int m = 0; m < pairCount; ++m) {
+            PairMatch& match = *pairs[m];
+            if (cancel)
+                continue;
+            try {
+                match.found = bestKeypointMatch(*match.own, *match.partner, &match.pointA, &match.pointB);
+            } catch (...) {
+                match.found = false;
+            }
+        }
+        for (int k = 0; k < count; ++k) {
+            if (cancel)
+                break;
+            const int a = first + k;
+            for (const PairMatch& match : matches[k]) {
+                if (!match.found)
+                    continue;
+                const int ja = keypointHotspot(data, a, match.pointA);
+                const int jb = keypointHotspot(data, match.b, match.pointB);
+                linker->add(a, ja, match.b, jb);
+            }
+            ++done;
+            progress = done * 100 / last;
+        }
     }
 }

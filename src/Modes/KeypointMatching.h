@@ -6,6 +6,7 @@
 
 #include <opencv2/features2d.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <list>
 #include <map>
@@ -69,6 +70,11 @@ public:
     // that every use describes the picture again with the one detector.
     CachedKeypoints(const ResultData* data, size_t budget);
     std::shared_ptr<const PreparedPicture> prepared(int p) override;
+    // Describes those of `pictures` it does not hold side by side, one
+    // detector a thread, and keeps them as prepared() would (the budget
+    // applies; later ones push out earlier ones). Once `stop` is set, the
+    // pictures not begun yet are left.
+    void describe(const std::vector<int>& pictures, const std::atomic<int>& stop);
 
     size_t peakBytes() const { return peak; }
     long hitCount() const { return hits; }
@@ -81,6 +87,7 @@ private:
         std::list<int>::iterator use;
     };
     static size_t sizeOf(const PreparedPicture& picture);
+    void keep(int p, const std::shared_ptr<const PreparedPicture>& picture);
 
     const ResultData* data;
     size_t budget;
@@ -104,3 +111,17 @@ void linkNextPictureKeypoints(ResultData* data, HotspotLinker* linker, KeypointS
 // The same for picture i and each of its up to four neighbours; picture i
 // is described once for all of them.
 void linkAroundPictureKeypoints(ResultData* data, HotspotLinker* linker, KeypointSource& source, int i);
+
+// The partners of picture i in the order a run links them: i + 1 (when
+// there is one), or each of its up to four neighbours other than itself.
+std::vector<int> keypointPartners(const ResultData* data, int i, bool around);
+
+// A feature-point job's run over every picture (linkNextPictureKeypoints or
+// linkAroundPictureKeypoints for each i in order): the pictures of a run of
+// pairs are described and matched side by side, then the pairs are linked
+// one after the other in the order of the serial run, so the points and
+// links are those it makes. Before each picture's pairs are linked `cancel`
+// is read (set: the rest is skipped); `progress` gets done * 100 / pictures
+// after each.
+void linkKeypointRun(ResultData* data, HotspotLinker* linker, bool around, const std::atomic<int>& cancel,
+                     std::atomic<int>& progress);

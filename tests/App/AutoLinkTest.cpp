@@ -3,7 +3,10 @@
 // and total after a run.
 #include <opencv2/imgproc.hpp>
 
+#include <omp.h>
+
 #include <array>
+#include <atomic>
 #include <random>
 #include <thread>
 
@@ -212,11 +215,14 @@ TEST_F(TexturedPairTest, APickLinkedByTheJobFollowsItsGroup)
 
 TEST_F(ProgramTest, AStoppedRunKeepsItsLinksAndPointsSaved)
 {
-    const int n = 12;
+    // The job describes the pictures of a few pairs a thread side by side
+    // before it links them: several such runs of full-size frames, so that
+    // the stop comes while it is busy.
+    const int n = 6 * 4 * omp_get_max_threads() + 1;
     openFolder(n);
     // Every neighbouring pair is the textured scene and its shifted copy.
     for (int p = 0; p < n; ++p) {
-        cv::Mat picture = texture(320, 256, 12 * (p % 2), 7 * (p % 2));
+        cv::Mat picture = texture(640, 512, 12 * (p % 2), 7 * (p % 2));
         wchar_t* path = nullptr;
         ASSERT_GE(result->getFilePath(p, 1, &path), 0);
         ASSERT_TRUE(Graphics::saveCVImage(path, picture));
@@ -340,5 +346,47 @@ TEST_F(ProgramTest, CachedDescriptionsGiveTheSameRunAsFreshOnes)
                 EXPECT_LT(peakOfOne, cached.peakBytes()) << "a small budget keeps fewer";
             }
         }
+    }
+}
+
+TEST_F(ProgramTest, TheJobsRunLinksAsOnePairAfterTheOther)
+{
+    // More pictures than one of the job's runs, so that descriptions are
+    // carried from one run to the next and a point placed by one run's
+    // last pair is reused by the next run's first.
+    const int n = 4 * omp_get_max_threads() + 3;
+    openFolder(n);
+    for (int p = 0; p < n; ++p) {
+        cv::Mat picture = texture(320, 256, 12 * (p % 2) + p % 3, 7 * (p % 2));
+        wchar_t* path = nullptr;
+        ASSERT_GE(result->getFilePath(p, 1, &path), 0);
+        ASSERT_TRUE(Graphics::saveCVImage(path, picture));
+        delete[] path;
+    }
+    for (bool around : {false, true}) {
+        SCOPED_TRACE(around ? "four neighbours" : "next picture");
+        result->clearHotspot();
+        hotspotLinker->clear();
+        FreshKeypoints fresh(result);
+        for (int i = 0; i < n; ++i)
+            around ? linkAroundPictureKeypoints(result, hotspotLinker, fresh, i)
+                   : linkNextPictureKeypoints(result, hotspotLinker, fresh, i);
+        const LinkSnapshot expected = snapshot();
+        EXPECT_GE(expected.groups.size(), 1u);
+
+        result->clearHotspot();
+        hotspotLinker->clear();
+        std::atomic<int> cancel{0}, progress{0};
+        linkKeypointRun(result, hotspotLinker, around, cancel, progress);
+        EXPECT_TRUE(snapshot() == expected);
+        EXPECT_EQ(progress, 100);
+
+        result->clearHotspot();
+        hotspotLinker->clear();
+        cancel = 1;
+        progress = 0;
+        linkKeypointRun(result, hotspotLinker, around, cancel, progress);
+        EXPECT_EQ(hotspotLinker->linkCount(), 0) << "a job stopped before it began links nothing";
+        EXPECT_EQ(progress, 0);
     }
 }
