@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
@@ -64,9 +65,20 @@ Gdiplus::Bitmap* newArgbBitmap(int width, int height)
 
 uint32_t channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
 
-// Bilinear sample at (sx + fx / 1024, sy + fy / 1024) of a locked source; a
+// ARGB pixels in memory, rows `stride` pixels apart.
+struct ArgbPixels {
+    const uint32_t* pixels;
+    int w, h;
+    ptrdiff_t stride;
+    int width() const { return w; }
+    int height() const { return h; }
+    const uint32_t* row(int y) const { return pixels + y * stride; }
+};
+
+// Bilinear sample at (sx + fx / 1024, sy + fy / 1024) of a source; a
 // neighbour beyond the last column or row counts as 0.
-uint32_t sampleFixed(const LockedPixels& source, int sx, int sy, int fx, int fy)
+template <typename Source>
+uint32_t sampleFixed(const Source& source, int sx, int sy, int fx, int fy)
 {
     const int w = source.width(), h = source.height();
     const uint32_t* row0 = source.row(sy);
@@ -238,41 +250,101 @@ Gdiplus::Bitmap* Graphics::loadBitmap(const wchar_t* path, int type, double rati
     return bitmap;
 }
 
+namespace {
+
+// A w x h picture turned about its centre by an angle: the size of the turned
+// picture and the turn in 1/1024 steps.
+struct Turn {
+    int width, height;
+    int64_t cosine, sine;
+};
+
+Turn turnOf(int w, int h, double angle)
+{
+    if (!std::isfinite(angle))
+        angle = 0;
+    const double c = std::cos(angle), s = std::sin(angle);
+    return Turn{truncateClamped(std::fabs(h * s) + std::fabs(w * c) + 0.5, 1, INT32_MAX),
+                truncateClamped(std::fabs(h * c) + std::fabs(w * s) + 0.5, 1, INT32_MAX),
+                static_cast<int64_t>(c * 1024), static_cast<int64_t>(s * 1024)};
+}
+
+// Pixel (x, y) of the turned picture: the source sampled where it turns to,
+// transparent black beyond it.
+template <typename Source>
+uint32_t turnedPixel(const Source& in, const Turn& turn, int x, int y)
+{
+    const int w = in.width(), h = in.height();
+    const int64_t dx = x - turn.width / 2, dy = y - turn.height / 2;
+    const int64_t u = turn.cosine * dx - turn.sine * dy, v = turn.sine * dx + turn.cosine * dy;
+    const int64_t sx = w / 2 + (u >> 10), sy = h / 2 + (v >> 10);
+    if (sx < 0 || sx >= w || sy < 0 || sy >= h)
+        return 0;
+    return sampleFixed(in, static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(u & 1023),
+                       static_cast<int>(v & 1023));
+}
+
+}  // namespace
+
 Gdiplus::Bitmap* Graphics::rotateBitmap(Gdiplus::Bitmap* source, double angle)
 {
     LockedPixels in(source, Gdiplus::ImageLockModeRead);
     if (!in.ok())
         return nullptr;
-    if (!std::isfinite(angle))
-        angle = 0;
-    const int w = in.width(), h = in.height();
-    const double c = std::cos(angle), s = std::sin(angle);
-    const int W = truncateClamped(std::fabs(h * s) + std::fabs(w * c) + 0.5, 1, INT32_MAX);
-    const int H = truncateClamped(std::fabs(h * c) + std::fabs(w * s) + 0.5, 1, INT32_MAX);
+    const Turn turn = turnOf(in.width(), in.height(), angle);
+    const int W = turn.width, H = turn.height;
     Gdiplus::Bitmap* turned = newArgbBitmap(W, H);
     if (!turned)
         return nullptr;
     LockedPixels out(turned, Gdiplus::ImageLockModeWrite);
     if (!out.ok())
         return turned;
-    const int64_t C = static_cast<int64_t>(c * 1024), S = static_cast<int64_t>(s * 1024);
 #pragma omp parallel for
     for (int y = 0; y < H; ++y) {
         uint32_t* row = out.row(y);
-        const int64_t dy = y - H / 2;
-        for (int x = 0; x < W; ++x) {
-            const int64_t dx = x - W / 2;
-            const int64_t u = C * dx - S * dy, v = S * dx + C * dy;
-            const int64_t sx = w / 2 + (u >> 10), sy = h / 2 + (v >> 10);
-            if (sx < 0 || sx >= w || sy < 0 || sy >= h) {
-                row[x] = 0;
-                continue;
-            }
-            row[x] = sampleFixed(in, static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(u & 1023),
-                                 static_cast<int>(v & 1023));
-        }
+        for (int x = 0; x < W; ++x)
+            row[x] = turnedPixel(in, turn, x, y);
     }
     return turned;
+}
+
+bool Graphics::drawTurned(const cv::Mat& picture, double angle, int left, int top, std::vector<uint32_t>& canvas,
+                          int width, int height, std::vector<uint32_t>& scratch)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    canvas.assign(static_cast<size_t>(width) * height, 0);
+    const int channels = picture.channels();
+    if (picture.empty() || picture.dims != 2 || picture.depth() != CV_8U || (channels != 1 && channels != 3))
+        return false;
+    const int w = picture.cols, h = picture.rows;
+    // The pixels toBitmap gives the picture.
+    scratch.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* in = picture.ptr<uint8_t>(y);
+        uint32_t* row = scratch.data() + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = in + channels * x;
+            const uint32_t b = p[0], g = channels == 3 ? p[1] : p[0], r = channels == 3 ? p[2] : p[0];
+            row[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        }
+    }
+    const ArgbPixels source{scratch.data(), w, h, w};
+    const bool turned = angle != 0;
+    const Turn turn = turned ? turnOf(w, h, angle) : Turn{w, h, 1024, 0};
+    // Drawn at pixel size on a transparent canvas, a pixel with any alpha
+    // replaces the canvas's and one without leaves it.
+    const int x0 = std::max(0, left), x1 = static_cast<int>(std::min<int64_t>(width, int64_t(left) + turn.width));
+    const int y0 = std::max(0, top), y1 = static_cast<int>(std::min<int64_t>(height, int64_t(top) + turn.height));
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* row = canvas.data() + static_cast<size_t>(y) * width;
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t pixel =
+                turned ? turnedPixel(source, turn, x - left, y - top) : source.row(y - top)[x - left];
+            row[x] = pixel >> 24 ? pixel : 0;
+        }
+    }
+    return true;
 }
 
 void Graphics::setAlphaChannel(Gdiplus::Bitmap* bitmap, double a)

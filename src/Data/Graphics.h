@@ -8,6 +8,9 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstdint>
+#include <vector>
+
 #include "DataTypes.h"
 
 class Graphics {
@@ -37,6 +40,16 @@ public:
     // A new bitmap of the source turned by `angle` radians about its centre,
     // sized to hold it; null for a null or unreadable source.
     static Gdiplus::Bitmap* rotateBitmap(Gdiplus::Bitmap* source, double angle);
+    // Draws `picture` (8-bit, 3 channels BGR or 1 grey) as GDI+ draws, at
+    // pixel size with its top-left corner at (left, top), the bitmap that
+    // toBitmap makes of it turned by rotateBitmap by `angle` radians (not
+    // turned at angle 0), on a transparent width x height canvas: `canvas`
+    // becomes that canvas's 32-bit ARGB pixels, row after row. `scratch`
+    // holds the picture's pixels meanwhile (both are lent so that their
+    // memory serves call after call). False, with the canvas left
+    // transparent, for a picture it cannot draw.
+    static bool drawTurned(const cv::Mat& picture, double angle, int left, int top, std::vector<uint32_t>& canvas,
+                           int width, int height, std::vector<uint32_t>& scratch);
     // Multiplies every non-zero alpha by `a` (clamped to 0 ... 1), in place.
     static void setAlphaChannel(Gdiplus::Bitmap* bitmap, double a);
     // A new width x height ARGB bitmap of the source rectangle at (x, y);

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 #include <gdiplus.h>
+#include <objbase.h>
+#include <shlwapi.h>
 
 #include <opencv2/imgproc.hpp>
 
@@ -11,6 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <new>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -162,25 +167,50 @@ cv::Mat loadCropPicture(int p, int kind)
     return picture;
 }
 
-// The picture scaled (bilinear) and turned by -a, as a bitmap.
-BitmapPtr preparedBitmap(cv::Mat picture, double scale, double a)
+// The memory one thread's crops are drawn in, lent from crop to crop: a
+// fresh block of megabytes costs more to fault in than to draw.
+struct CropBuffers {
+    std::vector<uint32_t> canvas, picture;
+    std::vector<uint8_t> scaled;
+};
+
+// The picture scaled (bilinear) to int(width * scale) x int(height * scale),
+// at least 1 x 1, in `memory`; empty when it cannot be.
+cv::Mat scaledPicture(const cv::Mat& picture, double scale, std::vector<uint8_t>& memory)
 {
-    if (picture.empty())
-        return nullptr;
-    if (scale != 1) {
-        try {
-            int width = static_cast<int>(picture.cols * scale);
-            int height = static_cast<int>(picture.rows * scale);
-            cv::resize(picture, picture, cv::Size(width > 1 ? width : 1, height > 1 ? height : 1), 0, 0,
-                       cv::INTER_LINEAR);
-        } catch (const cv::Exception&) {
-            return nullptr;
-        }
+    if (picture.empty() || scale == 1)
+        return picture;
+    const double width = picture.cols * scale, height = picture.rows * scale;
+    constexpr double kLargestSide = 1 << 16;
+    if (!(width < kLargestSide) || !(height < kLargestSide))
+        return cv::Mat();
+    const int w = width >= 1 ? static_cast<int>(width) : 1;
+    const int h = height >= 1 ? static_cast<int>(height) : 1;
+    try {
+        memory.resize(static_cast<size_t>(w) * h * picture.elemSize());
+        cv::Mat out(h, w, picture.type(), memory.data());
+        cv::resize(picture, out, out.size(), 0, 0, cv::INTER_LINEAR);
+        return out;
+    } catch (const cv::Exception&) {
+        return cv::Mat();
+    } catch (const std::bad_alloc&) {
+        return cv::Mat();
     }
-    BitmapPtr bitmap(Graphics::toBitmap(&picture));
-    if (bitmap && a != 0)
-        bitmap.reset(Graphics::rotateBitmap(bitmap.get(), -a));
-    return bitmap;
+}
+
+// A crop canvas in `buffers`: the picture scaled and turned by -a, drawn
+// with its corner at (x, y); transparent where nothing is drawn.
+struct DrawnCrop {
+    int width, height;
+};
+
+DrawnCrop drawCrop(const cv::Mat& picture, double scale, double a, CropSize size, int x, int y,
+                   CropBuffers& buffers)
+{
+    const DrawnCrop crop{size.width > 0 ? size.width : 1, size.height > 0 ? size.height : 1};
+    Graphics::drawTurned(scaledPicture(picture, scale, buffers.scaled), -a, x, y, buffers.canvas, crop.width,
+                         crop.height, buffers.picture);
+    return crop;
 }
 
 BitmapPtr cropCanvas(CropSize size)
@@ -194,15 +224,6 @@ BitmapPtr cropCanvas(CropSize size)
     return canvas;
 }
 
-void drawAt(Gdiplus::Bitmap* canvas, Gdiplus::Bitmap* picture, int x, int y)
-{
-    if (!canvas || !picture)
-        return;
-    Gdiplus::Graphics graphics(canvas);
-    // At pixel size, whatever resolution the bitmap carries.
-    graphics.DrawImage(picture, x, y, static_cast<int>(picture->GetWidth()), static_cast<int>(picture->GetHeight()));
-}
-
 bool saveEncoded(Gdiplus::Bitmap* canvas, const std::wstring& path, const wchar_t* mimeType)
 {
     CLSID encoder;
@@ -211,9 +232,14 @@ bool saveEncoded(Gdiplus::Bitmap* canvas, const std::wstring& path, const wchar_
     return canvas->Save(path.c_str(), &encoder, nullptr) == Gdiplus::Ok;
 }
 
-bool saveJpeg(Gdiplus::Bitmap* canvas, const std::wstring& path)
+// The drawn canvas as a JPEG file.
+bool saveJpeg(const DrawnCrop& crop, CropBuffers& buffers, const std::wstring& path)
 {
-    return saveEncoded(canvas, path, L"image/jpeg");
+    if (buffers.canvas.size() != static_cast<size_t>(crop.width) * crop.height)
+        return false;
+    Gdiplus::Bitmap canvas(crop.width, crop.height, crop.width * 4, PixelFormat32bppARGB,
+                           reinterpret_cast<BYTE*>(buffers.canvas.data()));
+    return canvas.GetLastStatus() == Gdiplus::Ok && saveEncoded(&canvas, path, L"image/jpeg");
 }
 
 // The tile pieces of one kind of composite stretched onto the crop; a tile
@@ -247,11 +273,61 @@ void drawTilePieces(Gdiplus::Bitmap* crop, const std::wstring& folder, int type,
     }
 }
 
-// The share of nearly black pixels of a saved crop; 2 (never best) when the
-// file cannot be read back.
-double blackShare(const std::wstring& path)
+// The drawn canvas as the bytes of the JPEG file GDI+ would write.
+bool encodeJpeg(const DrawnCrop& crop, CropBuffers& buffers, std::string* bytes)
 {
-    cv::Mat picture = Graphics::loadCVImage(path.c_str());
+    CLSID encoder;
+    if (buffers.canvas.size() != static_cast<size_t>(crop.width) * crop.height
+        || Graphics::GetEncoderClsid(L"image/jpeg", &encoder) < 0)
+        return false;
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)))
+        return false;
+    bool encoded;
+    {
+        Gdiplus::Bitmap canvas(crop.width, crop.height, crop.width * 4, PixelFormat32bppARGB,
+                               reinterpret_cast<BYTE*>(buffers.canvas.data()));
+        encoded = canvas.GetLastStatus() == Gdiplus::Ok && canvas.Save(stream, &encoder, nullptr) == Gdiplus::Ok;
+    }
+    STATSTG stat{};
+    HGLOBAL memory = nullptr;
+    encoded = encoded && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && SUCCEEDED(GetHGlobalFromStream(stream, &memory))
+              && stat.cbSize.QuadPart > 0 && stat.cbSize.QuadPart <= GlobalSize(memory);
+    if (encoded) {
+        const char* start = static_cast<const char*>(GlobalLock(memory));
+        encoded = start != nullptr;
+        if (start) {
+            bytes->assign(start, static_cast<size_t>(stat.cbSize.QuadPart));
+            GlobalUnlock(memory);
+        }
+    }
+    stream->Release();
+    return encoded;
+}
+
+bool writeBytes(const std::wstring& path, const std::string& bytes)
+{
+    FILE* file = path.empty() ? nullptr : _wfopen(path.c_str(), L"wb");
+    if (!file)
+        return false;
+    const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fclose(file) == 0 && written;
+}
+
+// The share of nearly black pixels of the picture that JPEG bytes decode
+// to; 2 (never best) when they cannot be decoded.
+double blackShare(const std::string& jpeg)
+{
+    IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(jpeg.data()), static_cast<UINT>(jpeg.size()));
+    if (!stream)
+        return 2;
+    cv::Mat picture;
+    {
+        Gdiplus::Bitmap decoded(stream);
+        if (decoded.GetLastStatus() == Gdiplus::Ok)
+            picture = Graphics::toCVMatrix(&decoded);
+    }
+    stream->Release();
     if (picture.empty())
         return 2;
     long long black = 0;
@@ -344,10 +420,42 @@ struct BestPicture {
     POINT point{0, 0};
 };
 
+// One linked member's search crop: its infrared crop around the member as
+// JPEG bytes (none when it cannot be coded) and their share of nearly
+// black pixels.
+struct SearchCrop {
+    int picture;
+    POINT point;
+    std::string jpeg;
+    double score;
+};
+
+void searchCrop(SearchCrop& crop, double v, const CropPictures& pictures, CropBuffers& buffers)
+{
+    const int w = result->getInfraredWidth();
+    const int h = result->getInfraredHeight();
+    const double a = pictureDirection(crop.picture);
+    const double r = cropScaleRatio(crop.picture, v);
+    const double s = r < 0 || r > 10 ? 1 : r;
+    const CropSize size = cropCanvasSize(a, w, h);
+    double F, G;
+    turnedHotspot(a, crop.point.x, crop.point.y, w, h, &F, &G);
+    const DrawnCrop drawn = drawCrop(pictures.picture(crop.picture, 1), s, a, size,
+                                     static_cast<int>(size.width / 2 - F * r),
+                                     static_cast<int>(size.height / 2 - G * r), buffers);
+    if (encodeJpeg(drawn, buffers, &crop.jpeg))
+        crop.score = blackShare(crop.jpeg);
+    else
+        crop.jpeg.clear();
+}
+
 // The search: every linked picture's infrared crop around its member is
-// saved under `scratch` and read back; the one with the fewest nearly black
-// pixels wins. v is the entry's view ratio, already brought into 0 ... 10.
-BestPicture bestPicture(int k, double v, const std::wstring& scratch, const CropPictures& pictures)
+// coded as JPEG, saved under `scratch` and scored as the file decodes; the
+// one with the fewest nearly black pixels wins (a crop that cannot be
+// coded or saved never does). v is the entry's view ratio, already brought
+// into 0 ... 10.
+BestPicture bestPicture(int k, double v, const std::wstring& scratch, const CropPictures& pictures,
+                        CropBuffers& buffers)
 {
     BestPicture best;
     if (!result || k < 0 || k >= result->getAllHotspotCount())
@@ -355,37 +463,42 @@ BestPicture bestPicture(int k, double v, const std::wstring& scratch, const Crop
     const HotspotNumber own = result->getAllHotspotNo(k);
     if (!isHotspot(own))
         return best;
-    const int w = result->getInfraredWidth();
-    const int h = result->getInfraredHeight();
     best.found = true;
     best.picture = own.picture;
     result->getHotspot(own.picture, own.index, &best.point);
-    double bestScore = 1.0;
     const int group = result->getHotspotId(own.picture, own.index);
     if (group == -1 || !hotspotLinker)
         return best;
-    for (const HotspotNumber& member : (*hotspotLinker)[group]) {
-        if (!isHotspot(member))
+    std::vector<SearchCrop> crops;
+    for (const HotspotNumber& member : (*hotspotLinker)[group])
+        if (isHotspot(member)) {
+            crops.push_back(SearchCrop{member.picture, {0, 0}, {}, 2});
+            result->getHotspot(member.picture, member.index, &crops.back().point);
+        }
+    // The members' crops are drawn, coded and scored side by side; a search
+    // that runs inside the crop job's threads draws them one by one in the
+    // memory it was lent.
+    const int count = static_cast<int>(crops.size());
+    const bool alone = omp_in_parallel() == 0 && count > 1;
+#pragma omp parallel for schedule(dynamic) if (alone)
+    for (int m = 0; m < count; ++m) {
+        try {
+            CropBuffers own;
+            searchCrop(crops[m], v, pictures, alone ? own : buffers);
+        } catch (...) {
+            crops[m].jpeg.clear();
+        }
+    }
+    // Each crop is saved under `scratch` in the group's order, as if read
+    // back from there, so that the file is left holding the last one.
+    double bestScore = 1.0;
+    for (const SearchCrop& crop : crops) {
+        if (crop.jpeg.empty() || !writeBytes(scratch, crop.jpeg))
             continue;
-        POINT point;
-        result->getHotspot(member.picture, member.index, &point);
-        const double a = pictureDirection(member.picture);
-        const double r = cropScaleRatio(member.picture, v);
-        const double s = r < 0 || r > 10 ? 1 : r;
-        CropSize size = cropCanvasSize(a, w, h);
-        double F, G;
-        turnedHotspot(a, point.x, point.y, w, h, &F, &G);
-        BitmapPtr canvas = cropCanvas(size);
-        BitmapPtr picture = preparedBitmap(pictures.picture(member.picture, 1), s, a);
-        drawAt(canvas.get(), picture.get(), static_cast<int>(size.width / 2 - F * r),
-               static_cast<int>(size.height / 2 - G * r));
-        if (!saveJpeg(canvas.get(), scratch))
-            continue;
-        double score = blackShare(scratch);
-        if (score < bestScore) {
-            bestScore = score;
-            best.picture = member.picture;
-            best.point = point;
+        if (crop.score < bestScore) {
+            bestScore = crop.score;
+            best.picture = crop.picture;
+            best.point = crop.point;
         }
     }
     return best;
@@ -425,7 +538,7 @@ cv::Mat visibleView(cv::Mat picture, int w, int h, double* scale)
 // The two report crops from the best picture around its point, the visible
 // one first; the paths that could not be written go to *failed.
 void writeReportCrops(const BestPicture& best, double v, const std::wstring& visiblePath,
-                      const std::wstring& infraredPath, const CropPictures& pictures,
+                      const std::wstring& infraredPath, const CropPictures& pictures, CropBuffers& buffers,
                       std::vector<std::wstring>* failed)
 {
     const int w = result->getInfraredWidth();
@@ -448,11 +561,9 @@ void writeReportCrops(const BestPicture& best, double v, const std::wstring& vis
         cv::Mat picture = pictures.picture(best.picture, kind);
         if (kind == 0)
             picture = visibleView(picture, w, h, &scale);
-        BitmapPtr canvas = cropCanvas(size);
-        BitmapPtr bitmap = preparedBitmap(picture, scale, a);
-        drawAt(canvas.get(), bitmap.get(), left, top);
+        const DrawnCrop crop = drawCrop(picture, scale, a, size, left, top, buffers);
         const std::wstring& path = kind == 0 ? visiblePath : infraredPath;
-        if (!saveJpeg(canvas.get(), path))
+        if (!saveJpeg(crop, buffers, path))
             failed->push_back(path.empty() ? std::wstring(kind == 0 ? L"HD_VB.jpg" : L"HD_IR.jpg") : path);
     }
 }
@@ -477,7 +588,7 @@ struct CropEntry {
 // written.
 template <typename Step>
 void forEntriesOfRun(std::vector<CropEntry>& entries, int first, int count, ProgressBar::Parameters* parameters,
-                     Step step)
+                     std::vector<CropBuffers>& buffers, Step step)
 {
 #pragma omp parallel for schedule(dynamic)
     for (int i = 0; i < count; ++i) {
@@ -485,7 +596,7 @@ void forEntriesOfRun(std::vector<CropEntry>& entries, int first, int count, Prog
         if (parameters->cancel)
             continue;
         try {
-            step(i, entry);
+            step(i, entry, buffers[omp_get_thread_num() % buffers.size()]);
         } catch (...) {
             entry.failed = {entry.visiblePath, entry.infraredPath};
         }
@@ -497,15 +608,15 @@ void forEntriesOfRun(std::vector<CropEntry>& entries, int first, int count, Prog
 // pictures decoded once, then the crops. Pictures the run before held and
 // this one needs again stay held.
 void makeCropsOfRun(std::vector<CropEntry>& entries, int first, int count, CropPictures* pictures,
-                    ProgressBar::Parameters* parameters, std::atomic<int>* done)
+                    std::vector<CropBuffers>& buffers, ProgressBar::Parameters* parameters, std::atomic<int>* done)
 {
     std::set<int> wanted;
     for (int i = first; i < first + count; ++i)
         addSearchPictures(entries[i].hotspot, &wanted);
     pictures->hold(1, wanted);
     std::vector<BestPicture> best(count);
-    forEntriesOfRun(entries, first, count, parameters, [&](int i, CropEntry& entry) {
-        best[i] = bestPicture(entry.hotspot, viewRatioOfCrops(entry.viewRatio), entry.infraredPath, *pictures);
+    forEntriesOfRun(entries, first, count, parameters, buffers, [&](int i, CropEntry& entry, CropBuffers& lent) {
+        best[i] = bestPicture(entry.hotspot, viewRatioOfCrops(entry.viewRatio), entry.infraredPath, *pictures, lent);
     });
     wanted.clear();
     for (const BestPicture& b : best)
@@ -513,10 +624,10 @@ void makeCropsOfRun(std::vector<CropEntry>& entries, int first, int count, CropP
             wanted.insert(b.picture);
     pictures->hold(0, wanted);
     const int n = static_cast<int>(entries.size());
-    forEntriesOfRun(entries, first, count, parameters, [&](int i, CropEntry& entry) {
+    forEntriesOfRun(entries, first, count, parameters, buffers, [&](int i, CropEntry& entry, CropBuffers& lent) {
         if (best[i].found)
             writeReportCrops(best[i], viewRatioOfCrops(entry.viewRatio), entry.visiblePath, entry.infraredPath,
-                             *pictures, &entry.failed);
+                             *pictures, lent, &entry.failed);
         parameters->progress = (++*done) * 100 / n;
     });
 }
@@ -540,13 +651,14 @@ double MainWindow::saveHotspotPictureAlgorithm(int k, double v, int type, int po
         return type == 2 ? -1 : 0;
     v = viewRatioOfCrops(v);
     const CropPictures fromFiles;
+    CropBuffers buffers;
     const std::wstring infraredPath = copied(type == 1 ? result->getfileNameIr(position) : result->selcetIR());
-    const BestPicture best = bestPicture(k, v, infraredPath, fromFiles);
+    const BestPicture best = bestPicture(k, v, infraredPath, fromFiles, buffers);
     if (!best.found)
         return type == 2 ? -1 : 0;
     if (type == 2)
         return best.picture;
-    writeReportCrops(best, v, copied(result->getfileNameVb(position)), infraredPath, fromFiles, failed);
+    writeReportCrops(best, v, copied(result->getfileNameVb(position)), infraredPath, fromFiles, buffers, failed);
     return 1;
 }
 
@@ -562,9 +674,10 @@ bool MainWindow::saveHotspotCrops(std::vector<std::wstring>* failed)
             // only the pictures of that run are held.
             const int run = 4 * std::max(1, omp_get_max_threads());
             CropPictures pictures;
+            std::vector<CropBuffers> buffers(std::max(1, omp_get_max_threads()));
             std::atomic<int> done{0};
             for (int first = 0; first < n && !parameters->cancel; first += run)
-                makeCropsOfRun(entries, first, std::min(run, n - first), &pictures, parameters, &done);
+                makeCropsOfRun(entries, first, std::min(run, n - first), &pictures, buffers, parameters, &done);
             return 0;
         }
     };

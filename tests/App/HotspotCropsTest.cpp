@@ -513,3 +513,104 @@ TEST_F(ProgramTest, EveryCropIsTheDrawingOfItsOwnBestPicture)
     }
     omp_set_num_threads(threadsBefore);
 }
+
+namespace {
+
+// The search crop of picture p around its hotspot at `point`, drawn as the
+// search is specified, step by step, saved as JPEG under `path` and scored
+// as that file reads back.
+double specifiedSearchScore(int p, POINT point, double v, const std::wstring& path)
+{
+    const int w = result->getInfraredWidth(), h = result->getInfraredHeight();
+    const double a = result->getDirection(p) + result->getBaseDirection();
+    const double r = 2 * result->getPictureRatio(w, ResultData::getViewAngle(), result->getHeight(p), 5 * v);
+    const double s = r < 0 || r > 10 ? 1 : r;
+    const CropSize size = cropCanvasSize(a, w, h);
+    double F, G;
+    turnedHotspot(a, point.x, point.y, w, h, &F, &G);
+    wchar_t* file = nullptr;
+    result->getFilePath(p, 1, &file);
+    std::unique_ptr<wchar_t[]> owned(file);
+    cv::Mat picture = Graphics::loadCVImage(file);
+    if (s != 1)
+        cv::resize(picture, picture,
+                   cv::Size(std::max(1, static_cast<int>(picture.cols * s)), std::max(1, static_cast<int>(picture.rows * s))),
+                   0, 0, cv::INTER_LINEAR);
+    std::unique_ptr<Gdiplus::Bitmap> bitmap(Graphics::toBitmap(&picture));
+    if (a != 0)
+        bitmap.reset(Graphics::rotateBitmap(bitmap.get(), -a));
+    Gdiplus::Bitmap canvas(size.width, size.height, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(&canvas);
+        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+        graphics.DrawImage(bitmap.get(), static_cast<int>(size.width / 2 - F * r), static_cast<int>(size.height / 2 - G * r),
+                           static_cast<int>(bitmap->GetWidth()), static_cast<int>(bitmap->GetHeight()));
+    }
+    CLSID jpeg;
+    if (Graphics::GetEncoderClsid(L"image/jpeg", &jpeg) < 0 || canvas.Save(path.c_str(), &jpeg, nullptr) != Gdiplus::Ok)
+        return 2;
+    cv::Mat saved = Graphics::loadCVImage(path.c_str());
+    long long black = 0;
+    for (int y = 0; y < saved.rows; ++y)
+        for (int x = 0; x < saved.cols; ++x) {
+            const cv::Vec3b& pixel = saved.at<cv::Vec3b>(y, x);
+            black += pixel[0] + pixel[1] + pixel[2] < 3;
+        }
+    return static_cast<double>(black) / (static_cast<double>(saved.rows) * saved.cols);
+}
+
+unsigned checkerTwinFrames(int picture, int x, int y)
+{
+    return checkerFrame(picture == 3 ? 2 : picture, x, y);
+}
+
+}  // namespace
+
+// A pick searches the members of a large group side by side: the best
+// picture is still the first member with the fewest black pixels, and the
+// scratch file is left holding the last member's crop, as when the crops
+// are saved and read back one after the other.
+TEST_F(ProgramTest, APicksSearchOfAGroupIsTheOneAfterTheOther)
+{
+    const int n = 6;
+    openFolder(n);
+    paintInfraredPictures(checkerTwinFrames);
+    // Hotspots near corners and in the middle; pictures 2 and 3 alike, so
+    // that their scores tie and the earlier one must win.
+    const POINT places[n] = {{1, 2}, {30, 3}, {16, 12}, {16, 12}, {2, 21}, {25, 18}};
+    const double directions[n] = {0.3, -0.8, 0.5, 0.5, 2.2, 0};
+    for (int p = 0; p < n; ++p) {
+        result->addHotspot(p, places[p].x, places[p].y, Enabled);
+        result->setDirection(p, directions[p]);
+    }
+    for (int p = 1; p < n; ++p)
+        ASSERT_GE(hotspotLinker->add(p - 1, 0, p, 0), 0);
+    result->initHotspotOverallPosition();
+    for (int p = n - 1; p >= 0; --p)
+        result->getHotspotOverallPosition(p, 0);
+    ASSERT_EQ(result->getAllHotspotCount(), 1);
+    const HotspotNumber own = result->getAllHotspotNo(0);
+    const LinkGroup group = (*hotspotLinker)[result->getHotspotId(own.picture, own.index)];
+    ASSERT_EQ(group.size(), static_cast<size_t>(n));
+    TempDir expected(L"search");
+    for (double v : {0.05, 0.1, 0.2}) {
+        SCOPED_TRACE(testing::Message() << "view ratio " << v);
+        int best = own.picture;
+        double bestScore = 1.0;
+        std::string last;
+        for (size_t m = 0; m < group.size(); ++m) {
+            const std::wstring path = expected.path() + L"\\member" + std::to_wstring(m) + L".jpg";
+            POINT point;
+            result->getHotspot(group[m].picture, group[m].index, &point);
+            const double score = specifiedSearchScore(group[m].picture, point, v, path);
+            if (score < bestScore) {
+                bestScore = score;
+                best = group[m].picture;
+            }
+            last = readFileBytes(path);
+        }
+        EXPECT_NE(best, own.picture) << "a linked picture shows it better";
+        EXPECT_EQ(window->saveHotspotPictureAlgorithm(0, v, 2), best);
+        EXPECT_EQ(readFileBytes(result->selcetIR()), last);
+    }
+}

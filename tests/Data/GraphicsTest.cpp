@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <opencv2/core.hpp>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Graphics.h"
 #include "TempDir.h"
@@ -116,6 +121,76 @@ TEST(Graphics, RotatesWithFixedPointSampling)
 
     BitmapPtr same(Graphics::rotateBitmap(source.get(), 0));
     EXPECT_EQ(pixelAt(same.get(), 2, 1), pixelAt(source.get(), 2, 1));
+}
+
+namespace {
+
+// What GDI+ draws: the picture's bitmap, turned, at pixel size on a
+// transparent canvas.
+std::vector<uint32_t> drawnThroughGdiplus(const cv::Mat& picture, double angle, int left, int top, int width,
+                                          int height)
+{
+    BitmapPtr bitmap(Graphics::toBitmap(&picture));
+    if (angle != 0)
+        bitmap.reset(Graphics::rotateBitmap(bitmap.get(), angle));
+    Gdiplus::Bitmap canvas(width, height, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(&canvas);
+        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+        graphics.DrawImage(bitmap.get(), left, top, static_cast<int>(bitmap->GetWidth()),
+                           static_cast<int>(bitmap->GetHeight()));
+    }
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    Gdiplus::BitmapData data{};
+    Gdiplus::Rect all(0, 0, width, height);
+    data.Width = width;
+    data.Height = height;
+    data.Stride = width * 4;
+    data.PixelFormat = PixelFormat32bppARGB;
+    data.Scan0 = pixels.data();
+    canvas.LockBits(&all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf, PixelFormat32bppARGB,
+                    &data);
+    canvas.UnlockBits(&data);
+    return pixels;
+}
+
+}  // namespace
+
+// The crops draw their turned pictures in memory: pixel for pixel what GDI+
+// draws of the turned bitmap, with the half-transparent edges of the turn,
+// pictures cut by every edge of the canvas, and the canvas's memory lent
+// from one call to the next.
+TEST(Graphics, DrawsTurnedPicturesAsGdiplusDrawsThem)
+{
+    cv::Mat colour(37, 52, CV_8UC3), grey(30, 41, CV_8UC1);
+    cv::randu(colour, 0, 256);
+    cv::randu(grey, 0, 256);
+    struct Case {
+        const cv::Mat* picture;
+        double angle;
+        int left, top, width, height;
+    } cases[] = {
+        {&colour, 0, 10, 7, 80, 60},       {&colour, 0, -20, -9, 40, 30},    {&colour, 0.3, 5, 4, 90, 80},
+        {&colour, -0.3, -11, 13, 60, 50},  {&colour, -kHalfPi, 3, 2, 70, 70}, {&colour, 2.4, 30, -15, 64, 48},
+        {&colour, -2.9, 50, 40, 60, 50},   {&grey, 0.7, -5, -6, 50, 55},      {&grey, 0, 0, 0, 41, 30},
+        {&colour, 1.1, 200, 200, 40, 40},  {&colour, 0.05, 0, 0, 1, 1},
+    };
+    std::vector<uint32_t> canvas, scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "angle " << c.angle << " at " << c.left << "," << c.top << " on "
+                                        << c.width << "x" << c.height);
+        ASSERT_TRUE(Graphics::drawTurned(*c.picture, c.angle, c.left, c.top, canvas, c.width, c.height, scratch));
+        const std::vector<uint32_t> expected = drawnThroughGdiplus(*c.picture, c.angle, c.left, c.top, c.width, c.height);
+        ASSERT_EQ(canvas.size(), expected.size());
+        int differing = 0;
+        for (size_t k = 0; k < canvas.size(); ++k)
+            differing += canvas[k] != expected[k];
+        EXPECT_EQ(differing, 0);
+    }
+    cv::Mat floats(4, 4, CV_32FC1, cv::Scalar(1));
+    EXPECT_FALSE(Graphics::drawTurned(floats, 0, 0, 0, canvas, 8, 8, scratch));
+    EXPECT_FALSE(Graphics::drawTurned(cv::Mat(), 0, 0, 0, canvas, 8, 8, scratch));
+    EXPECT_EQ(std::count(canvas.begin(), canvas.end(), 0u), 64) << "left transparent";
 }
 
 TEST(Graphics, AlphaAndTrimming)
