@@ -8,6 +8,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <limits>
@@ -230,6 +231,29 @@ JsonRead readFileText(const std::wstring& path, std::string& text)
     return text.empty() ? JsonRead::Missing : JsonRead::Ok;
 }
 
+// Whether the file holds exactly `bytes` (the stamp's size first), read
+// and compared a chunk at a time so that no second copy of a document of
+// megabytes is made; false also when it cannot be read.
+bool fileHolds(const std::wstring& path, const FileStamp& stamp, const std::string& bytes)
+{
+    const uint64_t size = (uint64_t(stamp.sizeHigh) << 32) | stamp.sizeLow;
+    if (size != bytes.size() || size > kMaxTextFileBytes)
+        return false;
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file)
+        return false;
+    char chunk[16 * kReadChunk];
+    size_t at = 0, n;
+    bool same = true;
+    while (same && (n = fread(chunk, 1, sizeof chunk, file)) > 0) {
+        same = n <= bytes.size() - at && std::memcmp(chunk, bytes.data() + at, n) == 0;
+        at += n;
+    }
+    same = same && !ferror(file) && at == bytes.size();
+    fclose(file);
+    return same;
+}
+
 // The whole text must be one document, nested no deeper than the file's
 // shape needs (JsonText.h).
 JsonRead parseText(const std::string& text, picojson::value& out)
@@ -409,6 +433,13 @@ JsonRead currentDocument(const std::wstring& path, unsigned long opening, Compac
         failure.stamp == stamp)
         return JsonRead::Invalid;
     cache.failure.remembered = false;
+    // Most often the file still holds what this process last wrote or read.
+    if (samePath && stamped && fileHolds(path, stamp, cache.bytes())) {
+        cache.stamp = stamp;
+        cache.settled = isSettled(stamped, stamp, now);
+        *document = &cache.document;
+        return JsonRead::Ok;
+    }
     std::string text;
     JsonRead read = readFileText(path, text);
     if (read == JsonRead::Invalid)
