@@ -1,6 +1,6 @@
-// whole_road N [--threads T] [--folder F]: what an operator runs on a flight
-// of about N pictures (lines of 25 shots), end to end in the program's main
-// window. Writes the flight as the drone leaves it into F (by default a
+// whole_road N [--threads T] [--folder F] [--only STEPS]: what an operator
+// runs on a flight of about N pictures (lines of 25 shots), end to end in the
+// program's main window. Writes the flight as the drone leaves it into F (by default a
 // scratch folder removed at the end): radiometric frames of a generated
 // plant with its planted hotspots, and 1600 x 1200 visible pictures of panel
 // rows turned as the shot sees the plant's rows. Then, each timed alone
@@ -18,6 +18,9 @@
 // the same threads. The program's dialogs are answered as an operator
 // would; the text of every message box is printed. The last line is
 // "pictures=... road-s=... floor-s=... ratio=... peak-ws-MB=...".
+// With --only S1,S2,... and the --folder of an earlier road, no flight is
+// written: the folder is opened again and only the named steps run on what
+// the earlier road left (to compare builds step by step).
 #include <windows.h>
 #include <gdiplus.h>
 
@@ -272,17 +275,26 @@ bool writeReportFiles(MainWindow* window, const std::wstring& workbook)
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2 || _wtoi(argv[1]) <= 0) {
-        fwprintf(stderr, L"usage: whole_road N [--threads T] [--folder F]\n");
+        fwprintf(stderr, L"usage: whole_road N [--threads T] [--folder F] [--only STEP,...]\n");
         return 2;
     }
     const int pictures = _wtoi(argv[1]);
-    std::wstring folder;
+    std::wstring folder, only;
     for (int a = 2; a + 1 < argc; a += 2) {
         if (std::wcscmp(argv[a], L"--threads") == 0)
             omp_set_num_threads(std::max(1, _wtoi(argv[a + 1])));
         else if (std::wcscmp(argv[a], L"--folder") == 0)
             folder = argv[a + 1];
+        else if (std::wcscmp(argv[a], L"--only") == 0)
+            only = L"," + std::wstring(argv[a + 1]) + L",";
     }
+    if (!only.empty() && folder.empty()) {
+        fwprintf(stderr, L"whole_road: --only needs the --folder of an earlier road\n");
+        return 2;
+    }
+    auto runs = [&](const wchar_t* step) {
+        return only.empty() || only.find(L"," + std::wstring(step) + L",") != std::wstring::npos;
+    };
     TempDir scratch(L"road");
     if (folder.empty())
         folder = scratch.path() + L"\\flight";
@@ -293,11 +305,16 @@ int wmain(int argc, wchar_t** argv)
     pump();
 
     Clock::time_point start = Clock::now();
-    if (!writeRawFlight(folder, pictures)) {
-        fwprintf(stderr, L"whole_road: cannot write the flight into %ls\n", folder.c_str());
-        return 1;
+    if (only.empty()) {
+        if (!writeRawFlight(folder, pictures)) {
+            fwprintf(stderr, L"whole_road: cannot write the flight into %ls\n", folder.c_str());
+            return 1;
+        }
+        printf("flight written: %.1f s, threads=%d\n", secondsSince(start), omp_get_max_threads());
+    } else {
+        printf("steps %ls of the earlier road in %ls, threads=%d\n", only.c_str(), folder.c_str(),
+               omp_get_max_threads());
     }
-    printf("flight written: %.1f s, threads=%d\n", secondsSince(start), omp_get_max_threads());
     fflush(stdout);
 
     Operator answers(GetCurrentThreadId());
@@ -326,20 +343,26 @@ int wmain(int argc, wchar_t** argv)
            undecoded ? " (some could not be decoded)" : "");
     fflush(stdout);
 
-    road.run("detect", [&] { window->detectHotspot(true); });
-    road.run("keypoints", [&] { window->HotspotAutoLink(); });
-    road.run("pick", [&] {
-        for (int k = 0; k < result->getAllHotspotCount(); ++k)
-            window->makeHotpotIdList(k, window->getViewRatio());
-        window->saveHotspotIdList();
-    });
+    if (runs(L"detect"))
+        road.run("detect", [&] { window->detectHotspot(true); });
+    if (runs(L"keypoints"))
+        road.run("keypoints", [&] { window->HotspotAutoLink(); });
+    if (runs(L"pick"))
+        road.run("pick", [&] {
+            for (int k = 0; k < result->getAllHotspotCount(); ++k)
+                window->makeHotpotIdList(k, window->getViewRatio());
+            window->saveHotspotIdList();
+        });
     std::vector<std::wstring> failed;
-    road.run("composites", [&] { window->saveWholePictures(&failed); });
-    road.run("crops", [&] { window->saveHotspotCrops(&failed); });
+    if (runs(L"composites"))
+        road.run("composites", [&] { window->saveWholePictures(&failed); });
+    if (runs(L"crops"))
+        road.run("crops", [&] { window->saveHotspotCrops(&failed); });
     const std::wstring reportFolder = folder + L"\\report";
     CreateDirectoryW(reportFolder.c_str(), nullptr);
-    bool filesWritten = false;
-    road.run("files", [&] { filesWritten = writeReportFiles(window, reportFolder + L"\\report.xlsm"); });
+    bool filesWritten = !runs(L"files");
+    if (runs(L"files"))
+        road.run("files", [&] { filesWritten = writeReportFiles(window, reportFolder + L"\\report.xlsm"); });
     for (const std::wstring& path : failed)
         printf("not written: %s\n", utf8(path.c_str()).c_str());
     if (!filesWritten)
