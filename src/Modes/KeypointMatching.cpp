@@ -162,19 +162,21 @@ void CachedKeypoints::describe(const std::vector<int>& pictures, const std::atom
             missing.push_back(p);
     const int count = static_cast<int>(missing.size());
     std::vector<std::shared_ptr<PreparedPicture>> described(count);
-    std::vector<cv::Ptr<cv::BRISK>> detectors(std::max(1, omp_get_max_threads()));
+    // One detector serves every thread: describing changes nothing in it,
+    // and its sampling pattern alone takes about 47 MB.
 #pragma omp parallel for schedule(dynamic)
     for (int k = 0; k < count; ++k) {
         if (stop)
             continue;
         try {
-            cv::Ptr<cv::BRISK>& detector = detectors[omp_get_thread_num() % detectors.size()];
-            if (!detector)
-                detector = cv::BRISK::create(30, 3, 1.0f);
             auto picture = std::make_shared<PreparedPicture>();
             wchar_t* path = nullptr;
-            if (data->getFilePath(missing[k], 1, &path) >= 0 && path)
-                preparePicture(Graphics::loadCVImage(path), picture.get(), *detector);
+            if (data->getFilePath(missing[k], 1, &path) >= 0 && path) {
+                if (brisk)
+                    preparePicture(Graphics::loadCVImage(path), picture.get(), *brisk);
+                else
+                    preparePicture(Graphics::loadCVImage(path), picture.get());
+            }
             delete[] path;
             described[k] = picture;
         } catch (...) {

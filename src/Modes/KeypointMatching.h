@@ -70,8 +70,8 @@ public:
     // that every use describes the picture again with the one detector.
     CachedKeypoints(const ResultData* data, size_t budget);
     std::shared_ptr<const PreparedPicture> prepared(int p) override;
-    // Describes those of `pictures` it does not hold side by side, one
-    // detector a thread, and keeps them as prepared() would (the budget
+    // Describes those of `pictures` it does not hold side by side with its
+    // one detector, and keeps them as prepared() would (the budget
     // applies; later ones push out earlier ones). Once `stop` is set, the
     // pictures not begun yet are left.
     void describe(const std::vector<int>& pictures, const std::atomic<int>& stop);
