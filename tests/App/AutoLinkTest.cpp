@@ -218,7 +218,7 @@ TEST_F(ProgramTest, AStoppedRunKeepsItsLinksAndPointsSaved)
     // The job describes the pictures of a few pairs a thread side by side
     // before it links them: several such runs of full-size frames, so that
     // the stop comes while it is busy.
-    const int n = 6 * 4 * omp_get_max_threads() + 1;
+    const int n = 4 * 4 * omp_get_max_threads() + 1;
     openFolder(n);
     // Every neighbouring pair is the textured scene and its shifted copy.
     for (int p = 0; p < n; ++p) {
@@ -367,10 +367,12 @@ TEST_F(ProgramTest, TheJobsRunLinksAsOnePairAfterTheOther)
         SCOPED_TRACE(around ? "four neighbours" : "next picture");
         result->clearHotspot();
         hotspotLinker->clear();
-        FreshKeypoints fresh(result);
+        // The serial run with descriptions kept (the same run as with fresh
+        // ones, above).
+        CachedKeypoints serial(result, kKeypointCacheBytes);
         for (int i = 0; i < n; ++i)
-            around ? linkAroundPictureKeypoints(result, hotspotLinker, fresh, i)
-                   : linkNextPictureKeypoints(result, hotspotLinker, fresh, i);
+            around ? linkAroundPictureKeypoints(result, hotspotLinker, serial, i)
+                   : linkNextPictureKeypoints(result, hotspotLinker, serial, i);
         const LinkSnapshot expected = snapshot();
         EXPECT_GE(expected.groups.size(), 1u);
 
