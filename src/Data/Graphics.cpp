@@ -269,19 +269,38 @@ Turn turnOf(int w, int h, double angle)
                 static_cast<int64_t>(c * 1024), static_cast<int64_t>(s * 1024)};
 }
 
-// Pixel (x, y) of the turned picture: the source sampled where it turns to,
-// transparent black beyond it.
+// Pixels x0 ... x0 + count - 1 of row y of the turned picture into `out`:
+// the source sampled bilinearly where each turns to (sampleFixed, in 32-bit
+// steps that give the same bytes), transparent black beyond it. Along a row
+// the turned place moves by the turn's cosine and sine exactly.
 template <typename Source>
-uint32_t turnedPixel(const Source& in, const Turn& turn, int x, int y)
+void turnRow(const Source& in, const Turn& turn, int x0, int y, int count, uint32_t* out)
 {
     const int w = in.width(), h = in.height();
-    const int64_t dx = x - turn.width / 2, dy = y - turn.height / 2;
-    const int64_t u = turn.cosine * dx - turn.sine * dy, v = turn.sine * dx + turn.cosine * dy;
-    const int64_t sx = w / 2 + (u >> 10), sy = h / 2 + (v >> 10);
-    if (sx < 0 || sx >= w || sy < 0 || sy >= h)
-        return 0;
-    return sampleFixed(in, static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(u & 1023),
-                       static_cast<int>(v & 1023));
+    const int64_t dy = y - turn.height / 2;
+    int64_t dx = x0 - turn.width / 2;
+    int64_t u = turn.cosine * dx - turn.sine * dy, v = turn.sine * dx + turn.cosine * dy;
+    for (int k = 0; k < count; ++k, u += turn.cosine, v += turn.sine) {
+        const int64_t sx = w / 2 + (u >> 10), sy = h / 2 + (v >> 10);
+        if (sx < 0 || sx >= w || sy < 0 || sy >= h) {
+            out[k] = 0;
+            continue;
+        }
+        const uint32_t fx = static_cast<uint32_t>(u & 1023), fy = static_cast<uint32_t>(v & 1023);
+        const uint32_t gx = 1024 - fx, gy = 1024 - fy;
+        const uint32_t* row0 = in.row(static_cast<int>(sy));
+        const uint32_t* row1 = sy + 1 < h ? in.row(static_cast<int>(sy) + 1) : nullptr;
+        const bool right = sx + 1 < w;
+        const uint32_t a = row0[sx], b = right ? row0[sx + 1] : 0;
+        const uint32_t c = row1 ? row1[sx] : 0, d = row1 && right ? row1[sx + 1] : 0;
+        uint32_t pixel = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const uint32_t top = channel(a, shift) * gx + channel(b, shift) * fx;
+            const uint32_t bottom = channel(c, shift) * gx + channel(d, shift) * fx;
+            pixel |= ((top * gy + bottom * fy) >> 20) << shift;
+        }
+        out[k] = pixel;
+    }
 }
 
 }  // namespace
@@ -300,11 +319,8 @@ Gdiplus::Bitmap* Graphics::rotateBitmap(Gdiplus::Bitmap* source, double angle)
     if (!out.ok())
         return turned;
 #pragma omp parallel for
-    for (int y = 0; y < H; ++y) {
-        uint32_t* row = out.row(y);
-        for (int x = 0; x < W; ++x)
-            row[x] = turnedPixel(in, turn, x, y);
-    }
+    for (int y = 0; y < H; ++y)
+        turnRow(in, turn, 0, y, W, out.row(y));
     return turned;
 }
 
@@ -338,11 +354,13 @@ bool Graphics::drawTurned(const cv::Mat& picture, double angle, int left, int to
     const int y0 = std::max(0, top), y1 = static_cast<int>(std::min<int64_t>(height, int64_t(top) + turn.height));
     for (int y = y0; y < y1; ++y) {
         uint32_t* row = canvas.data() + static_cast<size_t>(y) * width;
-        for (int x = x0; x < x1; ++x) {
-            const uint32_t pixel =
-                turned ? turnedPixel(source, turn, x - left, y - top) : source.row(y - top)[x - left];
-            row[x] = pixel >> 24 ? pixel : 0;
-        }
+        if (turned)
+            turnRow(source, turn, x0 - left, y - top, x1 - x0, row + x0);
+        else
+            std::copy(source.row(y - top) + (x0 - left), source.row(y - top) + (x1 - left), row + x0);
+        for (int x = x0; x < x1; ++x)
+            if (!(row[x] >> 24))
+                row[x] = 0;
     }
     return true;
 }

@@ -171,7 +171,7 @@ cv::Mat loadCropPicture(int p, int kind)
 // fresh block of megabytes costs more to fault in than to draw.
 struct CropBuffers {
     std::vector<uint32_t> canvas, picture;
-    std::vector<uint8_t> scaled;
+    std::vector<uint8_t> scaled, colours;
 };
 
 // The picture scaled (bilinear) to int(width * scale) x int(height * scale),
@@ -232,14 +232,37 @@ bool saveEncoded(Gdiplus::Bitmap* canvas, const std::wstring& path, const wchar_
     return canvas->Save(path.c_str(), &encoder, nullptr) == Gdiplus::Ok;
 }
 
+// The drawn canvas's blue, green and red as a 24-bit bitmap on `colours`:
+// what the JPEG encoder takes of a 32-bit canvas (it drops the alpha), so
+// that GDI+ need not convert the canvas in memory of its own. Null when
+// there is no drawn canvas.
+std::unique_ptr<Gdiplus::Bitmap> colourBitmap(const DrawnCrop& crop, CropBuffers& buffers)
+{
+    if (buffers.canvas.size() != static_cast<size_t>(crop.width) * crop.height)
+        return nullptr;
+    const int stride = (crop.width * 3 + 3) & ~3;
+    buffers.colours.resize(static_cast<size_t>(stride) * crop.height);
+    for (int y = 0; y < crop.height; ++y) {
+        const uint32_t* in = buffers.canvas.data() + static_cast<size_t>(y) * crop.width;
+        uint8_t* out = buffers.colours.data() + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < crop.width; ++x, out += 3) {
+            out[0] = static_cast<uint8_t>(in[x]);
+            out[1] = static_cast<uint8_t>(in[x] >> 8);
+            out[2] = static_cast<uint8_t>(in[x] >> 16);
+        }
+    }
+    std::unique_ptr<Gdiplus::Bitmap> bitmap(
+        new Gdiplus::Bitmap(crop.width, crop.height, stride, PixelFormat24bppRGB, buffers.colours.data()));
+    if (bitmap->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    return bitmap;
+}
+
 // The drawn canvas as a JPEG file.
 bool saveJpeg(const DrawnCrop& crop, CropBuffers& buffers, const std::wstring& path)
 {
-    if (buffers.canvas.size() != static_cast<size_t>(crop.width) * crop.height)
-        return false;
-    Gdiplus::Bitmap canvas(crop.width, crop.height, crop.width * 4, PixelFormat32bppARGB,
-                           reinterpret_cast<BYTE*>(buffers.canvas.data()));
-    return canvas.GetLastStatus() == Gdiplus::Ok && saveEncoded(&canvas, path, L"image/jpeg");
+    std::unique_ptr<Gdiplus::Bitmap> canvas = colourBitmap(crop, buffers);
+    return canvas && saveEncoded(canvas.get(), path, L"image/jpeg");
 }
 
 // The tile pieces of one kind of composite stretched onto the crop; a tile
@@ -277,18 +300,14 @@ void drawTilePieces(Gdiplus::Bitmap* crop, const std::wstring& folder, int type,
 bool encodeJpeg(const DrawnCrop& crop, CropBuffers& buffers, std::string* bytes)
 {
     CLSID encoder;
-    if (buffers.canvas.size() != static_cast<size_t>(crop.width) * crop.height
-        || Graphics::GetEncoderClsid(L"image/jpeg", &encoder) < 0)
+    if (Graphics::GetEncoderClsid(L"image/jpeg", &encoder) < 0)
         return false;
+    std::unique_ptr<Gdiplus::Bitmap> canvas = colourBitmap(crop, buffers);
     IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)))
+    if (!canvas || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)))
         return false;
-    bool encoded;
-    {
-        Gdiplus::Bitmap canvas(crop.width, crop.height, crop.width * 4, PixelFormat32bppARGB,
-                               reinterpret_cast<BYTE*>(buffers.canvas.data()));
-        encoded = canvas.GetLastStatus() == Gdiplus::Ok && canvas.Save(stream, &encoder, nullptr) == Gdiplus::Ok;
-    }
+    bool encoded = canvas->Save(stream, &encoder, nullptr) == Gdiplus::Ok;
+    canvas.reset();
     STATSTG stat{};
     HGLOBAL memory = nullptr;
     encoded = encoded && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && SUCCEEDED(GetHGlobalFromStream(stream, &memory))
@@ -321,23 +340,27 @@ double blackShare(const std::string& jpeg)
     IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(jpeg.data()), static_cast<UINT>(jpeg.size()));
     if (!stream)
         return 2;
-    cv::Mat picture;
+    double share = 2;
     {
+        // Counted where the decoder left the pixels (24-bit, as JPEG files
+        // decode), without a copy.
         Gdiplus::Bitmap decoded(stream);
-        if (decoded.GetLastStatus() == Gdiplus::Ok)
-            picture = Graphics::toCVMatrix(&decoded);
+        Gdiplus::BitmapData pixels{};
+        Gdiplus::Rect all(0, 0, static_cast<INT>(decoded.GetWidth()), static_cast<INT>(decoded.GetHeight()));
+        if (decoded.GetLastStatus() == Gdiplus::Ok && all.Width > 0 && all.Height > 0
+            && decoded.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &pixels) == Gdiplus::Ok) {
+            long long black = 0;
+            for (int y = 0; y < all.Height; ++y) {
+                const uint8_t* pixel = static_cast<const uint8_t*>(pixels.Scan0) + static_cast<ptrdiff_t>(y) * pixels.Stride;
+                for (int x = 0; x < all.Width; ++x, pixel += 3)
+                    black += pixel[0] + pixel[1] + pixel[2] < 3;
+            }
+            decoded.UnlockBits(&pixels);
+            share = static_cast<double>(black) / (static_cast<double>(all.Height) * all.Width);
+        }
     }
     stream->Release();
-    if (picture.empty())
-        return 2;
-    long long black = 0;
-    for (int row = 0; row < picture.rows; ++row) {
-        const cv::Vec3b* pixel = picture.ptr<cv::Vec3b>(row);
-        for (int col = 0; col < picture.cols; ++col)
-            if (pixel[col][0] + pixel[col][1] + pixel[col][2] < 3)
-                ++black;
-    }
-    return static_cast<double>(black) / (static_cast<double>(picture.rows) * picture.cols);
+    return share;
 }
 
 std::wstring copied(const wchar_t* text)
