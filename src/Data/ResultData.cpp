@@ -53,6 +53,15 @@ void takeBaseName(wchar_t (&name)[8], const wchar_t* fileName)
     setBaseName(name, fileName);
 }
 
+// What follows the 8-character base name of a listed file when that is
+// ".JPG" in any case; empty otherwise.
+std::wstring listedEnding(const wchar_t* fileName)
+{
+    if (!fileName || std::wcslen(fileName) != 12 || _wcsicmp(fileName + 8, L".JPG") != 0)
+        return L"";
+    return fileName + 8;
+}
+
 }  // namespace
 
 wchar_t* getModulePath()
@@ -223,6 +232,7 @@ bool ResultData::readResultFile(const wchar_t* folder)
             }
             if (accepted < visible.size())
                 takeBaseName(record.visibleName, visible[accepted]);
+            visibleEndings.push_back(accepted < visible.size() ? listedEnding(visible[accepted]) : L"");
             takeBaseName(record.infraredName, infrared[accepted]);
             wchar_t panelName[16];
             formatText(panelName, 16, L"T%05dPN.jpg", static_cast<int>(accepted) + 1);
@@ -251,6 +261,7 @@ bool ResultData::readResultFile(const wchar_t* folder)
         }
         if (accepted < visible.size())
             takeBaseName(record.visibleName, visible[accepted]);
+        visibleEndings.push_back(accepted < visible.size() ? listedEnding(visible[accepted]) : L"");
         takeBaseName(record.infraredName, infrared[accepted]);
         pictures.push_back(record);
         previousFrameTime = frameTime;
@@ -404,6 +415,14 @@ static bool rendersIntoCache(int dataVersion, int type, const wchar_t* cachePath
     return dataVersion == 0 && type == 1 && cachePath;
 }
 
+const wchar_t* ResultData::fileEnding(int i, int type) const
+{
+    const bool visibleType = type != 1 && type != 2;
+    if (visibleType && static_cast<size_t>(i) < visibleEndings.size() && !visibleEndings[i].empty())
+        return visibleEndings[i].c_str();
+    return L".JPG";
+}
+
 wchar_t* ResultData::getFilePath(int i, int type)
 {
     if (i < 0 || i >= static_cast<int>(pictures.size()) || !dataPath)
@@ -412,7 +431,7 @@ wchar_t* ResultData::getFilePath(int i, int type)
     copyBaseName(*pictureName(pictures[i], type), name);
     if (rendersIntoCache(dataVersion, type, cachePath))
         return formatShared(L"%ls\\%ls_IR.JPG", cachePath, name);
-    return formatShared(L"%ls\\%ls.JPG", dataPath, name);
+    return formatShared(L"%ls\\%ls%ls", dataPath, name, fileEnding(i, type));
 }
 
 int ResultData::getFilePath(int i, int type, wchar_t** out) const
@@ -424,7 +443,7 @@ int ResultData::getFilePath(int i, int type, wchar_t** out) const
     copyBaseName(*pictureName(pictures[i], type), name);
     const std::wstring path = rendersIntoCache(dataVersion, type, cachePath)
                                   ? std::wstring(cachePath) + L"\\" + name + L"_IR.JPG"
-                                  : std::wstring(dataPath) + L"\\" + name + L".JPG";
+                                  : std::wstring(dataPath) + L"\\" + name + fileEnding(i, type);
     *out = newCopy(path);
     return static_cast<int>(path.size());
 }

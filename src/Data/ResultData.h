@@ -409,6 +409,8 @@ private:
     bool flightLinesRunNorthSouth() const;
     // A detection run replaces hotspots and panel temperatures.
     void noteDetection();
+    // The ending getFilePath gives picture i's file of `type`.
+    const wchar_t* fileEnding(int i, int type) const;
     // Whether hotspot (i, j) joins the unique list: counted, and the first
     // of its link group met (noted as met).
     bool takesUniqueHotspot(int i, int j);
@@ -419,6 +421,11 @@ private:
     bool available;
     bool errorcheck;
     std::vector<GPSPictureInfo> pictures;
+    // Per picture, the ending of its visible file as the folder lists it
+    // when that is ".JPG" in another case (else empty): named so, it is
+    // found without a search of the whole folder for a name that differs
+    // only in case, which the platform makes for every other opening.
+    std::vector<std::wstring> visibleEndings;
     std::vector<std::vector<Hotspot>> hotspots;
     std::vector<Vector2D> uniqueHotspotPositions;
     std::vector<HotspotNumber> uniqueHotspotNumbers;

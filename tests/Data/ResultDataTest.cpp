@@ -55,9 +55,10 @@ TEST(ResultDataOpen, GoodFolder)
     EXPECT_EQ(data->getPictureWidth(0), 160);
 
     EXPECT_EQ(std::wstring(data->getFilePath(0, 1)), dir.path() + L"\\T00001IR.JPG");
-    EXPECT_EQ(std::wstring(data->getFilePath(1, 0)), dir.path() + L"\\T00002VB.JPG");
+    // The visible pictures keep the ending the conversion gave their files.
+    EXPECT_EQ(std::wstring(data->getFilePath(1, 0)), dir.path() + L"\\T00002VB.jpg");
     EXPECT_EQ(std::wstring(data->getFilePath(2, 2)), dir.path() + L"\\T00003PN.JPG");
-    EXPECT_EQ(std::wstring(data->getFilePath(2, 7)), dir.path() + L"\\T00003VB.JPG");
+    EXPECT_EQ(std::wstring(data->getFilePath(2, 7)), dir.path() + L"\\T00003VB.jpg");
     EXPECT_EQ(std::wstring(data->getHotspotLinkFileName()), dir.path() + L"\\cache\\Result_Hotspot_Link.txt");
     EXPECT_EQ(std::wstring(data->getfileNameIr(7)), dir.path() + L"\\cache\\HD0007IR.jpg");
     EXPECT_EQ(std::wstring(data->getfileNameVb(12)), dir.path() + L"\\cache\\HD0012VB.jpg");
@@ -206,10 +207,38 @@ TEST(ResultDataOpen, ShortVisibleListLeavesLaterPicturesWithoutVisible)
     auto data = open(dir);
     ASSERT_TRUE(data->isAvailable());
     ASSERT_EQ(data->getDataCount(), 4);
-    EXPECT_EQ(std::wstring(data->getFilePath(1, 0)), dir.path() + L"\\T00002VB.JPG");
+    EXPECT_EQ(std::wstring(data->getFilePath(1, 0)), dir.path() + L"\\T00002VB.jpg");
     EXPECT_EQ(std::wstring(data->getFilePath(2, 0)), dir.path() + L"\\.JPG");
     EXPECT_FALSE(existFile(data->getFilePath(3, 0)));
     EXPECT_EQ(std::wstring(data->getFilePath(3, 1)), dir.path() + L"\\T00004IR.JPG");
+}
+
+// A visible picture is named with its file's ending as the folder lists it
+// (a name that differs only in case makes the platform search the whole
+// folder at every opening); the allocating form gives the same path.
+TEST(ResultDataOpen, VisiblePicturesAreNamedAsTheFolderListsThem)
+{
+    TempDir dir;
+    ASSERT_TRUE(writeConvertedFolder(dir.path(), surveySpec(3)));
+    // Renamed through another name: a rename to the same name in another
+    // case leaves the name as it was here.
+    for (const wchar_t* renamed : {L"T00002VB.JPG", L"T00003VB.Jpg"}) {
+        const std::wstring original = dir.file(std::wstring(renamed, 8) + L".jpg");
+        ASSERT_TRUE(MoveFileW(original.c_str(), dir.file(L"moved").c_str()));
+        ASSERT_TRUE(MoveFileW(dir.file(L"moved").c_str(), dir.file(renamed).c_str()));
+    }
+    auto data = open(dir);
+    ASSERT_EQ(data->getDataCount(), 3);
+    const wchar_t* names[] = {L"T00001VB.jpg", L"T00002VB.JPG", L"T00003VB.Jpg"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(std::wstring(data->getFilePath(i, 0)), dir.file(names[i])) << i;
+        wchar_t* path = nullptr;
+        data->getFilePath(i, 0, &path);
+        EXPECT_EQ(std::wstring(path), dir.file(names[i])) << i;
+        delete[] path;
+        EXPECT_TRUE(existFile(data->getFilePath(i, 0))) << i;
+        EXPECT_EQ(std::wstring(data->getFilePath(i, 1)).substr(dir.path().size()), L"\\T0000" + std::to_wstring(i + 1) + L"IR.JPG");
+    }
 }
 
 TEST(ResultDataOpen, PanelPicturesAreNoticed)
