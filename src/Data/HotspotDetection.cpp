@@ -194,7 +194,7 @@ void ResultData::detectHotspot(int i, float x)
     noteDetection();
     POINT* points = nullptr;
     const int n = detectHotspotImpl(i, &points, x);
-    std::vector<Hotspot>().swap(hotspots[i]);
+    HotspotList().swap(hotspots[i]);
     for (int k = 0; k < n; ++k)
         hotspots[i].push_back(Hotspot{points[k].x, points[k].y, Candidate, -1});
     free(points);

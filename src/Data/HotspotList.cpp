@@ -74,7 +74,7 @@ void ResultData::delHotspot(int i, int j)
 {
     if (i < 0 || i >= static_cast<int>(hotspots.size()))
         return;
-    std::vector<Hotspot>& list = hotspots[i];
+    HotspotList& list = hotspots[i];
     if (j < 0 || j >= static_cast<int>(list.size()))
         return;
     list.erase(list.begin() + j);
@@ -83,10 +83,10 @@ void ResultData::delHotspot(int i, int j)
 
 void ResultData::clearHotspot()
 {
-    for (std::vector<Hotspot>& list : hotspots) {
+    for (HotspotList& list : hotspots) {
         if (!list.empty())
             hotspotFile.noteChange();
-        std::vector<Hotspot>().swap(list);
+        HotspotList().swap(list);
     }
 }
 
@@ -99,13 +99,13 @@ void ResultData::noteDetection()
 void ResultData::CheckHSClearData()
 {
     if (hotspots.empty())
-        std::vector<std::vector<Hotspot>>().swap(hotspots);
+        std::vector<HotspotList>().swap(hotspots);
 }
 
 int ResultData::getHotspotSum() const
 {
     int sum = 0;
-    for (const std::vector<Hotspot>& list : hotspots)
+    for (const HotspotList& list : hotspots)
         for (const Hotspot& h : list)
             if (h.id == -1 && isCounted(h.type))
                 ++sum;
@@ -123,7 +123,7 @@ int ResultData::disableHotspotCount(int i) const
 int ResultData::getHotspotCountAll() const
 {
     int n = 0;
-    for (const std::vector<Hotspot>& list : hotspots)
+    for (const HotspotList& list : hotspots)
         for (const Hotspot& h : list)
             if (h.type != Disabled)
                 ++n;
@@ -136,7 +136,7 @@ int ResultData::getHotspot(int i, int x, int y) const
         return -1;
     int best = -1;
     long long bestDistance = 0;
-    const std::vector<Hotspot>& list = hotspots[i];
+    const HotspotList& list = hotspots[i];
     for (size_t j = 0; j < list.size(); ++j) {
         const double dx = double(list[j].x) - x, dy = double(list[j].y) - y;
         const long long d = static_cast<long long>(std::sqrt(dx * dx + dy * dy));
@@ -183,7 +183,7 @@ HotspotNumber ResultData::getHotspotNumber(int n) const
 int ResultData::getUniqueHotspotCount() const
 {
     int n = hotspotLinker ? hotspotLinker->linkCount() : 0;
-    for (const std::vector<Hotspot>& list : hotspots)
+    for (const HotspotList& list : hotspots)
         for (const Hotspot& h : list)
             if (h.id == -1)
                 ++n;

@@ -142,6 +142,15 @@ HANDLE largeBlockHeap()
     return heap;
 }
 
+HANDLE keptBlockHeap()
+{
+    static const HANDLE heap = [] {
+        HANDLE created = HeapCreate(0, 0, 0);
+        return created ? created : GetProcessHeap();
+    }();
+    return heap;
+}
+
 void* operator new(size_t size) { return allocateOrThrow(size); }
 void* operator new[](size_t size) { return allocateOrThrow(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept

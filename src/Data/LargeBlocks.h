@@ -15,8 +15,49 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
 
 constexpr size_t kLargeBlockBytes = 64 * 1024;
 
 // The heap of the large blocks (created on first use).
 HANDLE largeBlockHeap();
+
+// The heap of the small blocks that outlive the work that makes them (each
+// picture's hotspot list): kept apart from the many short-lived small blocks
+// of that work, they no longer keep its regions of the C runtime heap from
+// being given back (created on first use).
+HANDLE keptBlockHeap();
+
+// A standard allocator from keptBlockHeap().
+template <typename T>
+struct KeptBlockAllocator {
+    using value_type = T;
+    KeptBlockAllocator() noexcept = default;
+    template <typename U>
+    KeptBlockAllocator(const KeptBlockAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t n)
+    {
+        if (n > SIZE_MAX / sizeof(T))
+            throw std::bad_array_new_length();
+        void* block = HeapAlloc(keptBlockHeap(), 0, n * sizeof(T));
+        if (!block)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t) noexcept { HeapFree(keptBlockHeap(), 0, block); }
+};
+
+template <typename T, typename U>
+bool operator==(const KeptBlockAllocator<T>&, const KeptBlockAllocator<U>&) noexcept
+{
+    return true;
+}
+
+template <typename T, typename U>
+bool operator!=(const KeptBlockAllocator<T>&, const KeptBlockAllocator<U>&) noexcept
+{
+    return false;
+}

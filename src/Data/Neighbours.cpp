@@ -120,8 +120,8 @@ bool ResultData::adjustPosition(int a, int b)
     int bestB = -1;
     int bestA = -1;
     double bestDistance = 0;
-    const std::vector<Hotspot>& listA = hotspots[a];
-    const std::vector<Hotspot>& listB = hotspots[b];
+    const HotspotList& listA = hotspots[a];
+    const HotspotList& listB = hotspots[b];
     for (size_t k = 0; k < listB.size(); ++k) {
         const int id = listB[k].id;
         if (id == -1)

@@ -116,7 +116,7 @@ float* ResultData::getHotspotTemperatures(int i) const
 {
     if (i < 0 || i >= static_cast<int>(hotspots.size()) || hotspots[i].empty())
         return nullptr;
-    const std::vector<Hotspot>& list = hotspots[i];
+    const HotspotList& list = hotspots[i];
     float* out = new float[list.size()]();
     int width = 0, height = 0;
     float* frame = getTempData(i, &width, &height, nullptr);

@@ -133,7 +133,7 @@ ResultData::ResultData(const wchar_t* folder)
     }
 
     const size_t count = pictures.size();
-    hotspots.assign(count, std::vector<Hotspot>());
+    hotspots.assign(count, HotspotList());
     positions.assign(count, InternalPositionInfo{0, 0, 0, 0});
     cameraInfos.assign(count, CameraInfo{0, 0, 0, 0, 0, 0});
     panelAve.assign(count, NAN);
@@ -290,7 +290,7 @@ ResultData::~ResultData()
 {
     // Panel polygons still waiting for their rewrite of "ResultData.json".
     writePendingPanels(*this);
-    for (std::vector<Hotspot>& list : hotspots)
+    for (HotspotList& list : hotspots)
         list.clear();
     delete[] stringBuffer;
     delete calibrationData;
@@ -521,7 +521,7 @@ wchar_t* ResultData::getDataCountString()
 wchar_t* ResultData::getHotspotSumString()
 {
     int sum = 0;
-    for (const std::vector<Hotspot>& list : hotspots)
+    for (const HotspotList& list : hotspots)
         for (const Hotspot& h : list)
             if (h.id < 0 && (h.type == Candidate || h.type == Enabled))
                 ++sum;

@@ -8,6 +8,7 @@
 #include "CacheFile.h"
 #include "DataTypes.h"
 #include "GPSPictureInfo.h"
+#include "LargeBlocks.h"
 #include "SensorLogs.h"
 
 // Why a picture has no valid position (getErrornumber).
@@ -21,6 +22,10 @@ enum PositionError {
     PositionNoLatitudeHeight = 6,
     PositionNoneValid = 7,
 };
+
+// One picture's hotspots, in blocks that a picture keeps apart from the
+// short-lived ones of the work around it.
+using HotspotList = std::vector<Hotspot, KeptBlockAllocator<Hotspot>>;
 
 class ResultData {
 public:
@@ -426,7 +431,7 @@ private:
     // found without a search of the whole folder for a name that differs
     // only in case, which the platform makes for every other opening.
     std::vector<std::wstring> visibleEndings;
-    std::vector<std::vector<Hotspot>> hotspots;
+    std::vector<HotspotList> hotspots;
     std::vector<Vector2D> uniqueHotspotPositions;
     std::vector<HotspotNumber> uniqueHotspotNumbers;
     std::vector<float> uniqueHotspotTemperatures;
