@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -21,6 +22,7 @@
 
 #include "CacheFile.h"
 #include "Graphics.h"
+#include "JsonDocument.h"
 #include "JsonText.h"
 #include "Mutex.h"
 #include "ResultData.h"
@@ -61,26 +63,6 @@ Value* findImage(Array& images, int i)
     return nullptr;
 }
 
-// Key of an image object in the sort order of the file (compareById): its "id", or the largest double for an entry without a numeric one.
-double imageKey(const picojson::value& v)
-{
-    if (v.is<picojson::object>()) {
-        const picojson::object& o = v.get<picojson::object>();
-        auto id = o.find("id");
-        if (id != o.end() && id->second.is<double>())
-            return id->second.get<double>();
-    }
-    return std::numeric_limits<double>::max();
-}
-
-bool isNumbered(const picojson::value& v)
-{
-    if (!v.is<picojson::object>())
-        return false;
-    const picojson::object& o = v.get<picojson::object>();
-    auto id = o.find("id");
-    return id != o.end() && id->second.is<double>();
-}
 
 // Identity of one version of the file: index, size and last write time.
 struct FileStamp {
@@ -134,51 +116,17 @@ bool stampOf(const std::wstring& path, FileStamp* stamp)
     return true;
 }
 
-// One element of the root's "images" array as a span of a serialised
-// document: its place in the sort order (compareById) and whether findImage
-// can find it.
-struct ImageSpan {
-    double key;
-    bool numbered;  // an object whose "id" is a number
-    size_t offset, length;
-};
 
-// "ResultData.json" held compactly: the document serialised as a rewrite
-// writes it, with the elements of the root's "images" array as spans of
-// that text. A tree of the whole document takes ten times the text in a
-// dozen small blocks a polygon; rewritten in the middle of a detection run,
-// its blocks are scattered between the detector's freed buffers, which can
-// then no longer be reused whole, and the process grows with the pictures.
-// Reading a picture's entry parses that element alone, and a rewrite parses
-// only the elements it changes.
-struct CompactDocument {
-    std::string text;
-    picojson::value root;    // its "images", when an array, left empty
-    bool hasImages = false;  // the root is an object whose "images" is an array
-    std::vector<ImageSpan> images;
-
-    void swap(CompactDocument& other)
-    {
-        text.swap(other.text);
-        root.swap(other.root);
-        std::swap(hasImages, other.hasImages);
-        images.swap(other.images);
-    }
-};
-
-// The last document read or written by this process, with the bytes of the
-// file when they are not the document's own serialisation (a file that
-// another tool wrote). Parsing the whole file for every picture made a
-// detection run quadratic in the number of pictures. The file is parsed
-// again only when its bytes differ; its bytes are not even read when its
-// stamp is unchanged and its write time was already older than the file
-// system's time resolution when the bytes were last compared (then any
-// later change, by any process or tool, would show in the stamp). Touched
-// only while the named lock is held.
+// The document last read or written by this process. Parsing the whole
+// file for every picture made a detection run quadratic in the number of
+// pictures. The file is parsed again only when its bytes differ (by size or
+// digest); its bytes are not even read when its stamp is unchanged and its
+// write time was already older than the file system's time resolution when
+// the bytes were last compared (then any later change, by any process or
+// tool, would show in the stamp). Touched only while the named lock is held.
 struct CachedDocument {
     std::wstring path;
-    std::string fileBytes;  // empty when they are document.text
-    CompactDocument document;
+    FileDocument document;
     bool valid = false;
     FileStamp stamp;
     bool settled = false;
@@ -192,8 +140,6 @@ struct CachedDocument {
         FileStamp stamp;
         bool remembered = false;
     } failure;
-
-    const std::string& bytes() const { return fileBytes.empty() ? document.text : fileBytes; }
 };
 
 CachedDocument& cachedDocument()
@@ -201,6 +147,7 @@ CachedDocument& cachedDocument()
     static CachedDocument cache;
     return cache;
 }
+
 
 // Reads the whole file (binary mode) into `text`. A file larger than the
 // text readers take (kMaxTextFileBytes) is unreadable and is not read.
@@ -231,25 +178,25 @@ JsonRead readFileText(const std::wstring& path, std::string& text)
     return text.empty() ? JsonRead::Missing : JsonRead::Ok;
 }
 
-// Whether the file holds exactly `bytes` (the stamp's size first), read
-// and compared a chunk at a time so that no second copy of a document of
-// megabytes is made; false also when it cannot be read.
-bool fileHolds(const std::wstring& path, const FileStamp& stamp, const std::string& bytes)
+// Whether the file holds the document's bytes: the stamp's size first, then
+// the digest of the bytes read a chunk at a time; false also when it cannot
+// be read.
+bool fileHolds(const std::wstring& path, const FileStamp& stamp, const FileDocument& document)
 {
     const uint64_t size = (uint64_t(stamp.sizeHigh) << 32) | stamp.sizeLow;
-    if (size != bytes.size() || size > kMaxTextFileBytes)
+    if (size != document.size || size == 0 || size > kMaxTextFileBytes)
         return false;
     FILE* file = _wfopen(path.c_str(), L"rb");
     if (!file)
         return false;
-    char chunk[16 * kReadChunk];
-    size_t at = 0, n;
-    bool same = true;
-    while (same && (n = fread(chunk, 1, sizeof chunk, file)) > 0) {
-        same = n <= bytes.size() - at && std::memcmp(chunk, bytes.data() + at, n) == 0;
-        at += n;
+    std::vector<char> chunk(64 * kReadChunk);
+    uint64_t read = 0, digest = kDigestStart;
+    size_t n;
+    while ((n = fread(chunk.data(), 1, chunk.size(), file)) > 0) {
+        digest = digestOf(chunk.data(), n, digest);
+        read += n;
     }
-    same = same && !ferror(file) && at == bytes.size();
+    const bool same = !ferror(file) && read == document.size && digest == document.digest;
     fclose(file);
     return same;
 }
@@ -261,143 +208,6 @@ JsonRead parseText(const std::string& text, picojson::value& out)
     return parseJsonText(text.data(), text.data() + text.size(), &out) ? JsonRead::Ok : JsonRead::Invalid;
 }
 
-// The elements of an "images" array as they are parsed: their compact
-// serialisations one after another, each with its span.
-struct ImageList {
-    std::string text;
-    std::vector<ImageSpan> spans;
-
-    void clear()
-    {
-        text.clear();
-        spans.clear();
-    }
-    void add(const picojson::value& image)
-    {
-        const size_t offset = text.size();
-        image.serialize(std::back_inserter(text));
-        spans.push_back(ImageSpan{imageKey(image), isNumbered(image), offset, text.size() - offset});
-    }
-};
-
-// The value of the root's "images": an array's elements are parsed one at a
-// time and go to the list serialised, not into the tree.
-class ImagesContext : public picojson::default_parse_context {
-public:
-    ImagesContext(picojson::value* out, size_t depths, ImageList* images)
-        : default_parse_context(out, depths), images_(images)
-    {
-    }
-    template <typename Iter>
-    bool parse_array_item(picojson::input<Iter>& in, size_t)
-    {
-        picojson::value image;
-        picojson::default_parse_context context(&image, depths_);
-        if (!picojson::_parse(context, in))
-            return false;
-        images_->add(image);
-        return true;
-    }
-
-private:
-    ImageList* images_;
-};
-
-// The root as picojson builds it, but for the elements of its "images".
-class RootContext : public picojson::default_parse_context {
-public:
-    RootContext(picojson::value* out, ImageList* images) : default_parse_context(out), images_(images) {}
-    template <typename Iter>
-    bool parse_object_item(picojson::input<Iter>& in, const std::string& key)
-    {
-        if (key != "images")
-            return default_parse_context::parse_object_item(in, key);
-        // As in a tree, a later "images" replaces an earlier one.
-        images_->clear();
-        ImagesContext context(&out_->get<picojson::object>()[key], depths_, images_);
-        return picojson::_parse(context, in);
-    }
-
-private:
-    ImageList* images_;
-};
-
-// An element of the "images" array being built: its serialisation in
-// `source` at [offset, offset + length).
-struct ImagePiece {
-    double key;
-    bool numbered;
-    const std::string* source;
-    size_t offset, length;
-};
-
-// The text and spans of `document` (its root and hasImages set): the root
-// serialised compactly as picojson does, its "images" array made of the
-// pieces in order.
-void assemble(CompactDocument& document, const std::vector<ImagePiece>& pieces)
-{
-    std::string text;
-    std::vector<ImageSpan> spans;
-    if (!document.hasImages) {
-        text = document.root.serialize();
-    } else {
-        size_t size = 0;
-        for (const ImagePiece& piece : pieces)
-            size += piece.length + 1;
-        text.reserve(size + 64);
-        spans.reserve(pieces.size());
-        text += '{';
-        const picojson::object& object = document.root.get<picojson::object>();
-        for (auto member = object.begin(); member != object.end(); ++member) {
-            if (member != object.begin())
-                text += ',';
-            picojson::serialize_str(member->first, std::back_inserter(text));
-            text += ':';
-            if (member->first != "images") {
-                member->second.serialize(std::back_inserter(text));
-                continue;
-            }
-            text += '[';
-            for (size_t k = 0; k < pieces.size(); ++k) {
-                if (k > 0)
-                    text += ',';
-                const ImagePiece& piece = pieces[k];
-                spans.push_back(ImageSpan{piece.key, piece.numbered, text.size(), piece.length});
-                text.append(*piece.source, piece.offset, piece.length);
-            }
-            text += ']';
-        }
-        text += '}';
-    }
-    document.text.swap(text);
-    document.images.swap(spans);
-}
-
-// The whole text must be one document, nested no deeper than the file's
-// shape needs (JsonText.h).
-JsonRead parseCompact(const std::string& text, CompactDocument& out)
-{
-    ImageList images;
-    picojson::value root;
-    RootContext context(&root, &images);
-    if (!parseJsonTextWith(text.data(), text.data() + text.size(), context))
-        return JsonRead::Invalid;
-    out = CompactDocument();
-    out.root.swap(root);
-    std::vector<ImagePiece> pieces;
-    if (out.root.is<picojson::object>()) {
-        const picojson::object& object = out.root.get<picojson::object>();
-        auto list = object.find("images");
-        out.hasImages = list != object.end() && list->second.is<picojson::array>();
-    }
-    if (out.hasImages) {
-        pieces.reserve(images.spans.size());
-        for (const ImageSpan& span : images.spans)
-            pieces.push_back(ImagePiece{span.key, span.numbered, &images.text, span.offset, span.length});
-    }
-    assemble(out, pieces);
-    return JsonRead::Ok;
-}
 
 // Remembers for `opening` that the file at `path` with `stamp` could not be
 // read, when the stamp would show any later change.
@@ -414,12 +224,12 @@ void rememberFailure(const std::wstring& path, unsigned long opening, bool stamp
 // The current document of `path` for `opening` (the caller holds the named
 // lock): the cached one when the file still holds its bytes, else `local`,
 // parsed and moved into the cache. *document points at whichever holds it.
-JsonRead currentDocument(const std::wstring& path, unsigned long opening, CompactDocument& local,
-                         CompactDocument** document)
+JsonRead currentDocument(const std::wstring& path, unsigned long opening, FileDocument& local,
+                         FileDocument** document)
 {
     CachedDocument& cache = cachedDocument();
     *document = &local;
-    local = CompactDocument();
+    local = FileDocument();
     const ULONGLONG now = systemTimeNow();
     FileStamp stamp;
     const bool stamped = stampOf(path, &stamp);
@@ -434,7 +244,7 @@ JsonRead currentDocument(const std::wstring& path, unsigned long opening, Compac
         return JsonRead::Invalid;
     cache.failure.remembered = false;
     // Most often the file still holds what this process last wrote or read.
-    if (samePath && stamped && fileHolds(path, stamp, cache.bytes())) {
+    if (samePath && stamped && fileHolds(path, stamp, cache.document)) {
         cache.stamp = stamp;
         cache.settled = isSettled(stamped, stamp, now);
         *document = &cache.document;
@@ -446,21 +256,13 @@ JsonRead currentDocument(const std::wstring& path, unsigned long opening, Compac
         rememberFailure(path, opening, stamped, stamp, now);
     if (read != JsonRead::Ok)
         return read;
-    cache.stamp = stamp;
-    cache.settled = isSettled(stamped, stamp, now);
-    if (samePath && cache.bytes() == text) {
-        *document = &cache.document;
-        return JsonRead::Ok;
-    }
     cache.valid = false;
-    read = parseCompact(text, local);
+    read = parseDocument(text.data(), text.data() + text.size(), local) ? JsonRead::Ok : JsonRead::Invalid;
     if (read == JsonRead::Ok) {
         cache.path = path;
-        cache.document.swap(local);
-        if (cache.document.text == text)
-            cache.fileBytes.clear();
-        else
-            cache.fileBytes.swap(text);
+        std::swap(cache.document, local);
+        cache.stamp = stamp;
+        cache.settled = isSettled(stamped, stamp, now);
         cache.valid = true;
         *document = &cache.document;
     } else {
@@ -468,6 +270,58 @@ JsonRead currentDocument(const std::wstring& path, unsigned long opening, Compac
     }
     return read;
 }
+
+// Byte ranges of the file, read through one handle and a window of the
+// file, so that ranges taken in the file's order (a rewrite's) read it once
+// from start to end.
+class FileRanges {
+public:
+    explicit FileRanges(const std::wstring& path) : file(_wfopen(path.c_str(), L"rb")) {}
+    ~FileRanges() { close(); }
+    FileRanges(const FileRanges&) = delete;
+    FileRanges& operator=(const FileRanges&) = delete;
+
+    // [offset, offset + length) into `bytes`; false when it cannot be read whole.
+    bool read(uint64_t offset, size_t length, std::string& bytes)
+    {
+        bytes.clear();
+        while (bytes.size() < length) {
+            const uint64_t at = offset + bytes.size();
+            if (at < windowStart || at >= windowStart + window.size()) {
+                if (!fill(at))
+                    return false;
+            }
+            const size_t from = static_cast<size_t>(at - windowStart);
+            const size_t count = std::min(length - bytes.size(), window.size() - from);
+            bytes.append(window.data() + from, count);
+        }
+        return true;
+    }
+    void close()
+    {
+        if (file)
+            fclose(file);
+        file = nullptr;
+    }
+
+private:
+    static constexpr size_t kWindow = 1 << 20;
+
+    bool fill(uint64_t at)
+    {
+        window.resize(kWindow);
+        const size_t n = file && _fseeki64(file, static_cast<long long>(at), SEEK_SET) == 0
+                             ? fread(window.data(), 1, window.size(), file)
+                             : 0;
+        window.resize(n);
+        windowStart = at;
+        return n > 0;
+    }
+
+    FILE* file;
+    std::vector<char> window;
+    uint64_t windowStart = 0;
+};
 
 // Parses a serialisation that this file made; throws ParseError otherwise.
 picojson::value parseOwn(const char* begin, size_t length)
@@ -590,17 +444,18 @@ bool getPanels(const ResultData& data, int i, PanelPolygons& polygons)
     if (!lock.wait())
         return false;
     try {
-        CompactDocument local;
-        CompactDocument* document = nullptr;
+        FileDocument local;
+        FileDocument* document = nullptr;
         if (currentDocument(path, data.getOpeningId(), local, &document) != JsonRead::Ok || !document->hasImages)
             return false;
         const ImageSpan* image = findSpan(document->images, i);
-        if (!image)
+        std::string bytes;
+        if (!image || !FileRanges(path).read(image->offset, image->length, bytes))
             return false;
         // Picture i's element alone, in the document shape that the
         // structural reader takes.
         picojson::array images(1);
-        images[0] = parseOwn(document->text.data() + image->offset, image->length);
+        images[0] = parseOwn(bytes.data(), bytes.size());
         picojson::object root;
         root["images"] = picojson::value(picojson::array());
         root["images"].get<picojson::array>().swap(images);
@@ -617,22 +472,129 @@ namespace {
 // Pictures and their "panels" arrays, serialised.
 typedef std::vector<std::pair<int, std::string>> PanelEntries;
 
+// An element of the "images" array being built: its bytes in the old file
+// at [offset, offset + length) (`compact` when they are its compact
+// serialisation), or its serialisation in `fresh`.
+struct ImagePiece {
+    double key;
+    bool numbered;
+    const std::string* fresh;
+    uint64_t offset;
+    size_t length;
+    bool compact;
+};
+
+// The piece's serialisation: the fresh one, or the old file's bytes
+// (serialised anew when another tool spaced them otherwise). Throws
+// ParseError when the file cannot be read.
+const std::string& pieceText(const ImagePiece& piece, FileRanges& old, std::string& bytes)
+{
+    if (piece.fresh)
+        return *piece.fresh;
+    if (!old.read(piece.offset, piece.length, bytes))
+        throw ParseError();
+    if (!piece.compact)
+        bytes = parseOwn(bytes.data(), bytes.size()).serialize();
+    return bytes;
+}
+
 // Picture i's element with the serialised `panels`: the piece's element
 // with its "panels" replaced (its other keys kept), or a new {"id", "panels"}
 // object; its serialisation goes to `fresh`.
-void setPiece(ImagePiece& piece, bool existing, int i, const std::string& panels, std::deque<std::string>& fresh)
+void setPiece(ImagePiece& piece, bool existing, int i, const std::string& panels, std::deque<std::string>& fresh,
+              FileRanges& old)
 {
     picojson::value element;
-    if (existing)
-        element = parseOwn(piece.source->data() + piece.offset, piece.length);
-    else
+    if (existing) {
+        std::string bytes;
+        const std::string& text = pieceText(piece, old, bytes);
+        element = parseOwn(text.data(), text.size());
+    } else {
         element = picojson::value(picojson::object());
+    }
     picojson::object& object = element.get<picojson::object>();
     if (!existing)
         object["id"] = picojson::value(double(i));
     object["panels"] = parseOwn(panels.data(), panels.size());
     fresh.push_back(element.serialize());
-    piece = ImagePiece{existing ? piece.key : double(i), true, &fresh.back(), 0, fresh.back().size()};
+    piece = ImagePiece{existing ? piece.key : double(i), true, &fresh.back(), 0, fresh.back().size(), true};
+}
+
+// A new file written from the start, with the size and digest of what went
+// into it.
+class DocumentWriter {
+public:
+    explicit DocumentWriter(const std::wstring& path) : file(_wfopen(path.c_str(), L"wb"))
+    {
+        if (file)
+            setvbuf(file, nullptr, _IOFBF, 1 << 20);
+    }
+    ~DocumentWriter()
+    {
+        if (file)
+            fclose(file);
+    }
+    DocumentWriter(const DocumentWriter&) = delete;
+    DocumentWriter& operator=(const DocumentWriter&) = delete;
+
+    void write(const char* bytes, size_t count)
+    {
+        ok = ok && file && fwrite(bytes, 1, count, file) == count;
+        digest = digestOf(bytes, count, digest);
+        size += count;
+    }
+    void write(const std::string& text) { write(text.data(), text.size()); }
+    // False when anything could not be written.
+    bool finish()
+    {
+        if (!file)
+            return false;
+        ok = fflush(file) == 0 && ok;
+        ok = fclose(file) == 0 && ok;
+        file = nullptr;
+        return ok;
+    }
+
+    uint64_t size = 0;
+    uint64_t digest = kDigestStart;
+
+private:
+    FILE* file;
+    bool ok = true;
+};
+
+// Writes `root` compactly as picojson does, its "images" array made of the
+// pieces in order, and sets `next` to what was written.
+void writeDocument(DocumentWriter& out, const picojson::value& root, const std::vector<ImagePiece>& pieces,
+                   FileRanges& old, FileDocument& next)
+{
+    next.images.clear();
+    next.images.reserve(pieces.size());
+    out.write("{", 1);
+    const picojson::object& object = root.get<picojson::object>();
+    std::string bytes;
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        if (member != object.begin())
+            out.write(",", 1);
+        std::string key;
+        picojson::serialize_str(member->first, std::back_inserter(key));
+        out.write(key);
+        out.write(":", 1);
+        if (member->first != "images") {
+            out.write(member->second.serialize());
+            continue;
+        }
+        out.write("[", 1);
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            if (k > 0)
+                out.write(",", 1);
+            const std::string& text = pieceText(pieces[k], old, bytes);
+            next.images.push_back(ImageSpan{pieces[k].key, pieces[k].numbered, out.size, text.size(), true});
+            out.write(text);
+        }
+        out.write("]", 1);
+    }
+    out.write("}", 1);
 }
 
 // One read-modify-write of the file with every entry, in order, the
@@ -642,18 +604,21 @@ void setPiece(ImagePiece& piece, bool existing, int i, const std::string& panels
 // is set on the first element of its id, or a new element goes where the
 // stable sort would put it, after the equal keys). A root that is not an
 // object or an "images" that is not an array is replaced; a file that is
-// not valid JSON is left alone. False when the file is invalid or the
-// write fails.
+// not valid JSON is left alone. The new file is written beside the old one,
+// copying the old one's elements piece by piece, and then moved over it.
+// False when the file is invalid or the write fails.
 bool writeEntries(const std::wstring& path, unsigned long opening, const PanelEntries& entries)
 {
     if (entries.empty())
         return true;
-    CompactDocument local;
-    CompactDocument* current = nullptr;
+    FileDocument local;
+    FileDocument* current = nullptr;
+    const std::wstring temporary = path + L".tmp";
+    CachedDocument& cache = cachedDocument();
     try {
         if (currentDocument(path, opening, local, &current) == JsonRead::Invalid)
             return false;
-        CompactDocument next;
+        FileDocument next;
         next.root = current->root;
         std::vector<ImagePiece> pieces;
         if (!next.root.is<picojson::object>()) {
@@ -661,45 +626,56 @@ bool writeEntries(const std::wstring& path, unsigned long opening, const PanelEn
         } else if (current->hasImages) {
             pieces.reserve(current->images.size() + entries.size());
             for (const ImageSpan& span : current->images)
-                pieces.push_back(ImagePiece{span.key, span.numbered, &current->text, span.offset, span.length});
+                pieces.push_back(ImagePiece{span.key, span.numbered, nullptr, span.offset, span.length, span.compact});
         }
         next.root.get<picojson::object>()["images"] = picojson::value(picojson::array());
         next.hasImages = true;
+        FileRanges old(path);
         std::deque<std::string> fresh;
         const int first = entries.front().first;
         if (ImagePiece* image = findSpan(pieces, first)) {
-            setPiece(*image, true, first, entries.front().second, fresh);
+            setPiece(*image, true, first, entries.front().second, fresh, old);
         } else {
             pieces.emplace_back();
-            setPiece(pieces.back(), false, first, entries.front().second, fresh);
+            setPiece(pieces.back(), false, first, entries.front().second, fresh, old);
         }
         std::stable_sort(pieces.begin(), pieces.end(),
                          [](const ImagePiece& a, const ImagePiece& b) { return a.key < b.key; });
         for (size_t k = 1; k < entries.size(); ++k) {
             const int i = entries[k].first;
             if (ImagePiece* image = findSpan(pieces, i)) {
-                setPiece(*image, true, i, entries[k].second, fresh);
+                setPiece(*image, true, i, entries[k].second, fresh, old);
                 continue;
             }
             auto at = std::upper_bound(pieces.begin(), pieces.end(), double(i),
                                        [](double key, const ImagePiece& piece) { return key < piece.key; });
             at = pieces.insert(at, ImagePiece());
-            setPiece(*at, false, i, entries[k].second, fresh);
+            setPiece(*at, false, i, entries[k].second, fresh, old);
         }
-        assemble(next, pieces);
-        const bool written = replaceFile(path.c_str(), next.text, false);
-        CachedDocument& cache = cachedDocument();
+        bool written;
+        {
+            DocumentWriter out(temporary);
+            writeDocument(out, next.root, pieces, old, next);
+            // The old file is let go before it is replaced.
+            old.close();
+            written = out.finish();
+            next.size = out.size;
+            next.digest = out.digest;
+        }
+        written = written && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (!written)
+            DeleteFileW(temporary.c_str());
         cache.valid = written;
         if (written) {
-            cache.document.swap(next);
-            cache.fileBytes.clear();
+            std::swap(cache.document, next);
             cache.path = path;
             cache.valid = stampOf(path, &cache.stamp);
             cache.settled = false;
         }
         return written;
     } catch (...) {
-        cachedDocument().valid = false;
+        DeleteFileW(temporary.c_str());
+        cache.valid = false;
         return false;
     }
 }
