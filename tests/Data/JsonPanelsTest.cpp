@@ -159,10 +159,10 @@ std::string treeRewrite(const std::string& text, int i, const PanelPolygons& pol
     return root.serialize();
 }
 
-// The document is held as its serialised text, the images as spans of it,
-// and rewritten by parsing only the images it changes: every rewrite, one
-// by one or of a batch, must leave the bytes that picojson's tree of the
-// whole document gives, whatever another tool wrote.
+// The document is kept as its root and where its images lie in the file,
+// and rewritten by copying the images it does not change from the old file:
+// every rewrite, one by one or of a batch, must leave the bytes that
+// picojson's tree of the whole document gives, whatever another tool wrote.
 TEST_F(JsonPanelsTest, rewritesLeaveTheBytesOfTheWholeTreesRewrite)
 {
     const std::string documents[] = {
