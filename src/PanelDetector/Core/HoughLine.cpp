@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 
 #include <emmintrin.h>
@@ -71,10 +72,13 @@ constexpr int kRowPadding = 8;
 
 // An accumulator as the peak search sees it: cells t * stride + d for the
 // angle rows t < h, of which the columns d < w exist, and at least
-// kRowPadding readable cells after the last row.
+// kRowPadding readable cells after the last row. The votes of row t lie in
+// the columns first[t] to last[t].
 struct VoteView {
   const std::int16_t* cells;
   int stride, w, h;
+  const int* first;
+  const int* last;
 };
 
 // Whether cell `at` (votes v > 0) is a peak: no cell of its window (rows
@@ -108,18 +112,20 @@ int horizontalMax(__m128i m) {
   return static_cast<std::int16_t>(_mm_cvtsi128_si32(m));
 }
 
+// The eight cells of a row from column d, those from column w on as none.
+__m128i eightCells(const VoteView& acc, const std::int16_t* row, int d) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + d));
+  return d + 8 > acc.w ? _mm_and_si128(existing(d, acc.w), v) : v;
+}
+
 // The most votes of each row among its existing cells; returns the most of all.
 int rowMaxima(const VoteView& acc, std::vector<int>& rowMost) {
   rowMost.resize(static_cast<size_t>(acc.h));
-  const __m128i tail = existing(acc.w & ~7, acc.w);
   int most = 0;
   for (int t = 0; t < acc.h; ++t) {
     const std::int16_t* row = acc.cells + static_cast<size_t>(t) * acc.stride;
     __m128i m = _mm_setzero_si128();
-    int d = 0;
-    for (; d + 8 <= acc.w; d += 8) m = _mm_max_epi16(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + d)));
-    if (d < acc.w)
-      m = _mm_max_epi16(m, _mm_and_si128(tail, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + d))));
+    for (int d = acc.first[t]; d <= acc.last[t]; d += 8) m = _mm_max_epi16(m, eightCells(acc, row, d));
     rowMost[static_cast<size_t>(t)] = horizontalMax(m);
     most = std::max(most, rowMost[static_cast<size_t>(t)]);
   }
@@ -133,7 +139,6 @@ int rowMaxima(const VoteView& acc, std::vector<int>& rowMost) {
 bool visitLevel(const VoteView& acc, const std::vector<int>& rowMost, int n, int& level,
                 std::vector<LocalHoughPoint>& peaks) {
   const __m128i wanted = _mm_set1_epi16(static_cast<short>(level));
-  const __m128i tail = existing(acc.w & ~7, acc.w);
   __m128i lower = _mm_setzero_si128();
   int lowerOfRows = 0;
   for (int t = 0; t < acc.h; ++t) {
@@ -143,9 +148,8 @@ bool visitLevel(const VoteView& acc, const std::vector<int>& rowMost, int n, int
     }
     const int base = t * acc.stride;
     const std::int16_t* row = acc.cells + base;
-    for (int d = 0; d < acc.w; d += 8) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + d));
-      if (d + 8 > acc.w) v = _mm_and_si128(tail, v);
+    for (int d = acc.first[t]; d <= acc.last[t]; d += 8) {
+      const __m128i v = eightCells(acc, row, d);
       lower = _mm_max_epi16(lower, _mm_and_si128(v, _mm_cmplt_epi16(v, wanted)));
       const __m128i equal = _mm_cmpeq_epi16(v, wanted);
       for (int lanes = _mm_movemask_epi8(_mm_packs_epi16(equal, equal)) & 0xff; lanes != 0; lanes &= lanes - 1) {
@@ -172,11 +176,53 @@ void firstPeaks(const VoteView& acc, int n, std::vector<int>& rowMost, std::vect
 
 }  // namespace
 
+void HoughVotes::spans(int limit, std::vector<int>& first, std::vector<int>& last) const {
+  const int h = gAngleEnd - gAngleBegin;
+  first.resize(static_cast<size_t>(h));
+  last.resize(static_cast<size_t>(h));
+  const float* __restrict cosines = gCoses.data();
+  const float* __restrict sines = gSins.data();
+  int* __restrict lo = first.data();
+  int* __restrict hi = last.data();
+  const float x0 = static_cast<float>(minX_), x1 = static_cast<float>(maxX_);
+  const float y0 = static_cast<float>(minY_), y1 = static_cast<float>(maxY_);
+  // A distance grows with x (every cosine is positive) and with y as the
+  // sine's sign says, so the box's corners bound those of its points,
+  // computed as the votes compute them. One column more on each side: a
+  // compiler may contract these products otherwise than the votes'. The
+  // sines grow with the angle: the rows of negative sines come first, and
+  // each part is a loop the compiler vectorises.
+  const int rising = static_cast<int>(std::lower_bound(sines, sines + h, 0.0f) - sines);
+  auto bound = [&](int from, int to, float yLow, float yHigh) {
+    for (int t = from; t < to; ++t) {
+      lo[t] = std::max(static_cast<int>(cosines[t] * x0 + sines[t] * yLow + 0.5f) - 1, 0);
+      hi[t] = std::min(static_cast<int>(cosines[t] * x1 + sines[t] * yHigh + 0.5f) + 1, limit - 1);
+    }
+  };
+  bound(0, rising, y1, y0);
+  bound(rising, h, y0, y1);
+}
+
 void HoughVotes::start(int stride) {
   const int h = gAngleEnd - gAngleBegin;
-  stride_ = std::max(stride, 1);
-  cells_.assign(static_cast<size_t>(stride_) * h + kRowPadding, 0);
+  stride = std::max(stride, 1);
+  const size_t size = static_cast<size_t>(stride) * h + kRowPadding;
+  if (stride != stride_ || cells_.size() != size) {
+    cells_.assign(size, 0);
+  } else if (minX_ <= maxX_) {
+    // Only the columns the points voted in hold votes; eight cells at a
+    // time, a store may pass a row's end into the next row or the padding.
+    spans(stride, clearFirst_, clearLast_);
+    const __m128i zero = _mm_setzero_si128();
+    for (int t = 0; t < h; ++t) {
+      std::int16_t* row = cells_.data() + static_cast<size_t>(t) * stride;
+      for (int d = clearFirst_[static_cast<size_t>(t)]; d <= clearLast_[static_cast<size_t>(t)]; d += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + d), zero);
+    }
+  }
+  stride_ = stride;
   points_ = 0;
+  minX_ = minY_ = keptMinX_ = keptMinY_ = std::numeric_limits<int>::max();
   maxX_ = maxY_ = keptMaxX_ = keptMaxY_ = 0;
 }
 
@@ -202,6 +248,8 @@ void HoughVotes::vote(const std::vector<PointI>& points, bool add) {
     // then the votes.
     for (int t = 0; t < h; ++t) ds[t] = static_cast<int>(cosines[t] * x + sines[t] * y + 0.5f);
     if (add) {
+      minX_ = std::min(minX_, p.x);
+      minY_ = std::min(minY_, p.y);
       maxX_ = std::max(maxX_, p.x);
       maxY_ = std::max(maxY_, p.y);
     }
@@ -217,11 +265,15 @@ void HoughVotes::add(const std::vector<PointI>& points) { vote(points, true); }
 
 void HoughVotes::takeBack(const std::vector<PointI>& points) {
   vote(points, false);
+  minX_ = keptMinX_;
+  minY_ = keptMinY_;
   maxX_ = keptMaxX_;
   maxY_ = keptMaxY_;
 }
 
 void HoughVotes::keep() {
+  keptMinX_ = minX_;
+  keptMinY_ = minY_;
   keptMaxX_ = maxX_;
   keptMaxY_ = maxY_;
 }
@@ -242,7 +294,9 @@ void HoughVotes::lines(int n, std::vector<LinePolar>& out, LineScratch& scratch)
   CV_Assert(h > 0);
   CV_Assert(w <= stride_);
   std::vector<LocalHoughPoint>& peaks = scratch.peaks;
-  firstPeaks(VoteView{cells_.data(), stride_, w, h}, n, scratch.rowMost, peaks);
+  spans(w, scratch.spanFirst, scratch.spanLast);
+  firstPeaks(VoteView{cells_.data(), stride_, w, h, scratch.spanFirst.data(), scratch.spanLast.data()}, n,
+             scratch.rowMost, peaks);
   std::vector<LinePolar>& lines = scratch.lines;
   lines.clear();
   for (const LocalHoughPoint& peak : peaks) {
@@ -284,8 +338,8 @@ void getHoughPeaks(const std::vector<int>& acc, int w, int h, int n, std::vector
     CV_Assert(acc[k] <= 32767);
     cells[k] = static_cast<std::int16_t>(std::max(acc[k], 0));
   }
-  std::vector<int> rowMost;
-  firstPeaks(VoteView{cells.data(), w, w, h}, n, rowMost, peaks);
+  std::vector<int> rowMost, first(static_cast<size_t>(h), 0), last(static_cast<size_t>(h), w - 1);
+  firstPeaks(VoteView{cells.data(), w, w, h, first.data(), last.data()}, n, rowMost, peaks);
 }
 
 std::vector<LinePolar> groupHoughLines(const std::vector<LinePolar>& lines) {

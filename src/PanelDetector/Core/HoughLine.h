@@ -37,7 +37,8 @@ struct LineScratch;
 // a row of its window); the lines are those of getHoughLine for all points
 // added. The votes are 16 bits wide, so that an accumulator fits the
 // first-level cache, and no list of voted cells is kept: the peak search
-// reads the rows eight cells at a time, and a start clears them all.
+// reads the rows eight cells at a time, and a start clears them, each row
+// only where the box of the points added can have voted.
 class HoughVotes {
 public:
   HoughVotes() = default;
@@ -59,12 +60,17 @@ public:
 
 private:
   void vote(const std::vector<PointI>& points, bool add);
+  // Per angle row, columns first[t] to last[t] (at most limit - 1) hold
+  // every vote of the points added.
+  void spans(int limit, std::vector<int>& first, std::vector<int>& last) const;
 
   std::vector<std::int16_t> cells_;  // angle rows of stride_ distances, then a row's padding
   std::vector<int> distances_;
+  std::vector<int> clearFirst_, clearLast_;
   int stride_ = 0;
-  int points_ = 0, maxX_ = 0, maxY_ = 0;
-  int keptMaxX_ = 0, keptMaxY_ = 0;
+  int points_ = 0;
+  int minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;  // of the points added; minX_ > maxX_ before any
+  int keptMinX_ = 0, keptMinY_ = 0, keptMaxX_ = 0, keptMaxY_ = 0;
 };
 
 // Buffers that the line machinery reuses between calls: the Hough votes and
@@ -73,6 +79,7 @@ private:
 struct LineScratch {
   HoughVotes votes;
   std::vector<int> rowMost;      // the most votes of each angle row
+  std::vector<int> spanFirst, spanLast;  // and the columns that hold its votes
   std::vector<LinePolar> bestLines;
   std::vector<LocalHoughPoint> peaks;
   std::vector<LinePolar> lines;
