@@ -1,7 +1,8 @@
 // The shortcuts of the line machinery give exactly what the plain
-// computations give: votes taken back, the whole-degree and sigmoid tables, the
-// box test of crossing sides, the order of two joined segments' points and
-// the best pair chosen with the buffers of the others kept for reuse.
+// computations give: votes taken back or searched between trials, the
+// whole-degree and sigmoid tables, the box test of crossing sides, the order
+// of two joined segments' points and the best pair chosen with the buffers
+// of the others kept for reuse.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -80,6 +81,37 @@ TEST(HoughVotes, TrialsTakenBackAndKeptActAsVotesCastAgain) {
     std::vector<PointI> both = own;
     both.insert(both.end(), other.begin(), other.end());
     expectSameLines(linesOf(trial), getHoughLine(both, 3));
+  }
+}
+
+// Searched votes remember their rows' maxima and raise them as points come;
+// the box of the points, and with it the existing distances, grows.
+TEST(HoughVotes, SearchesBetweenSmallTrialsActAsVotesCastAgain) {
+  std::mt19937 random(11);
+  const int stride = 160;
+  for (int round = 0; round < 10; ++round) {
+    std::vector<PointI> all = noisyLine(random, 8, 0.2f * (round % 5) - 0.4f, 20, 10);
+    const std::vector<PointI> more = noisyLine(random, 12, 0.3f, 25 + 4 * round, 30);
+    HoughVotes trial;
+    trial.start(stride);
+    trial.add(all);
+    trial.keep();
+    linesOf(trial);
+    for (size_t k = 0; k < more.size(); ++k) {
+      const std::vector<PointI> one{more[k]};
+      trial.add(one);
+      if (k % 3 == 2) {
+        linesOf(trial);
+        trial.takeBack(one);
+      } else {
+        all.push_back(more[k]);
+        trial.keep();
+      }
+      HoughVotes cast;
+      cast.start(stride);
+      cast.add(all);
+      expectSameLines(linesOf(trial), linesOf(cast));
+    }
   }
 }
 

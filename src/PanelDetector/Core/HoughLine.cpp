@@ -118,32 +118,29 @@ __m128i eightCells(const VoteView& acc, const std::int16_t* row, int d) {
   return d + 8 > acc.w ? _mm_and_si128(existing(d, acc.w), v) : v;
 }
 
-// The most votes of each row among its existing cells; returns the most of all.
-int rowMaxima(const VoteView& acc, std::vector<int>& rowMost) {
+// The most votes of each row among its existing cells.
+void rowMaxima(const VoteView& acc, std::vector<std::int16_t>& rowMost) {
   rowMost.resize(static_cast<size_t>(acc.h));
-  int most = 0;
   for (int t = 0; t < acc.h; ++t) {
     const std::int16_t* row = acc.cells + static_cast<size_t>(t) * acc.stride;
     __m128i m = _mm_setzero_si128();
     for (int d = acc.first[t]; d <= acc.last[t]; d += 8) m = _mm_max_epi16(m, eightCells(acc, row, d));
-    rowMost[static_cast<size_t>(t)] = horizontalMax(m);
-    most = std::max(most, rowMost[static_cast<size_t>(t)]);
+    rowMost[static_cast<size_t>(t)] = static_cast<std::int16_t>(horizontalMax(m));
   }
-  return most;
 }
 
 // Visits the existing cells of `level` votes in index order, reading only
 // the rows that can hold them, and appends the peaks until there are n.
-// True when there are n; otherwise `level` becomes the next lower count of
-// an existing cell (0 for none).
-bool visitLevel(const VoteView& acc, const std::vector<int>& rowMost, int n, int& level,
+// True when there are n; otherwise `level` becomes the next lower count
+// that an existing cell may hold (0 for none).
+bool visitLevel(const VoteView& acc, const std::vector<std::int16_t>& rowMost, int n, int& level,
                 std::vector<LocalHoughPoint>& peaks) {
   const __m128i wanted = _mm_set1_epi16(static_cast<short>(level));
   __m128i lower = _mm_setzero_si128();
   int lowerOfRows = 0;
   for (int t = 0; t < acc.h; ++t) {
     if (rowMost[static_cast<size_t>(t)] < level) {
-      lowerOfRows = std::max(lowerOfRows, rowMost[static_cast<size_t>(t)]);
+      lowerOfRows = std::max(lowerOfRows, static_cast<int>(rowMost[static_cast<size_t>(t)]));
       continue;
     }
     const int base = t * acc.stride;
@@ -166,11 +163,15 @@ bool visitLevel(const VoteView& acc, const std::vector<int>& rowMost, int n, int
 
 // The first n peaks in the order of a sort of all peaks by votes (most
 // first) and then by index: the cells are visited in that order, one vote
-// count at a time, until n peaks are found.
-void firstPeaks(const VoteView& acc, int n, std::vector<int>& rowMost, std::vector<LocalHoughPoint>& peaks) {
+// count at a time, until n peaks are found. rowMost[t] is at least the most
+// votes of row t's existing cells; where it is more, a count may be visited
+// that no cell holds, which finds nothing.
+void firstPeaks(const VoteView& acc, const std::vector<std::int16_t>& rowMost, int n, std::vector<LocalHoughPoint>& peaks) {
   peaks.clear();
   if (n <= 0) return;
-  for (int level = rowMaxima(acc, rowMost); level > 0;)
+  int level = 0;
+  for (std::int16_t most : rowMost) level = std::max(level, static_cast<int>(most));
+  while (level > 0)
     if (visitLevel(acc, rowMost, n, level, peaks)) return;
 }
 
@@ -222,17 +223,19 @@ void HoughVotes::start(int stride) {
   }
   stride_ = stride;
   points_ = 0;
+  rowMostKnown_ = keptRowMostKnown_ = false;
   minX_ = minY_ = keptMinX_ = keptMinY_ = std::numeric_limits<int>::max();
   maxX_ = maxY_ = keptMaxX_ = keptMaxY_ = 0;
 }
 
-void HoughVotes::vote(const std::vector<PointI>& points, bool add) {
+template <bool kAdd, bool kRaise>
+void HoughVotes::vote(const std::vector<PointI>& points) {
   ensureSinCosTable();
   const int h = gAngleEnd - gAngleBegin;
   CV_Assert(static_cast<int>(gSins.size()) >= h);
   // Votes fit 16 bits while no cell has more votes than points.
-  CV_Assert(!add || points.size() <= static_cast<size_t>(32767 - points_));
-  points_ += add ? static_cast<int>(points.size()) : -static_cast<int>(points.size());
+  CV_Assert(!kAdd || points.size() <= static_cast<size_t>(32767 - points_));
+  points_ += kAdd ? static_cast<int>(points.size()) : -static_cast<int>(points.size());
   // No buffer here overlaps another: said, so that the compiler vectorises
   // the distances.
   const float* __restrict cosines = gCoses.data();
@@ -240,14 +243,16 @@ void HoughVotes::vote(const std::vector<PointI>& points, bool add) {
   std::int16_t* __restrict cells = cells_.data();
   distances_.resize(static_cast<size_t>(h));
   int* __restrict ds = distances_.data();
+  counts_.resize(static_cast<size_t>(h));
+  std::int16_t* __restrict counts = counts_.data();
+  std::int16_t* __restrict most = rowMost_.data();
   const unsigned stride = static_cast<unsigned>(stride_);
-  const std::int16_t step = add ? 1 : -1;
   for (const PointI& p : points) {
     const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
     // The distances of all angles first (a loop the compiler vectorises),
     // then the votes.
     for (int t = 0; t < h; ++t) ds[t] = static_cast<int>(cosines[t] * x + sines[t] * y + 0.5f);
-    if (add) {
+    if (kAdd) {
       minX_ = std::min(minX_, p.x);
       minY_ = std::min(minY_, p.y);
       maxX_ = std::max(maxX_, p.x);
@@ -256,19 +261,37 @@ void HoughVotes::vote(const std::vector<PointI>& points, bool add) {
     std::int16_t* row = cells;
     for (int t = 0; t < h; ++t, row += stride) {
       const unsigned d = static_cast<unsigned>(ds[t]);
-      if (d < stride) row[d] = static_cast<std::int16_t>(row[d] + step);
+      if (d >= stride) {
+        if (kRaise) counts[t] = 0;
+        continue;
+      }
+      const std::int16_t v = static_cast<std::int16_t>(row[d] + (kAdd ? 1 : -1));
+      row[d] = v;
+      if (kRaise) counts[t] = v;
     }
+    // Apart, the row maxima are raised in a loop the compiler vectorises.
+    if (kRaise)
+      for (int t = 0; t < h; ++t) most[t] = std::max(most[t], counts[t]);
   }
 }
 
-void HoughVotes::add(const std::vector<PointI>& points) { vote(points, true); }
+void HoughVotes::add(const std::vector<PointI>& points) {
+  // Few points are added to votes already searched (a trial join): raising
+  // the row maxima with them spares the search reading every row again.
+  if (rowMostKnown_)
+    vote<true, true>(points);
+  else
+    vote<true, false>(points);
+}
 
 void HoughVotes::takeBack(const std::vector<PointI>& points) {
-  vote(points, false);
+  vote<false, false>(points);
   minX_ = keptMinX_;
   minY_ = keptMinY_;
   maxX_ = keptMaxX_;
   maxY_ = keptMaxY_;
+  rowMostKnown_ = keptRowMostKnown_;
+  if (rowMostKnown_) rowMost_ = keptRowMost_;
 }
 
 void HoughVotes::keep() {
@@ -276,9 +299,11 @@ void HoughVotes::keep() {
   keptMinY_ = minY_;
   keptMaxX_ = maxX_;
   keptMaxY_ = maxY_;
+  keptRowMostKnown_ = rowMostKnown_;
+  if (rowMostKnown_) keptRowMost_ = rowMost_;
 }
 
-void HoughVotes::lines(int n, std::vector<LinePolar>& out) const {
+void HoughVotes::lines(int n, std::vector<LinePolar>& out) {
   if (tScratch) {
     lines(n, out, *tScratch);
     return;
@@ -287,16 +312,24 @@ void HoughVotes::lines(int n, std::vector<LinePolar>& out) const {
   lines(n, out, own);
 }
 
-void HoughVotes::lines(int n, std::vector<LinePolar>& out, LineScratch& scratch) const {
+void HoughVotes::lines(int n, std::vector<LinePolar>& out, LineScratch& scratch) {
   const int w = static_cast<int>(std::sqrt(static_cast<double>(maxX_) * maxX_ + static_cast<double>(maxY_) * maxY_));
   const int h = gAngleEnd - gAngleBegin;
   CV_Assert(w > 0);
   CV_Assert(h > 0);
   CV_Assert(w <= stride_);
   std::vector<LocalHoughPoint>& peaks = scratch.peaks;
-  spans(w, scratch.spanFirst, scratch.spanLast);
-  firstPeaks(VoteView{cells_.data(), stride_, w, h, scratch.spanFirst.data(), scratch.spanLast.data()}, n,
-             scratch.rowMost, peaks);
+  // The row maxima count the cells from w on as well: w grows with the
+  // points added, and they stay a bound of the rows' existing cells while
+  // the later votes raise them.
+  spans(stride_, scratch.spanFirst, scratch.spanLast);
+  if (!rowMostKnown_) {
+    rowMaxima(VoteView{cells_.data(), stride_, stride_, h, scratch.spanFirst.data(), scratch.spanLast.data()},
+              rowMost_);
+    rowMostKnown_ = true;
+  }
+  firstPeaks(VoteView{cells_.data(), stride_, w, h, scratch.spanFirst.data(), scratch.spanLast.data()}, rowMost_, n,
+             peaks);
   std::vector<LinePolar>& lines = scratch.lines;
   lines.clear();
   for (const LocalHoughPoint& peak : peaks) {
@@ -338,8 +371,11 @@ void getHoughPeaks(const std::vector<int>& acc, int w, int h, int n, std::vector
     CV_Assert(acc[k] <= 32767);
     cells[k] = static_cast<std::int16_t>(std::max(acc[k], 0));
   }
-  std::vector<int> rowMost, first(static_cast<size_t>(h), 0), last(static_cast<size_t>(h), w - 1);
-  firstPeaks(VoteView{cells.data(), w, w, h, first.data(), last.data()}, n, rowMost, peaks);
+  std::vector<std::int16_t> rowMost;
+  std::vector<int> first(static_cast<size_t>(h), 0), last(static_cast<size_t>(h), w - 1);
+  const VoteView view{cells.data(), w, w, h, first.data(), last.data()};
+  rowMaxima(view, rowMost);
+  firstPeaks(view, rowMost, n, peaks);
 }
 
 std::vector<LinePolar> groupHoughLines(const std::vector<LinePolar>& lines) {

@@ -55,11 +55,11 @@ public:
   // The points added so far stay.
   void keep();
   // At most n lines, strongest peaks first, as getHoughLine.
-  void lines(int n, std::vector<LinePolar>& out) const;
-  void lines(int n, std::vector<LinePolar>& out, LineScratch& scratch) const;
+  void lines(int n, std::vector<LinePolar>& out);
+  void lines(int n, std::vector<LinePolar>& out, LineScratch& scratch);
 
 private:
-  void vote(const std::vector<PointI>& points, bool add);
+  template <bool kAdd, bool kRaise> void vote(const std::vector<PointI>& points);
   // Per angle row, columns first[t] to last[t] (at most limit - 1) hold
   // every vote of the points added.
   void spans(int limit, std::vector<int>& first, std::vector<int>& last) const;
@@ -71,6 +71,11 @@ private:
   int points_ = 0;
   int minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;  // of the points added; minX_ > maxX_ before any
   int keptMinX_ = 0, keptMinY_ = 0, keptMaxX_ = 0, keptMaxY_ = 0;
+  // Once the peak search has read every row, per angle row at least the
+  // most votes of its existing cells, raised by the votes added since.
+  std::vector<std::int16_t> rowMost_, keptRowMost_;
+  std::vector<std::int16_t> counts_;  // of the cells a point voted in, by angle row
+  bool rowMostKnown_ = false, keptRowMostKnown_ = false;
 };
 
 // Buffers that the line machinery reuses between calls: the Hough votes and
@@ -78,8 +83,7 @@ private:
 // of the valley marks.
 struct LineScratch {
   HoughVotes votes;
-  std::vector<int> rowMost;      // the most votes of each angle row
-  std::vector<int> spanFirst, spanLast;  // and the columns that hold its votes
+  std::vector<int> spanFirst, spanLast;  // the columns of each angle row that hold votes
   std::vector<LinePolar> bestLines;
   std::vector<LocalHoughPoint> peaks;
   std::vector<LinePolar> lines;

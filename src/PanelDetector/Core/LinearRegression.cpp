@@ -75,14 +75,14 @@ bool getBestLine(const std::vector<PointI>& points, float maxDist, float& error,
   return bestOfLines(points, lines, maxDist, error, slope, intercept, scratch);
 }
 
-bool getBestLine(const std::vector<PointI>& points, const HoughVotes& votes, float maxDist, float& error,
+bool getBestLine(const std::vector<PointI>& points, HoughVotes& votes, float maxDist, float& error,
                  float& slope, float& intercept) {
   if (LineScratch* lent = threadLineScratch()) return getBestLine(points, votes, maxDist, error, slope, intercept, *lent);
   LineScratch own;
   return getBestLine(points, votes, maxDist, error, slope, intercept, own);
 }
 
-bool getBestLine(const std::vector<PointI>& points, const HoughVotes& votes, float maxDist, float& error,
+bool getBestLine(const std::vector<PointI>& points, HoughVotes& votes, float maxDist, float& error,
                  float& slope, float& intercept, LineScratch& scratch) {
   std::vector<LinePolar>& lines = scratch.bestLines;
   votes.lines(3, lines, scratch);

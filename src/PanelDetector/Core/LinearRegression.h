@@ -23,9 +23,9 @@ void getError(const std::vector<PointI>& points, float a, float b, float maxDist
 bool getBestLine(const std::vector<PointI>& points, float maxDist, float& error, float& slope,
                  float& intercept);
 // The same with the Hough votes of exactly these points already cast.
-bool getBestLine(const std::vector<PointI>& points, const HoughVotes& votes, float maxDist, float& error,
+bool getBestLine(const std::vector<PointI>& points, HoughVotes& votes, float maxDist, float& error,
                  float& slope, float& intercept);
-bool getBestLine(const std::vector<PointI>& points, const HoughVotes& votes, float maxDist, float& error,
+bool getBestLine(const std::vector<PointI>& points, HoughVotes& votes, float maxDist, float& error,
                  float& slope, float& intercept, LineScratch& scratch);
 // Least squares of y on x; needs at least two points; always true.
 bool getLine(const std::vector<PointI>& points, float& slope, float& intercept);
