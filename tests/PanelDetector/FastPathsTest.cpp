@@ -1,8 +1,8 @@
 // The shortcuts of the line machinery give exactly what the plain
-// computations give: votes taken back or searched between trials, the
-// whole-degree and sigmoid tables, the box test of crossing sides, the order
-// of two joined segments' points and the best pair chosen with the buffers
-// of the others kept for reuse.
+// computations give: votes taken back or searched between trials, a chain's
+// fit grown from its sums, the whole-degree and sigmoid tables, the box test
+// of crossing sides, the order of two joined segments' points and the best
+// pair chosen with the buffers of the others kept for reuse.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <opencv2/core.hpp>
 
 #include "HoughLine.h"
+#include "LinearRegression.h"
 #include "UtilFuncs.h"
 #include "dsolar.h"
 #include "geometry_util.h"
@@ -157,6 +158,28 @@ TEST(HoughPeaks, AsEveryCellTestedAndSorted) {
     for (size_t k = 0; k < peaks.size(); ++k) {
       EXPECT_EQ(peaks[k].index, expected[k].index) << round << " " << k;
       EXPECT_EQ(peaks[k].votes, expected[k].votes) << round << " " << k;
+    }
+  }
+}
+
+// A chain grown the way the valley marks grow one: a point a row or a few
+// rows down, mostly along a line, sometimes off it.
+TEST(ChainFit, GrowsAsGetLineTOfTheWholeChain) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> step(1, 4), side(-2, 2), off(0, 9);
+  for (int round = 0; round < 200; ++round) {
+    const float maxDist = 0.5f + 0.25f * static_cast<float>(round % 8);
+    std::vector<PointI> chain{{50 + round % 20, round % 7}};
+    ChainFit fit;
+    fit.start(chain.front());
+    for (int k = 0; k < 40; ++k) {
+      const PointI last = chain.back();
+      const int dx = off(random) == 0 ? 4 * side(random) : side(random) / 2;
+      chain.push_back({last.x + dx, last.y + step(random)});
+      float error, slope, intercept;
+      const bool whole = getLineT(chain, maxDist, error, slope, intercept);
+      ASSERT_EQ(fit.grows(chain, maxDist), whole) << round << " " << k;
+      if (!whole) chain.pop_back();
     }
   }
 }
