@@ -1,7 +1,8 @@
 // The shortcuts of the line machinery give exactly what the plain
-// computations give: copied votes, the whole-degree and sigmoid tables, the
-// box test of crossing sides, the order of two joined segments' points and
-// the best pair chosen with the buffers of the others kept for reuse.
+// computations give: votes taken back or searched between trials, a chain's
+// fit grown from its sums, the whole-degree and sigmoid tables, the box test
+// of crossing sides, the order of two joined segments' points and the best
+// pair chosen with the buffers of the others kept for reuse.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <opencv2/core.hpp>
 
 #include "HoughLine.h"
+#include "LinearRegression.h"
 #include "UtilFuncs.h"
 #include "dsolar.h"
 #include "geometry_util.h"
@@ -45,40 +47,140 @@ void expectSameLines(const std::vector<LinePolar>& a, const std::vector<LinePola
   }
 }
 
-TEST(HoughSnapshots, RestoredVotesActAsVotesCastAgain) {
+TEST(HoughVotes, TrialsTakenBackAndKeptActAsVotesCastAgain) {
   std::mt19937 random(7);
   const int stride = 120;
   for (int round = 0; round < 20; ++round) {
     const std::vector<PointI> own = noisyLine(random, 5 + round * 3, 0.1f * (round % 7) - 0.3f, 30, 4);
     const std::vector<PointI> other = noisyLine(random, 6, 0.05f, 40, 50);
+    // Votes that held something else at another stride before.
+    HoughVotes trial;
+    trial.start(200);
+    trial.add(other);
+    trial.start(stride);
+    trial.add(own);
+    trial.keep();
     HoughVotes cast;
     cast.start(stride);
     cast.add(own);
-    cast.keep();
-    HoughSnapshot copy;
-    cast.save(copy);
+    expectSameLines(linesOf(trial), linesOf(cast));
 
-    // Restored into votes that hold something else, at another stride.
-    HoughVotes restored;
-    restored.start(200);
-    restored.add(other);
-    restored.restore(copy);
-    expectSameLines(linesOf(restored), linesOf(cast));
-
-    // A trial on the restored votes, taken back, then one that stays.
-    restored.add(other);
+    // A trial taken back, then one that stays.
+    trial.add(other);
     cast.add(other);
-    expectSameLines(linesOf(restored), linesOf(cast));
-    restored.takeBack(other);
-    cast.takeBack(other);
-    expectSameLines(linesOf(restored), linesOf(cast));
-    restored.add(other);
-    restored.keep();
+    expectSameLines(linesOf(trial), linesOf(cast));
+    trial.takeBack(other);
     HoughVotes fresh;
     fresh.start(stride);
     fresh.add(own);
-    fresh.add(other);
-    expectSameLines(linesOf(restored), linesOf(fresh));
+    expectSameLines(linesOf(trial), linesOf(fresh));
+    trial.add(other);
+    trial.keep();
+    expectSameLines(linesOf(trial), linesOf(cast));
+
+    // The accumulator's spare distances change nothing.
+    std::vector<PointI> both = own;
+    both.insert(both.end(), other.begin(), other.end());
+    expectSameLines(linesOf(trial), getHoughLine(both, 3));
+  }
+}
+
+// Searched votes remember their rows' maxima and raise them as points come;
+// the box of the points, and with it the existing distances, grows.
+TEST(HoughVotes, SearchesBetweenSmallTrialsActAsVotesCastAgain) {
+  std::mt19937 random(11);
+  const int stride = 160;
+  for (int round = 0; round < 10; ++round) {
+    std::vector<PointI> all = noisyLine(random, 8, 0.2f * (round % 5) - 0.4f, 20, 10);
+    const std::vector<PointI> more = noisyLine(random, 12, 0.3f, 25 + 4 * round, 30);
+    HoughVotes trial;
+    trial.start(stride);
+    trial.add(all);
+    trial.keep();
+    linesOf(trial);
+    for (size_t k = 0; k < more.size(); ++k) {
+      const std::vector<PointI> one{more[k]};
+      trial.add(one);
+      if (k % 3 == 2) {
+        linesOf(trial);
+        trial.takeBack(one);
+      } else {
+        all.push_back(more[k]);
+        trial.keep();
+      }
+      HoughVotes cast;
+      cast.start(stride);
+      cast.add(all);
+      expectSameLines(linesOf(trial), linesOf(cast));
+    }
+  }
+}
+
+// The peaks as the definition gives them: every cell tested, the peaks
+// sorted by votes (most first) and then by index.
+std::vector<LocalHoughPoint> peaksOfEveryCell(const std::vector<int>& acc, int w, int h, int n) {
+  std::vector<LocalHoughPoint> all;
+  for (int t = 0; t < h; ++t) {
+    for (int d = 0; d < w; ++d) {
+      const int v = acc[static_cast<size_t>(t) * w + d];
+      if (v <= 0) continue;
+      int fewer = 0, cells = 0;
+      bool higher = false;
+      for (int r = std::max(0, t - 3); r <= std::min(h - 1, t + 2); ++r) {
+        for (int c = std::max(0, d - 3); c <= std::min(w - 1, d + 2); ++c) {
+          const int u = acc[static_cast<size_t>(r) * w + c];
+          higher = higher || u > v;
+          fewer += u < v;
+          ++cells;
+        }
+      }
+      if (!higher && fewer > cells / 2) all.push_back({t * w + d, v});
+    }
+  }
+  std::stable_sort(all.begin(), all.end(), accumCompare);
+  if (static_cast<int>(all.size()) > n) all.resize(static_cast<size_t>(n));
+  return all;
+}
+
+TEST(HoughPeaks, AsEveryCellTestedAndSorted) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 300; ++round) {
+    const int w = 1 + static_cast<int>(random() % 40), h = 1 + static_cast<int>(random() % 30);
+    const int most = 1 + static_cast<int>(random() % (round % 3 == 0 ? 4 : 60));
+    std::vector<int> acc(static_cast<size_t>(w) * h, 0);
+    const int voted = static_cast<int>(random() % (static_cast<unsigned>(w * h) + 1));
+    for (int k = 0; k < voted; ++k) acc[random() % acc.size()] = 1 + static_cast<int>(random() % most);
+    const int n = 1 + static_cast<int>(random() % 6);
+    std::vector<LocalHoughPoint> peaks;
+    getHoughPeaks(acc, w, h, n, peaks);
+    const std::vector<LocalHoughPoint> expected = peaksOfEveryCell(acc, w, h, n);
+    ASSERT_EQ(peaks.size(), expected.size()) << round;
+    for (size_t k = 0; k < peaks.size(); ++k) {
+      EXPECT_EQ(peaks[k].index, expected[k].index) << round << " " << k;
+      EXPECT_EQ(peaks[k].votes, expected[k].votes) << round << " " << k;
+    }
+  }
+}
+
+// A chain grown the way the valley marks grow one: a point a row or a few
+// rows down, mostly along a line, sometimes off it.
+TEST(ChainFit, GrowsAsGetLineTOfTheWholeChain) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> step(1, 4), side(-2, 2), off(0, 9);
+  for (int round = 0; round < 200; ++round) {
+    const float maxDist = 0.5f + 0.25f * static_cast<float>(round % 8);
+    std::vector<PointI> chain{{50 + round % 20, round % 7}};
+    ChainFit fit;
+    fit.start(chain.front());
+    for (int k = 0; k < 40; ++k) {
+      const PointI last = chain.back();
+      const int dx = off(random) == 0 ? 4 * side(random) : side(random) / 2;
+      chain.push_back({last.x + dx, last.y + step(random)});
+      float error, slope, intercept;
+      const bool whole = getLineT(chain, maxDist, error, slope, intercept);
+      ASSERT_EQ(fit.grows(chain, maxDist), whole) << round << " " << k;
+      if (!whole) chain.pop_back();
+    }
   }
 }
 

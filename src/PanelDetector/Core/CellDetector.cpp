@@ -47,10 +47,16 @@ struct WindowPlace {
   int x0 = 0, y0 = 0;
 };
 
-// Window, transposed window and their valley images, reused for every window of one call.
+// The pixels of a window of n x h pixels: row r, column c at
+// data[(y0 + r) * step + x0 + c].
+struct WindowPixels {
+  const std::uint8_t* data;
+  int step, x0, y0, n, h;
+};
+
+// A window's column of pixels and its valley images, reused for every window of one call.
 struct WindowBuffers {
-  std::vector<std::uint8_t> window;
-  std::vector<std::uint8_t> transposed;
+  std::vector<std::uint8_t> column;
   std::vector<std::uint8_t> marks;
   std::vector<LineSeg> vertical, horizontal;
   WindowPlace place;
@@ -88,22 +94,32 @@ float cellRatio(const Rect3& c) {
   return c.longSide > c.shortSide ? c.longSide / c.shortSide : c.shortSide / c.longSide;
 }
 
-// The borders in `lines` lines of `length` pixels (line k at data + k *
-// length, as getMydImage4 and getLines3 see them); `cached`, when given,
-// holds the marks of the picture lines that they are, each cut to the span
-// from `start` on.
-void bordersOf(WindowBuffers& buffers, const std::uint8_t* data, int length, int lines, SpanMarks* cached, int start,
+// The borders along the window's rows (alongRows) or columns, as getMydImage4
+// and getLines3 see them in the window or in its transpose; `cached`, when
+// given, holds the marks of the picture lines that they are, each cut to the
+// span from `start` on. A line's pixels are read only when its marks are not
+// kept: rows in place, columns gathered.
+void bordersOf(WindowBuffers& buffers, const WindowPixels& window, bool alongRows, SpanMarks* cached, int start,
                std::vector<LineSeg>& borders) {
+  const int length = alongRows ? window.n : window.h;
+  const int lines = alongRows ? window.h : window.n;
   std::vector<std::uint8_t>& marks = buffers.marks;
   marks.assign(static_cast<size_t>(length) * lines, 0);
+  auto marksOf = [&](int k) {
+    const std::uint8_t* corner = window.data + static_cast<size_t>(window.y0) * window.step + window.x0;
+    if (alongRows) return valleyMarksOfRow(corner + static_cast<size_t>(k) * window.step, length, 10.0f, buffers.hough);
+    std::vector<std::uint8_t>& column = buffers.column;
+    column.resize(static_cast<size_t>(length));
+    for (int r = 0; r < length; ++r) column[static_cast<size_t>(r)] = corner[static_cast<size_t>(r) * window.step + k];
+    return valleyMarksOfRow(column.data(), length, 10.0f, buffers.hough);
+  };
   for (int k = 0; k < lines; ++k) {
-    const std::uint8_t* line = data + static_cast<size_t>(k) * length;
     RowMarks found;
     if (!cached) {
-      found = valleyMarksOfRow(line, length, 10.0f, buffers.hough);
+      found = marksOf(k);
     } else {
       SpanMarks& span = cached[k];
-      if (span.start != start || span.length != length) span = {start, length, valleyMarksOfRow(line, length, 10.0f, buffers.hough)};
+      if (span.start != start || span.length != length) span = {start, length, marksOf(k)};
       found = span.marks;
     }
     for (int m = 0; m < found.count; ++m) marks[static_cast<size_t>(k) * length + found.at[m]] = 255;
@@ -113,19 +129,13 @@ void bordersOf(WindowBuffers& buffers, const std::uint8_t* data, int length, int
 
 bool stopRequested() { return gStopDetect.load(std::memory_order_relaxed) == 1; }
 
-bool testWindow(WindowBuffers& buffers, const std::uint8_t* window, int n, int h, float gapLimit, float x0,
-                float y0, Rect3& cell);
+bool testWindow(WindowBuffers& buffers, const WindowPixels& window, float gapLimit, float x0, float y0, Rect3& cell);
 
-// Copies the window (columns x0..x0+n-1, rows y0..y0+h-1) and runs the test.
+// The test of the window of columns x0..x0+n-1 and rows y0..y0+h-1.
 bool testPictureWindow(WindowBuffers& buffers, const std::uint8_t* data, int step, int x0, int y0, int n, int h,
                        float gapLimit, Rect3& cell) {
-  std::vector<std::uint8_t>& window = buffers.window;
-  window.resize(static_cast<size_t>(n) * h);
-  for (int r = 0; r < h; ++r) {
-    const std::uint8_t* src = data + static_cast<size_t>(y0 + r) * step + x0;
-    std::copy(src, src + n, window.begin() + static_cast<std::ptrdiff_t>(r) * n);
-  }
-  return testWindow(buffers, window.data(), n, h, gapLimit, static_cast<float>(x0), static_cast<float>(y0), cell);
+  return testWindow(buffers, WindowPixels{data, step, x0, y0, n, h}, gapLimit, static_cast<float>(x0),
+                    static_cast<float>(y0), cell);
 }
 
 void transposeBack(LineSeg& s) {
@@ -134,23 +144,17 @@ void transposeBack(LineSeg& s) {
   std::swap(s.dir.x, s.dir.y);
 }
 
-bool testWindow(WindowBuffers& buffers, const std::uint8_t* window, int n, int h, float gapLimit, float x0,
-                float y0, Rect3& cell) {
-  if (!window || n < 2 || h < 2) return false;
-  std::vector<std::uint8_t>& transposed = buffers.transposed;
-  transposed.resize(static_cast<size_t>(n) * h);
-  for (int r = 0; r < h; ++r)
-    for (int c = 0; c < n; ++c) transposed[static_cast<size_t>(c) * h + r] = window[static_cast<size_t>(r) * n + c];
-
+bool testWindow(WindowBuffers& buffers, const WindowPixels& window, float gapLimit, float x0, float y0, Rect3& cell) {
+  const int n = window.n, h = window.h;
+  if (!window.data || n < 2 || h < 2) return false;
   const WindowPlace& place = buffers.place;
   ScanMarks* scan = place.scan;
   std::vector<LineSeg>& A = buffers.vertical;
-  bordersOf(buffers, window, n, h,
+  bordersOf(buffers, window, true,
             scan ? &scan->rows[static_cast<size_t>(place.column) * scan->height + place.y0] : nullptr, place.x0, A);
   if (A.size() < 2) return false;
   std::vector<LineSeg>& B = buffers.horizontal;
-  bordersOf(buffers, transposed.data(), h, n, scan ? &scan->columns[static_cast<size_t>(place.x0)] : nullptr, place.y0,
-            B);
+  bordersOf(buffers, window, false, scan ? &scan->columns[static_cast<size_t>(place.x0)] : nullptr, place.y0, B);
   if (A.size() > 2) keepBest2(A, h, buffers.hough);
   if (B.size() > 2) keepBest2(B, n, buffers.hough);
   if (A.size() != 2 || B.size() != 2) return false;
@@ -207,7 +211,7 @@ bool checkCellWindow(const std::uint8_t* window, int n, int h, float gapLimit, f
                      Rect3& cell) {
   WindowBuffers buffers;
   LineScratchScope scope(buffers.hough);
-  return testWindow(buffers, window, n, h, gapLimit, x0, y0, cell);
+  return testWindow(buffers, WindowPixels{window, n, 0, 0, n, h}, gapLimit, x0, y0, cell);
 }
 
 bool checkCell2(const std::uint8_t* data, int step, int width, int height, const RectF& window,

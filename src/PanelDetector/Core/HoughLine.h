@@ -28,42 +28,24 @@ struct ThetaGroup {
   std::vector<LinePolar> lines;
 };
 
-// Cells (accumulator indices) in a buffer that only grows: lists are
-// appended to without branches, writing every cell and moving on only past
-// those kept, and such a list must cost no clearing of its buffer.
-struct CellList {
-  std::vector<int> buffer;
-  size_t size = 0;
-  // Room for `room` more cells after the list; returns where they go.
-  int* tail(size_t room) {
-    if (buffer.size() < size + room) buffer.resize(size + room);
-    return buffer.data() + size;
-  }
-  // The list ends before `last`, a pointer into the buffer.
-  void finish(const int* last) { size = static_cast<size_t>(last - buffer.data()); }
-  const int* begin() const { return buffer.data(); }
-  const int* end() const { return buffer.data() + size; }
-  void clear() { size = 0; }
-};
-
 struct LineScratch;
-
-// The kept votes of a point set, to be cast again at the cost of a copy.
-struct HoughSnapshot {
-  std::vector<int> cells;   // the voted cells
-  std::vector<int> counts;  // and their votes
-  int stride = 0, most = 0, maxX = 0, maxY = 0;
-};
 
 // Hough votes of a point set that can grow: the votes of one segment, to
 // which another segment's are added for a trial join and taken back when it
 // fails. The accumulator holds the distances below the stride given at the
-// start; the lines are those of getHoughLine for all points added.
+// start, for at most 32767 points (a detector segment has at most two points
+// a row of its window); the lines are those of getHoughLine for all points
+// added. The votes are 16 bits wide, so that an accumulator fits the
+// first-level cache, and no list of voted cells is kept: the peak search
+// reads the rows eight cells at a time, and a start clears them, each row
+// only where the box of the points added can have voted.
 class HoughVotes {
 public:
   HoughVotes() = default;
   HoughVotes(const HoughVotes&) = delete;
   HoughVotes& operator=(const HoughVotes&) = delete;
+  HoughVotes(HoughVotes&&) = default;
+  HoughVotes& operator=(HoughVotes&&) = default;
 
   // Empties the votes; the points to come have distances below stride.
   void start(int stride);
@@ -72,24 +54,28 @@ public:
   void takeBack(const std::vector<PointI>& points);
   // The points added so far stay.
   void keep();
-  // Copies the votes kept (no points added since keep()).
-  void save(HoughSnapshot& snapshot) const;
-  // The votes of a copy: as start(), adding the copy's points and keep().
-  void restore(const HoughSnapshot& snapshot);
   // At most n lines, strongest peaks first, as getHoughLine.
-  void lines(int n, std::vector<LinePolar>& out) const;
-  void lines(int n, std::vector<LinePolar>& out, LineScratch& scratch) const;
+  void lines(int n, std::vector<LinePolar>& out);
+  void lines(int n, std::vector<LinePolar>& out, LineScratch& scratch);
 
 private:
-  void vote(const std::vector<PointI>& points, bool add);
+  template <bool kAdd, bool kRaise> void vote(const std::vector<PointI>& points);
+  // Per angle row, columns first[t] to last[t] (at most limit - 1) hold
+  // every vote of the points added.
+  void spans(int limit, std::vector<int>& first, std::vector<int>& last) const;
 
-  std::vector<int> cells_;   // all zero but the listed cells
-  CellList voted_;           // cells with votes, each once, in order of first vote
+  std::vector<std::int16_t> cells_;  // angle rows of stride_ distances, then a row's padding
   std::vector<int> distances_;
+  std::vector<int> clearFirst_, clearLast_;
   int stride_ = 0;
-  int most_ = 0, maxX_ = 0, maxY_ = 0;
-  size_t keptVoted_ = 0;
-  int keptMost_ = 0, keptMaxX_ = 0, keptMaxY_ = 0;
+  int points_ = 0;
+  int minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;  // of the points added; minX_ > maxX_ before any
+  int keptMinX_ = 0, keptMinY_ = 0, keptMaxX_ = 0, keptMaxY_ = 0;
+  // Once the peak search has read every row, per angle row at least the
+  // most votes of its existing cells, raised by the votes added since.
+  std::vector<std::int16_t> rowMost_, keptRowMost_;
+  std::vector<std::int16_t> counts_;  // of the cells a point voted in, by angle row
+  bool rowMostKnown_ = false, keptRowMostKnown_ = false;
 };
 
 // Buffers that the line machinery reuses between calls: the Hough votes and
@@ -97,9 +83,7 @@ private:
 // of the valley marks.
 struct LineScratch {
   HoughVotes votes;
-  HoughVotes joinVotes;          // the votes of the segment taking others in
-  CellList high;                 // the voted cells of the upper vote counts
-  CellList byVotes;              // the voted cells of one vote count
+  std::vector<int> spanFirst, spanLast;  // the columns of each angle row that hold votes
   std::vector<LinePolar> bestLines;
   std::vector<LocalHoughPoint> peaks;
   std::vector<LinePolar> lines;
@@ -127,7 +111,7 @@ struct LineScratch {
   std::vector<std::pair<int, int>> failedAt;
   struct SegmentVotes {
     int version = -1;  // of the segment whose votes these are; -1 none
-    HoughSnapshot votes;
+    HoughVotes votes;
   };
   std::vector<SegmentVotes> segmentVotes;  // of the segments being joined, by id
   std::vector<DPoint> runs;
@@ -170,9 +154,10 @@ std::vector<LinePolar> getHoughLine(const std::vector<PointI>& points, int n);
 // The same into `lines`, without allocating once the buffers have grown.
 void getHoughLines(const std::vector<PointI>& points, int n, std::vector<LinePolar>& lines);
 // The first n peaks of an accumulator of h angle rows of w distance cells
-// (index t * w + d), most votes first and equal votes in index order. A
-// peak has votes, no cell of its window (rows t-3..t+2, columns d-3..d+2,
-// clipped) has more, and more than half of the window's cells have fewer.
+// (index t * w + d) of at most 32767 votes each, most votes first and equal
+// votes in index order. A peak has votes, no cell of its window (rows
+// t-3..t+2, columns d-3..d+2, clipped) has more, and more than half of the
+// window's cells have fewer.
 void getHoughPeaks(const std::vector<int>& accumulator, int w, int h, int n, std::vector<LocalHoughPoint>& peaks);
 // One line per group of lines with one normal distance and thetas at most
 // 2 degrees from the group's range, in the order of the distances' first

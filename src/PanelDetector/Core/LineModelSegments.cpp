@@ -219,19 +219,25 @@ std::vector<LineSeg2> getLines6(const std::uint8_t* marks, int width, int height
   std::vector<std::uint8_t> used(static_cast<size_t>(width) * height, 0);
   static const int kColumnOrder[5] = {0, -1, 1, -2, 2};
   std::vector<PointI> chain;
+  ChainFit fit;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const size_t at = static_cast<size_t>(y) * width + x;
       if (marks[at] == 0 || used[at]) continue;
       chain.assign(1, PointI{x, y});
+      fit.start(chain.front());
       float slope = 0.0f, intercept = 0.0f, error = 0.0f;
       while (growChain(marks, used, width, 0, width, height, kColumnOrder, chain,
-                       [](const std::vector<PointI>& t, float& e, float& s, float& b) {
-                         return getLineT(t, g_disFromLine, e, s, b);
+                       [&fit](const std::vector<PointI>& t, float& e, float& s, float& b) {
+                         e = s = b = 0.0f;
+                         return fit.grows(t, g_disFromLine);
                        },
                        slope, intercept, error)) {
       }
-      if (chain.size() >= 2) segments.push_back(createLine2(chain, slope, intercept, error));
+      if (chain.size() < 2) continue;
+      // The line of the chain's last fit.
+      getLineT(chain, g_disFromLine, error, slope, intercept);
+      segments.push_back(createLine2(chain, slope, intercept, error));
     }
   }
   std::stable_sort(segments.begin(), segments.end(), leftCompare);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <emmintrin.h>
+
 #include <opencv2/core.hpp>
 
 #include "HoughLine.h"
@@ -75,14 +77,14 @@ bool getBestLine(const std::vector<PointI>& points, float maxDist, float& error,
   return bestOfLines(points, lines, maxDist, error, slope, intercept, scratch);
 }
 
-bool getBestLine(const std::vector<PointI>& points, const HoughVotes& votes, float maxDist, float& error,
+bool getBestLine(const std::vector<PointI>& points, HoughVotes& votes, float maxDist, float& error,
                  float& slope, float& intercept) {
   if (LineScratch* lent = threadLineScratch()) return getBestLine(points, votes, maxDist, error, slope, intercept, *lent);
   LineScratch own;
   return getBestLine(points, votes, maxDist, error, slope, intercept, own);
 }
 
-bool getBestLine(const std::vector<PointI>& points, const HoughVotes& votes, float maxDist, float& error,
+bool getBestLine(const std::vector<PointI>& points, HoughVotes& votes, float maxDist, float& error,
                  float& slope, float& intercept, LineScratch& scratch) {
   std::vector<LinePolar>& lines = scratch.bestLines;
   votes.lines(3, lines, scratch);
@@ -91,27 +93,26 @@ bool getBestLine(const std::vector<PointI>& points, const HoughVotes& votes, flo
 
 namespace {
 
+// The solution of the least squares with these sums; mid stands for the
+// points when they all have one x.
+void solveLine(const LineSums& sums, int mid, float& slope, float& intercept) {
+  if (sums.n * sums.sxx == sums.sx * sums.sx) {
+    slope = 1000.0f;
+    intercept = -1000.0f * static_cast<float>(mid);
+    return;
+  }
+  const float den = static_cast<float>(sums.n * sums.sxx - sums.sx * sums.sx);
+  slope = static_cast<float>(sums.n * sums.sxy - sums.sx * sums.sy) / den;
+  intercept = static_cast<float>(sums.sxx * sums.sy - sums.sx * sums.sxy) / den;
+}
+
 // Least squares of y on x over the points, with x and y exchanged when swap
 // is set (then x is fitted as a function of y).
 void fitLine(const std::vector<PointI>& points, bool swap, float& slope, float& intercept) {
-  const std::int64_t n = static_cast<std::int64_t>(points.size());
-  std::int64_t sx = 0, sxx = 0, sy = 0, sxy = 0;
-  for (const PointI& p : points) {
-    const int x = swap ? p.y : p.x, y = swap ? p.x : p.y;
-    sx += x;
-    sxx += static_cast<std::int64_t>(x * x);
-    sy += y;
-    sxy += static_cast<std::int64_t>(x * y);
-  }
-  if (n * sxx == sx * sx) {
-    const PointI& mid = points[points.size() / 2];
-    slope = 1000.0f;
-    intercept = -1000.0f * static_cast<float>(swap ? mid.y : mid.x);
-    return;
-  }
-  const float den = static_cast<float>(n * sxx - sx * sx);
-  slope = static_cast<float>(n * sxy - sx * sy) / den;
-  intercept = static_cast<float>(sxx * sy - sx * sxy) / den;
+  LineSums sums;
+  for (const PointI& p : points) sums.add(swap ? p.y : p.x, swap ? p.x : p.y);
+  const PointI& mid = points[points.size() / 2];
+  solveLine(sums, swap ? mid.y : mid.x, slope, intercept);
 }
 
 }  // namespace
@@ -155,6 +156,40 @@ bool getLineT(const std::vector<PointI>& points, float maxDist, float& error, fl
     slope = 1.0f / a;
     intercept = -b / a;
   }
+  return true;
+}
+
+void ChainFit::start(const PointI& first) {
+  sums_ = LineSums();
+  sums_.add(first.y, first.x);
+}
+
+bool ChainFit::grows(const std::vector<PointI>& chain, float maxDist) {
+  LineSums sums = sums_;
+  sums.add(chain.back().y, chain.back().x);
+  if (chain.size() > 2) {
+    float a, b;
+    solveLine(sums, chain[chain.size() / 2].y, a, b);
+    // getLineT's test four points at a time, each distance computed as
+    // squareDistancePointToLine(p.y, p.x, a, b) computes it.
+    const float limit = maxDist * maxDist;
+    const __m128 va = _mm_set1_ps(a), vb = _mm_set1_ps(b), den = _mm_set1_ps(a * a + 1.0f);
+    const __m128 vlimit = _mm_set1_ps(limit);
+    static_assert(sizeof(PointI) == 2 * sizeof(int), "two points are read as four ints");
+    size_t k = 0;
+    for (; k + 4 <= chain.size(); k += 4) {
+      const __m128 lo = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&chain[k])));
+      const __m128 hi = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&chain[k + 2])));
+      const __m128 xs = _mm_cvtepi32_ps(_mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))));
+      const __m128 ys = _mm_cvtepi32_ps(_mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1))));
+      const __m128 e = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(va, ys), vb), xs);
+      const __m128 d2 = _mm_div_ps(_mm_mul_ps(e, e), den);
+      if (_mm_movemask_ps(_mm_cmpgt_ps(d2, vlimit)) != 0) return false;
+    }
+    for (; k < chain.size(); ++k)
+      if (squareDistancePointToLine(chain[k].y, chain[k].x, a, b) > limit) return false;
+  }
+  sums_ = sums;
   return true;
 }
 

@@ -2,6 +2,7 @@
 // vertical line comes out as slope 1000, intercept -1000 * x0.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "DetectTypes.h"
@@ -23,9 +24,9 @@ void getError(const std::vector<PointI>& points, float a, float b, float maxDist
 bool getBestLine(const std::vector<PointI>& points, float maxDist, float& error, float& slope,
                  float& intercept);
 // The same with the Hough votes of exactly these points already cast.
-bool getBestLine(const std::vector<PointI>& points, const HoughVotes& votes, float maxDist, float& error,
+bool getBestLine(const std::vector<PointI>& points, HoughVotes& votes, float maxDist, float& error,
                  float& slope, float& intercept);
-bool getBestLine(const std::vector<PointI>& points, const HoughVotes& votes, float maxDist, float& error,
+bool getBestLine(const std::vector<PointI>& points, HoughVotes& votes, float maxDist, float& error,
                  float& slope, float& intercept, LineScratch& scratch);
 // Least squares of y on x; needs at least two points; always true.
 bool getLine(const std::vector<PointI>& points, float& slope, float& intercept);
@@ -34,5 +35,31 @@ bool getLine(const std::vector<PointI>& points, float& slope, float& intercept);
 // fitted directly, the slope as an integer quotient.
 bool getLineT(const std::vector<PointI>& points, float maxDist, float& error, float& slope,
               float& intercept);
+
+// The sums of a least-squares fit of y on x.
+struct LineSums {
+  std::int64_t n = 0, sx = 0, sxx = 0, sy = 0, sxy = 0;
+  void add(int x, int y) {
+    ++n;
+    sx += x;
+    sxx += static_cast<std::int64_t>(x * x);
+    sy += y;
+    sxy += static_cast<std::int64_t>(x * y);
+  }
+};
+
+// getLineT's verdict on a chain that grows a point at a time, with the sums
+// of its fit carried from one point to the next. Its line and error are
+// those of getLineT on the chain.
+class ChainFit {
+public:
+  void start(const PointI& first);
+  // Whether getLineT(chain, maxDist) holds: chain is the points since
+  // start and one more, which stays in the sums when it holds.
+  bool grows(const std::vector<PointI>& chain, float maxDist);
+
+private:
+  LineSums sums_;
+};
 
 }  // namespace PanelDetector

@@ -305,6 +305,7 @@ void getLines3(const std::uint8_t* marks, int width, int height, std::vector<Lin
   used.assign(static_cast<size_t>(width) * height, 0);
   static const int kColumnOrder[5] = {0, -1, 1, -2, 2};
   std::vector<PointI>& chain = scratch.chain;
+  ChainFit fit;
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = marks + static_cast<size_t>(y) * width;
     for (int x = 0; x < width; ++x) {
@@ -315,14 +316,18 @@ void getLines3(const std::uint8_t* marks, int width, int height, std::vector<Lin
       const size_t at = static_cast<size_t>(y) * width + x;
       if (row[x] == 0 || used[at]) continue;
       chain.assign(1, PointI{x, y});
+      fit.start(chain.front());
       float slope = 0.0f, intercept = 0.0f, error = 0.0f;
       while (growChain(marks, used, width, 0, width, height, kColumnOrder, chain,
-                       [](const std::vector<PointI>& t, float& e, float& s, float& b) {
-                         return getLineT(t, g_disFromLine, e, s, b);
+                       [&fit](const std::vector<PointI>& t, float& e, float& s, float& b) {
+                         e = s = b = 0.0f;
+                         return fit.grows(t, g_disFromLine);
                        },
                        slope, intercept, error)) {
       }
       if (chain.size() < 2) continue;
+      // The line of the chain's last fit.
+      getLineT(chain, g_disFromLine, error, slope, intercept);
       segments.emplace_back();
       if (!pool.empty()) {
         segments.back().points.swap(pool.back());
@@ -344,15 +349,14 @@ void getLines3(const std::uint8_t* marks, int width, int height, std::vector<Lin
   for (size_t k = 0; k < n0; ++k) id[k] = k;
   std::vector<std::pair<int, int>>& failedAt = scratch.failedAt;
   failedAt.assign(n0 * n0, {-1, -1});
-  // The Hough votes of segment i, kept while it takes others in: a trial
-  // adds the other's votes and takes them back when it fails. Every
-  // distance of a point of the window lies below the stride. A segment's
-  // votes are copied when the joining moves on to the next one, and are
-  // set again from that copy when it has not changed by the next pass.
-  HoughVotes& votes = scratch.joinVotes;
-  std::vector<LineScratch::SegmentVotes>& saved = scratch.segmentVotes;
-  if (saved.size() < n0) saved.resize(n0);
-  for (size_t k = 0; k < n0; ++k) saved[k].version = -1;
+  // The Hough votes of each segment, cast when it first takes others in
+  // and kept while it does: a trial adds the other's votes and takes them
+  // back when it fails. They stay for the next pass, where they serve as
+  // long as the segment has not changed. Every distance of a point of the
+  // window lies below the stride.
+  std::vector<LineScratch::SegmentVotes>& segmentVotes = scratch.segmentVotes;
+  if (segmentVotes.size() < n0) segmentVotes.resize(n0);
+  for (size_t k = 0; k < n0; ++k) segmentVotes[k].version = -1;
   const int stride =
       static_cast<int>(std::sqrt(static_cast<double>(width - 1) * (width - 1) +
                                  static_cast<double>(height - 1) * (height - 1))) + 2;
@@ -362,7 +366,8 @@ void getLines3(const std::uint8_t* marks, int width, int height, std::vector<Lin
     for (size_t i = 0; i < segments.size(); ++i) {
       const float minX = segments[i].minX, maxX = segments[i].maxX;
       const float minY = segments[i].minY, maxY = segments[i].maxY;
-      bool voted = false;
+      LineScratch::SegmentVotes& mine = segmentVotes[id[i]];
+      HoughVotes& votes = mine.votes;
       for (size_t j = i + 1; j < segments.size();) {
         const LineSeg& s = segments[j];
         if (minX - xTol > s.maxX || s.minX > maxX + xTol || minY - yTol > s.maxY || s.minY > maxY + yTol) {
@@ -377,16 +382,11 @@ void getLines3(const std::uint8_t* marks, int width, int height, std::vector<Lin
         float error, slope, intercept;
         if (isPotentialParallel(segments[i], s, static_cast<float>(yTol))) {
           // As estimateConnection3, with segment i's votes cast once.
-          if (!voted) {
-            const LineScratch::SegmentVotes& mine = saved[id[i]];
-            if (mine.version == version[id[i]]) {
-              votes.restore(mine.votes);
-            } else {
-              votes.start(stride);
-              votes.add(segments[i].points);
-              votes.keep();
-            }
-            voted = true;
+          if (mine.version != version[id[i]]) {
+            votes.start(stride);
+            votes.add(segments[i].points);
+            votes.keep();
+            mine.version = version[id[i]];
           }
           votes.add(s.points);
           both.assign(segments[i].points.begin(), segments[i].points.end());
@@ -395,7 +395,7 @@ void getLines3(const std::uint8_t* marks, int width, int height, std::vector<Lin
           if (error < g_disFromLine) {
             connect2Line(segments[i], s, slope, intercept, error, scratch);
             votes.keep();
-            ++version[id[i]];
+            mine.version = ++version[id[i]];
             recyclePoints(segments[j].points, pool);
             segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(j));
             id.erase(id.begin() + static_cast<std::ptrdiff_t>(j));
@@ -406,11 +406,6 @@ void getLines3(const std::uint8_t* marks, int width, int height, std::vector<Lin
         }
         failed = {version[id[i]], version[id[j]]};
         ++j;
-      }
-      LineScratch::SegmentVotes& mine = saved[id[i]];
-      if (voted && mine.version != version[id[i]]) {
-        votes.save(mine.votes);
-        mine.version = version[id[i]];
       }
     }
   }
