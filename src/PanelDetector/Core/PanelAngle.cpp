@@ -11,6 +11,9 @@ namespace PanelDetector {
 
 namespace {
 
+// The least area of a square that counts.
+constexpr double kLeastSquareArea = 100;
+
 // Cosine at b between its neighbours a and c.
 double cornerCosine(cv::Point a, cv::Point b, cv::Point c) {
   const double dx1 = a.x - b.x, dy1 = a.y - b.y;
@@ -31,7 +34,7 @@ bool acceptedPerimeter(const std::vector<cv::Point>& approx, double pictureArea)
   for (int j = 2; j < 5; ++j)
     maxCosine = std::max(maxCosine, std::fabs(cornerCosine(approx[j % 4], approx[j - 1], approx[j - 2])));
   if (!(maxCosine < 0.3)) return false;
-  if (!(area / pictureArea <= 0.8 && area >= 100)) return false;
+  if (!(area / pictureArea <= 0.8 && area >= kLeastSquareArea)) return false;
   const double k5Degrees = 0.0873;
   return std::fabs(sideAngle(approx[0], approx[1]) - sideAngle(approx[3], approx[2])) < k5Degrees ||
          std::fabs(sideAngle(approx[1], approx[2]) - sideAngle(approx[0], approx[3])) < k5Degrees;
@@ -56,8 +59,15 @@ void appendSquaresOfMask(cv::Mat& bordered, CvMemStorage* storage, double pictur
   for (int i = 0; i < all->total; ++i) {
     CvSeq* c = nullptr;
     CV_READ_SEQ_ELEM(c, reader);
+    // The approximation keeps some of the outline's points: fewer than four
+    // make no square, and inside a box too small for the least area the
+    // square must have, no approximation has that area. Most outlines of a
+    // threshold level are specks that fail so.
+    if (c->total < 4) continue;
     contour.resize(static_cast<size_t>(c->total));
-    if (c->total > 0) cvCvtSeqToArray(c, contour.data());
+    cvCvtSeqToArray(c, contour.data());
+    const cv::Rect box = cv::boundingRect(contour);
+    if (static_cast<double>(box.width - 1) * (box.height - 1) < kLeastSquareArea) continue;
     cv::approxPolyDP(contour, approx, cv::arcLength(contour, true) * 0.015, true);
     if (acceptedPerimeter(approx, pictureArea)) out.push_back(approx);
   }
