@@ -48,6 +48,21 @@ cv::Mat texture(int width, int height, int dx, int dy)
     return big(cv::Rect(40 - dx, 40 - dy, width, height)).clone();
 }
 
+// Writes picture p's infrared picture as texture(width, height) moved by
+// shift(p), for each of the folder's first n pictures.
+template <typename Shift>
+void writeTextures(int n, int width, int height, Shift shift)
+{
+    for (int p = 0; p < n; ++p) {
+        const cv::Point d = shift(p);
+        cv::Mat picture = texture(width, height, d.x, d.y);
+        wchar_t* path = nullptr;
+        ASSERT_GE(result->getFilePath(p, 1, &path), 0);
+        ASSERT_TRUE(Graphics::saveCVImage(path, picture));
+        delete[] path;
+    }
+}
+
 }  // namespace
 
 TEST(KeypointMatch, OnlyMatchesBelowTheLimitAreUsed)
@@ -94,13 +109,7 @@ protected:
     {
         ProgramTest::SetUp();
         openFolder(2);
-        for (int p = 0; p < 2; ++p) {
-            cv::Mat picture = texture(320, 256, p == 0 ? 0 : 12, p == 0 ? 0 : 7);
-            wchar_t* path = nullptr;
-            ASSERT_GE(result->getFilePath(p, 1, &path), 0);
-            ASSERT_TRUE(Graphics::saveCVImage(path, picture));
-            delete[] path;
-        }
+        ASSERT_NO_FATAL_FAILURE(writeTextures(2, 320, 256, [](int p) { return p == 0 ? cv::Point(0, 0) : cv::Point(12, 7); }));
     }
 };
 
@@ -221,13 +230,7 @@ TEST_F(ProgramTest, AStoppedRunKeepsItsLinksAndPointsSaved)
     const int n = 4 * 4 * omp_get_max_threads() + 1;
     openFolder(n);
     // Every neighbouring pair is the textured scene and its shifted copy.
-    for (int p = 0; p < n; ++p) {
-        cv::Mat picture = texture(640, 512, 12 * (p % 2), 7 * (p % 2));
-        wchar_t* path = nullptr;
-        ASSERT_GE(result->getFilePath(p, 1, &path), 0);
-        ASSERT_TRUE(Graphics::saveCVImage(path, picture));
-        delete[] path;
-    }
+    ASSERT_NO_FATAL_FAILURE(writeTextures(n, 640, 512, [](int p) { return cv::Point(12 * (p % 2), 7 * (p % 2)); }));
     bool stopped = false;
     std::thread driver([&, ui = GetCurrentThreadId(), owner = window->getHandle()] {
         HWND question = waitForOwnedDialog(ui, owner);
@@ -304,41 +307,39 @@ LinkSnapshot snapshot()
     return s;
 }
 
+// The feature-point links of the first n pictures made one picture after
+// the other from `source`, with no hotspot or link before them.
+void linkOneByOne(KeypointSource& source, int n, bool around)
+{
+    result->clearHotspot();
+    hotspotLinker->clear();
+    for (int i = 0; i < n; ++i)
+        around ? linkAroundPictureKeypoints(result, hotspotLinker, source, i)
+               : linkNextPictureKeypoints(result, hotspotLinker, source, i);
+}
+
 }  // namespace
 
 TEST_F(ProgramTest, CachedDescriptionsGiveTheSameRunAsFreshOnes)
 {
     const int n = 3;
     openFolder(n);
-    for (int p = 0; p < n; ++p) {
-        cv::Mat picture = texture(320, 256, 12 * (p % 2) + p, 7 * (p % 2));
-        wchar_t* path = nullptr;
-        ASSERT_GE(result->getFilePath(p, 1, &path), 0);
-        ASSERT_TRUE(Graphics::saveCVImage(path, picture));
-        delete[] path;
-    }
+    ASSERT_NO_FATAL_FAILURE(writeTextures(n, 320, 256, [](int p) { return cv::Point(12 * (p % 2) + p, 7 * (p % 2)); }));
     for (bool around : {false, true}) {
         SCOPED_TRACE(around ? "four neighbours" : "next picture");
-        result->clearHotspot();
-        hotspotLinker->clear();
         FreshKeypoints fresh(result);
-        for (int i = 0; i < n; ++i)
-            around ? linkAroundPictureKeypoints(result, hotspotLinker, fresh, i)
-                   : linkNextPictureKeypoints(result, hotspotLinker, fresh, i);
+        linkOneByOne(fresh, n, around);
         const LinkSnapshot expected = snapshot();
         EXPECT_GE(expected.groups.size(), 1u);
         // A budget of nothing, of one description at a time, and of all.
         size_t peakOfOne = 0;
         for (size_t budget : {size_t{0}, size_t{1}, kKeypointCacheBytes}) {
-            result->clearHotspot();
-            hotspotLinker->clear();
             CachedKeypoints cached(result, budget);
-            for (int i = 0; i < n; ++i)
-                around ? linkAroundPictureKeypoints(result, hotspotLinker, cached, i)
-                       : linkNextPictureKeypoints(result, hotspotLinker, cached, i);
+            linkOneByOne(cached, n, around);
             EXPECT_TRUE(snapshot() == expected) << budget;
-            if (budget == 0)
+            if (budget == 0) {
                 EXPECT_EQ(cached.hitCount(), 0);
+            }
             if (budget == 1)
                 peakOfOne = cached.peakBytes();
             if (budget == kKeypointCacheBytes) {
@@ -356,23 +357,13 @@ TEST_F(ProgramTest, TheJobsRunLinksAsOnePairAfterTheOther)
     // last pair is reused by the next run's first.
     const int n = 4 * omp_get_max_threads() + 3;
     openFolder(n);
-    for (int p = 0; p < n; ++p) {
-        cv::Mat picture = texture(320, 256, 12 * (p % 2) + p % 3, 7 * (p % 2));
-        wchar_t* path = nullptr;
-        ASSERT_GE(result->getFilePath(p, 1, &path), 0);
-        ASSERT_TRUE(Graphics::saveCVImage(path, picture));
-        delete[] path;
-    }
+    ASSERT_NO_FATAL_FAILURE(writeTextures(n, 320, 256, [](int p) { return cv::Point(12 * (p % 2) + p % 3, 7 * (p % 2)); }));
     for (bool around : {false, true}) {
         SCOPED_TRACE(around ? "four neighbours" : "next picture");
-        result->clearHotspot();
-        hotspotLinker->clear();
         // The serial run with descriptions kept (the same run as with fresh
         // ones, above).
         CachedKeypoints serial(result, kKeypointCacheBytes);
-        for (int i = 0; i < n; ++i)
-            around ? linkAroundPictureKeypoints(result, hotspotLinker, serial, i)
-                   : linkNextPictureKeypoints(result, hotspotLinker, serial, i);
+        linkOneByOne(serial, n, around);
         const LinkSnapshot expected = snapshot();
         EXPECT_GE(expected.groups.size(), 1u);
 

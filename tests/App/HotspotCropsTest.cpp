@@ -408,6 +408,30 @@ unsigned visibleStripes(int x, int y)
     return ((x / 6 + y / 5) % 3) * 0x405020 + 0x102030 * paintedVisible;
 }
 
+// `picture` scaled by `scale` and turned by -a, drawn with its corner at
+// (left, top) on a clear canvas of `size` and saved as JPEG under `path`.
+bool saveTurnedOnCanvas(cv::Mat picture, double scale, double a, CropSize size, int left, int top,
+                        const std::wstring& path)
+{
+    if (scale != 1)
+        cv::resize(picture, picture,
+                   cv::Size(std::max(1, static_cast<int>(picture.cols * scale)),
+                            std::max(1, static_cast<int>(picture.rows * scale))),
+                   0, 0, cv::INTER_LINEAR);
+    std::unique_ptr<Gdiplus::Bitmap> bitmap(Graphics::toBitmap(&picture));
+    if (a != 0)
+        bitmap.reset(Graphics::rotateBitmap(bitmap.get(), -a));
+    Gdiplus::Bitmap canvas(size.width, size.height, PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics graphics(&canvas);
+        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+        graphics.DrawImage(bitmap.get(), left, top, static_cast<int>(bitmap->GetWidth()),
+                           static_cast<int>(bitmap->GetHeight()));
+    }
+    CLSID jpeg;
+    return Graphics::GetEncoderClsid(L"image/jpeg", &jpeg) >= 0 && canvas.Save(path.c_str(), &jpeg, nullptr) == Gdiplus::Ok;
+}
+
 // A report crop of picture b around its hotspot (x, y) drawn as the crops
 // are specified, step by step, and saved as JPEG under `path`.
 bool saveSpecifiedCrop(int b, POINT point, double v, int kind, const std::wstring& path)
@@ -443,21 +467,7 @@ bool saveSpecifiedCrop(int b, POINT point, double v, int kind, const std::wstrin
     } else {
         picture = Graphics::loadCVImage(file);
     }
-    if (scale != 1)
-        cv::resize(picture, picture,
-                   cv::Size(std::max(1, static_cast<int>(picture.cols * scale)),
-                            std::max(1, static_cast<int>(picture.rows * scale))),
-                   0, 0, cv::INTER_LINEAR);
-    std::unique_ptr<Gdiplus::Bitmap> bitmap(Graphics::toBitmap(&picture));
-    if (a != 0)
-        bitmap.reset(Graphics::rotateBitmap(bitmap.get(), -a));
-    Gdiplus::Bitmap canvas(size.width, size.height, PixelFormat32bppARGB);
-    Gdiplus::Graphics graphics(&canvas);
-    graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
-    graphics.DrawImage(bitmap.get(), left, top, static_cast<int>(bitmap->GetWidth()),
-                       static_cast<int>(bitmap->GetHeight()));
-    CLSID jpeg;
-    return Graphics::GetEncoderClsid(L"image/jpeg", &jpeg) >= 0 && canvas.Save(path.c_str(), &jpeg, nullptr) == Gdiplus::Ok;
+    return saveTurnedOnCanvas(picture, scale, a, size, left, top, path);
 }
 
 }  // namespace
@@ -531,23 +541,8 @@ double specifiedSearchScore(int p, POINT point, double v, const std::wstring& pa
     wchar_t* file = nullptr;
     result->getFilePath(p, 1, &file);
     std::unique_ptr<wchar_t[]> owned(file);
-    cv::Mat picture = Graphics::loadCVImage(file);
-    if (s != 1)
-        cv::resize(picture, picture,
-                   cv::Size(std::max(1, static_cast<int>(picture.cols * s)), std::max(1, static_cast<int>(picture.rows * s))),
-                   0, 0, cv::INTER_LINEAR);
-    std::unique_ptr<Gdiplus::Bitmap> bitmap(Graphics::toBitmap(&picture));
-    if (a != 0)
-        bitmap.reset(Graphics::rotateBitmap(bitmap.get(), -a));
-    Gdiplus::Bitmap canvas(size.width, size.height, PixelFormat32bppARGB);
-    {
-        Gdiplus::Graphics graphics(&canvas);
-        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
-        graphics.DrawImage(bitmap.get(), static_cast<int>(size.width / 2 - F * r), static_cast<int>(size.height / 2 - G * r),
-                           static_cast<int>(bitmap->GetWidth()), static_cast<int>(bitmap->GetHeight()));
-    }
-    CLSID jpeg;
-    if (Graphics::GetEncoderClsid(L"image/jpeg", &jpeg) < 0 || canvas.Save(path.c_str(), &jpeg, nullptr) != Gdiplus::Ok)
+    if (!saveTurnedOnCanvas(Graphics::loadCVImage(file), s, a, size, static_cast<int>(size.width / 2 - F * r),
+                            static_cast<int>(size.height / 2 - G * r), path))
         return 2;
     cv::Mat saved = Graphics::loadCVImage(path.c_str());
     long long black = 0;
