@@ -83,15 +83,16 @@ uint32_t sampleFixed(const Source& source, int sx, int sy, int fx, int fy)
     const int w = source.width(), h = source.height();
     const uint32_t* row0 = source.row(sy);
     const uint32_t* row1 = sy + 1 < h ? source.row(sy + 1) : nullptr;
-    const uint32_t a = row0[sx];
-    const uint32_t b = sx + 1 < w ? row0[sx + 1] : 0;
-    const uint32_t c = row1 ? row1[sx] : 0;
-    const uint32_t d = row1 && sx + 1 < w ? row1[sx + 1] : 0;
+    const bool right = sx + 1 < w;
+    const uint32_t a = row0[sx], b = right ? row0[sx + 1] : 0;
+    const uint32_t c = row1 ? row1[sx] : 0, d = row1 && right ? row1[sx + 1] : 0;
+    // 255 * 1024 * 1024 fits in 32 bits.
+    const uint32_t gx = 1024 - fx, gy = 1024 - fy;
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        const int64_t top = int64_t(channel(a, shift)) * (1024 - fx) + int64_t(channel(b, shift)) * fx;
-        const int64_t bottom = int64_t(channel(c, shift)) * (1024 - fx) + int64_t(channel(d, shift)) * fx;
-        out |= static_cast<uint32_t>(((top * (1024 - fy) + bottom * fy) >> 20) & 0xFF) << shift;
+        const uint32_t top = channel(a, shift) * gx + channel(b, shift) * uint32_t(fx);
+        const uint32_t bottom = channel(c, shift) * gx + channel(d, shift) * uint32_t(fx);
+        out |= ((top * gy + bottom * uint32_t(fy)) >> 20) << shift;
     }
     return out;
 }
@@ -270,9 +271,8 @@ Turn turnOf(int w, int h, double angle)
 }
 
 // Pixels x0 ... x0 + count - 1 of row y of the turned picture into `out`:
-// the source sampled bilinearly where each turns to (sampleFixed, in 32-bit
-// steps that give the same bytes), transparent black beyond it. Along a row
-// the turned place moves by the turn's cosine and sine exactly.
+// the source sampled where each turns to, transparent black beyond it.
+// Along a row the turned place moves by the turn's cosine and sine exactly.
 template <typename Source>
 void turnRow(const Source& in, const Turn& turn, int x0, int y, int count, uint32_t* out)
 {
@@ -286,20 +286,8 @@ void turnRow(const Source& in, const Turn& turn, int x0, int y, int count, uint3
             out[k] = 0;
             continue;
         }
-        const uint32_t fx = static_cast<uint32_t>(u & 1023), fy = static_cast<uint32_t>(v & 1023);
-        const uint32_t gx = 1024 - fx, gy = 1024 - fy;
-        const uint32_t* row0 = in.row(static_cast<int>(sy));
-        const uint32_t* row1 = sy + 1 < h ? in.row(static_cast<int>(sy) + 1) : nullptr;
-        const bool right = sx + 1 < w;
-        const uint32_t a = row0[sx], b = right ? row0[sx + 1] : 0;
-        const uint32_t c = row1 ? row1[sx] : 0, d = row1 && right ? row1[sx + 1] : 0;
-        uint32_t pixel = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const uint32_t top = channel(a, shift) * gx + channel(b, shift) * fx;
-            const uint32_t bottom = channel(c, shift) * gx + channel(d, shift) * fx;
-            pixel |= ((top * gy + bottom * fy) >> 20) << shift;
-        }
-        out[k] = pixel;
+        out[k] = sampleFixed(in, static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(u & 1023),
+                             static_cast<int>(v & 1023));
     }
 }
 

@@ -90,15 +90,27 @@ int keypointHotspot(ResultData* data, int p, cv::Point2f point)
     return data->getHotspotCount(p) - 1;
 }
 
-std::shared_ptr<const PreparedPicture> FreshKeypoints::prepared(int p)
+namespace {
+
+// Picture p's infrared picture described with `detector`, or with one of
+// its own when there is none; no keypoints when it cannot be read.
+std::shared_ptr<PreparedPicture> describeInfrared(const ResultData* data, int p, cv::BRISK* detector)
 {
     auto out = std::make_shared<PreparedPicture>();
     wchar_t* path = nullptr;
-    if (data->getFilePath(p, 1, &path) >= 0 && path)
-        preparePicture(Graphics::loadCVImage(path), out.get());
+    if (data->getFilePath(p, 1, &path) >= 0 && path) {
+        if (detector)
+            preparePicture(Graphics::loadCVImage(path), out.get(), *detector);
+        else
+            preparePicture(Graphics::loadCVImage(path), out.get());
+    }
     delete[] path;
     return out;
 }
+
+}  // namespace
+
+std::shared_ptr<const PreparedPicture> FreshKeypoints::prepared(int p) { return describeInfrared(data, p, nullptr); }
 
 CachedKeypoints::CachedKeypoints(const ResultData* data, size_t budget)
     : data(data), budget(budget)
@@ -124,15 +136,7 @@ std::shared_ptr<const PreparedPicture> CachedKeypoints::prepared(int p)
         return found->second.picture;
     }
     ++misses;
-    auto picture = std::make_shared<PreparedPicture>();
-    wchar_t* path = nullptr;
-    if (data->getFilePath(p, 1, &path) >= 0 && path) {
-        if (brisk)
-            preparePicture(Graphics::loadCVImage(path), picture.get(), *brisk);
-        else
-            preparePicture(Graphics::loadCVImage(path), picture.get());
-    }
-    delete[] path;
+    std::shared_ptr<const PreparedPicture> picture = describeInfrared(data, p, brisk.get());
     keep(p, picture);
     return picture;
 }
@@ -169,16 +173,7 @@ void CachedKeypoints::describe(const std::vector<int>& pictures, const std::atom
         if (stop)
             continue;
         try {
-            auto picture = std::make_shared<PreparedPicture>();
-            wchar_t* path = nullptr;
-            if (data->getFilePath(missing[k], 1, &path) >= 0 && path) {
-                if (brisk)
-                    preparePicture(Graphics::loadCVImage(path), picture.get(), *brisk);
-                else
-                    preparePicture(Graphics::loadCVImage(path), picture.get());
-            }
-            delete[] path;
-            described[k] = picture;
+            described[k] = describeInfrared(data, missing[k], brisk.get());
         } catch (...) {
             // Described again, on the run's thread, where it is used.
             described[k].reset();
@@ -272,7 +267,7 @@ void linkKeypointRun(ResultData* data, HotspotLinker* linker, bool around, const
         for (int k = 0; k < count; ++k) {
             pictures.push_back(first + k);
             for (int b : keypointPartners(data, first + k, around)) {
-                matches[k].push_back(PairMatch{b, nullptr, nullptr});
+                matches[k].push_back(PairMatch{b, nullptr, nullptr, false, {}, {}});
                 pictures.push_back(b);
             }
         }
