@@ -340,6 +340,8 @@ bool Graphics::drawTurned(const cv::Mat& picture, double angle, int left, int to
     // replaces the canvas's and one without leaves it.
     const int x0 = std::max(0, left), x1 = static_cast<int>(std::min<int64_t>(width, int64_t(left) + turn.width));
     const int y0 = std::max(0, top), y1 = static_cast<int>(std::min<int64_t>(height, int64_t(top) + turn.height));
+    if (x0 >= x1)
+        return true;
     for (int y = y0; y < y1; ++y) {
         uint32_t* row = canvas.data() + static_cast<size_t>(y) * width;
         if (turned)

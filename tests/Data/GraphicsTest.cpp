@@ -174,6 +174,8 @@ TEST(Graphics, DrawsTurnedPicturesAsGdiplusDrawsThem)
         {&colour, -0.3, -11, 13, 60, 50},  {&colour, -kHalfPi, 3, 2, 70, 70}, {&colour, 2.4, 30, -15, 64, 48},
         {&colour, -2.9, 50, 40, 60, 50},   {&grey, 0.7, -5, -6, 50, 55},      {&grey, 0, 0, 0, 41, 30},
         {&colour, 1.1, 200, 200, 40, 40},  {&colour, 0.05, 0, 0, 1, 1},
+        // Beside the canvas, its rows across the canvas's.
+        {&colour, 0, 90, 5, 80, 60},       {&colour, 0, -60, 5, 80, 60},     {&colour, 0.3, -90, 5, 80, 60},
     };
     std::vector<uint32_t> canvas, scratch;
     for (const Case& c : cases) {
