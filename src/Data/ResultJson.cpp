@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <share.h>
 #include <utility>
 
 #include <opencv2/imgproc.hpp>
@@ -273,10 +274,15 @@ JsonRead currentDocument(const std::wstring& path, unsigned long opening, FileDo
 
 // Byte ranges of the file, read through one handle and a window of the
 // file, so that ranges taken in the file's order (a rewrite's) read it once
-// from start to end.
+// from start to end. Opened to keep writers out, no other program can
+// change or replace the file while the handle is open, and the file cannot
+// be opened while another program has it open for writing.
 class FileRanges {
 public:
-    explicit FileRanges(const std::wstring& path) : file(_wfopen(path.c_str(), L"rb")) {}
+    explicit FileRanges(const std::wstring& path, bool keepWritersOut = false)
+        : file(keepWritersOut ? _wfsopen(path.c_str(), L"rb", _SH_DENYWR) : _wfopen(path.c_str(), L"rb"))
+    {
+    }
     ~FileRanges() { close(); }
     FileRanges(const FileRanges&) = delete;
     FileRanges& operator=(const FileRanges&) = delete;
@@ -616,6 +622,10 @@ bool writeEntries(const std::wstring& path, unsigned long opening, const PanelEn
     const std::wstring temporary = path + L".tmp";
     CachedDocument& cache = cachedDocument();
     try {
+        // The old file's pieces are copied from where the check below finds
+        // them, so it is held against other writers from before the check
+        // until they are copied.
+        FileRanges old(path, true);
         if (currentDocument(path, opening, local, &current) == JsonRead::Invalid)
             return false;
         FileDocument next;
@@ -630,7 +640,6 @@ bool writeEntries(const std::wstring& path, unsigned long opening, const PanelEn
         }
         next.root.get<picojson::object>()["images"] = picojson::value(picojson::array());
         next.hasImages = true;
-        FileRanges old(path);
         std::deque<std::string> fresh;
         const int first = entries.front().first;
         if (ImagePiece* image = findSpan(pieces, first)) {

@@ -222,6 +222,25 @@ TEST_F(JsonPanelsTest, invalidDocumentsAndFailedWritesAreReportedAndLeaveTheFile
     EXPECT_EQ(readFileBytes(json()), "{\"images\":[]}");
 }
 
+// A rewrite copies the old file's entries from their places in it; while
+// another program holds the file open for writing those places may not
+// hold them, so the file is not rewritten until it lets go.
+TEST_F(JsonPanelsTest, aFileAnotherProgramWritesIsNotRewrittenUntilItLetsGo)
+{
+    const char* text = "{\"images\":[{\"id\":0,\"panels\":[[[1,1],[2,2],[3,3],[4,4]]]}]}";
+    ASSERT_TRUE(writeFileBytes(json(), text));
+    HANDLE writer = CreateFileW(json().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(setPanels(*data, 1, square(0, 0, 3)));
+    CloseHandle(writer);
+    EXPECT_EQ(readFileBytes(json()), text);
+    ASSERT_TRUE(setPanels(*data, 1, square(0, 0, 3)));
+    PanelPolygons read;
+    ASSERT_TRUE(getPanels(*data, 0, read));
+    EXPECT_EQ(read[0][0], cv::Point(1, 1));
+}
+
 TEST_F(JsonPanelsTest, threadsRewritingAtOnceLoseNoPicture)
 {
     const int kThreads = 8, kEach = 6;
