@@ -279,8 +279,11 @@ JsonRead currentDocument(const std::wstring& path, unsigned long opening, FileDo
 // be opened while another program has it open for writing.
 class FileRanges {
 public:
-    explicit FileRanges(const std::wstring& path, bool keepWritersOut = false)
-        : file(keepWritersOut ? _wfsopen(path.c_str(), L"rb", _SH_DENYWR) : _wfopen(path.c_str(), L"rb"))
+    // A window of `windowBytes` at a time: a megabyte for a rewrite's
+    // ranges, one range's length for a single read.
+    explicit FileRanges(const std::wstring& path, bool keepWritersOut = false, size_t windowBytes = kWindow)
+        : file(keepWritersOut ? _wfsopen(path.c_str(), L"rb", _SH_DENYWR) : _wfopen(path.c_str(), L"rb")),
+          windowBytes(std::max<size_t>(1, windowBytes))
     {
     }
     ~FileRanges() { close(); }
@@ -315,7 +318,7 @@ private:
 
     bool fill(uint64_t at)
     {
-        window.resize(kWindow);
+        window.resize(windowBytes);
         const size_t n = file && _fseeki64(file, static_cast<long long>(at), SEEK_SET) == 0
                              ? fread(window.data(), 1, window.size(), file)
                              : 0;
@@ -325,6 +328,7 @@ private:
     }
 
     FILE* file;
+    size_t windowBytes;
     std::vector<char> window;
     uint64_t windowStart = 0;
 };
@@ -456,7 +460,7 @@ bool getPanels(const ResultData& data, int i, PanelPolygons& polygons)
             return false;
         const ImageSpan* image = findSpan(document->images, i);
         std::string bytes;
-        if (!image || !FileRanges(path).read(image->offset, image->length, bytes))
+        if (!image || !FileRanges(path, false, image->length).read(image->offset, image->length, bytes))
             return false;
         // Picture i's element alone, in the document shape that the
         // structural reader takes.
