@@ -37,7 +37,7 @@ bool sendSelection(HWND chooser, const std::wstring& folder, int timeoutMillisec
     GetWindowThreadProcessId(chooser, &processId);
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
     if (!process)
-        return false;
+        return failed("opening the folder chooser's process", GetLastError());
     size_t bytes = (folder.size() + 1) * sizeof(wchar_t);
     void* remote = VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     bool sent = false;
@@ -52,7 +52,11 @@ bool sendSelection(HWND chooser, const std::wstring& folder, int timeoutMillisec
                                        static_cast<UINT>(timeoutMilliseconds), &ignored)
                 != 0;
         }
+        if (!sent)
+            failed("sending the folder chooser its selection", folder, GetLastError());
         VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    } else {
+        failed("memory for the folder chooser's selection", GetLastError());
     }
     CloseHandle(process);
     return sent;
@@ -78,10 +82,14 @@ HWND waitForDialogWith(const Program& program, const std::function<bool(HWND)>& 
 bool pressAndWaitGone(HWND dialog, int button, int timeoutMilliseconds)
 {
     HWND control = buttonWithId(dialog, button);
-    if (!control || !IsWindowVisible(control) || !IsWindowEnabled(control) || !click(control))
+    if (!control || !IsWindowVisible(control) || !IsWindowEnabled(control))
+        return failed("pressing a dialog button (no such button, hidden or disabled)",
+                      text(dialog) + L" #" + std::to_wstring(button), ERROR_NOT_FOUND);
+    if (!click(control))
         return false;
     return waitUntil([dialog] { return !IsWindow(dialog) || !IsWindowVisible(dialog); },
-                     timeoutMilliseconds);
+                     timeoutMilliseconds)
+        || failed("waiting for a dialog to close after its button", text(dialog), ERROR_TIMEOUT);
 }
 
 }  // namespace
@@ -129,9 +137,12 @@ std::wstring answerNextMessageBox(const Program& program, int button, int timeou
 
 HWND waitForFolderChooser(const Program& program, int timeoutMilliseconds)
 {
-    return waitForDialogWith(
+    HWND chooser = waitForDialogWith(
         program, [](HWND dialog) { return find(dialog, byClass(L"SysTreeView32")) != nullptr; },
         timeoutMilliseconds);
+    if (!chooser)
+        failed("wait for the folder chooser", ERROR_TIMEOUT);
+    return chooser;
 }
 
 bool chooseFolder(HWND chooser, const std::wstring& folder, int timeoutMilliseconds)
@@ -151,7 +162,9 @@ bool chooseFolder(HWND chooser, const std::wstring& folder, int timeoutMilliseco
             return false;
         shown = !field || waitUntil([&] { return text(field) == leaf; }, 300);
     }
-    return shown && pressAndWaitGone(chooser, IDOK, timeoutMilliseconds);
+    if (!shown)
+        return failed("selecting a folder in the chooser (its field never showed it)", folder, ERROR_TIMEOUT);
+    return pressAndWaitGone(chooser, IDOK, timeoutMilliseconds);
 }
 
 // The file-name field: a combo box with an edit inside, all three with the
@@ -173,13 +186,16 @@ bool fileDialogReady(HWND dialog)
 
 HWND waitForFileDialog(const Program& program, int timeoutMilliseconds)
 {
-    return waitForDialogWith(program, fileDialogReady, timeoutMilliseconds);
+    HWND dialog = waitForDialogWith(program, fileDialogReady, timeoutMilliseconds);
+    if (!dialog)
+        failed("wait for a file dialog", ERROR_TIMEOUT);
+    return dialog;
 }
 
 bool chooseFile(HWND dialog, const std::wstring& path)
 {
     if (!waitUntil([dialog] { return fileDialogReady(dialog); }))
-        return false;
+        return failed("wait for the file dialog's name field", ERROR_TIMEOUT);
     return setText(fileNameEdit(dialog), path) && click(buttonWithId(dialog, IDOK));
 }
 

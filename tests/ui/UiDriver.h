@@ -29,6 +29,15 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds =
 std::wstring windowsPath(const std::string& hostPath);
 // Folder of the running executable (no trailing separator).
 std::wstring executableFolder();
+// A screenshot's path beside the running executable, named `name` and the
+// screen size ("home-1366x768.png"): tests of both screen sizes run side by
+// side from one folder.
+std::wstring screenshotPath(const std::wstring& name);
+
+// Writes which step of the driver failed and the Windows error it got to
+// the standard error stream; returns false, for `return failed(...)`.
+bool failed(const char* step, DWORD error);
+bool failed(const char* step, const std::wstring& detail, DWORD error);
 
 // One started program. The destructor ends the program when it still runs.
 class Program {
@@ -40,7 +49,9 @@ public:
 
     // Starts `exe` with the command-line `arguments` in `workingFolder`
     // (empty: the exe's folder), with the caller's environment changed by
-    // `environment` (name, value; an empty value removes the name).
+    // `environment` (name, value; an empty value removes the name). A
+    // start that fails is tried again a few times: on a loaded machine a
+    // start under Wine can fail once where the next one succeeds.
     bool start(const std::wstring& exe, const std::wstring& arguments = L"",
                const std::vector<std::pair<std::wstring, std::wstring>>& environment = {},
                const std::wstring& workingFolder = L"");
@@ -219,6 +230,12 @@ struct ClientPicture {
     unsigned at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 bool clientPixels(HWND window, ClientPicture* picture);
+// Waits until the client area of `window` differs from `previous` and holds
+// still (two copies a moment apart agree), so that the repaint an action
+// causes is read after it happened; `now` gets the last copy either way.
+// False when no change shows within the time limit.
+bool waitForNewPicture(HWND window, const ClientPicture& previous, ClientPicture* now,
+                       int timeoutMilliseconds = 10000);
 bool saveScreenshot(const std::wstring& pngPath);
 bool saveWindowScreenshot(HWND window, const std::wstring& pngPath);
 

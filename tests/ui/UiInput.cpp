@@ -62,7 +62,9 @@ bool sendAround(HWND window, const std::vector<WORD>& held, std::vector<INPUT> i
     for (auto key = held.rbegin(); key != held.rend(); ++key)
         all.push_back(keyInput(*key, true));
     UINT sent = SendInput(static_cast<UINT>(all.size()), all.data(), sizeof(INPUT));
-    return sent == all.size() && settle(window);
+    if (sent != all.size())
+        return failed("SendInput", GetLastError());
+    return settle(window);
 }
 
 // Wine takes the keyboard state from the X server when a window gets the X
@@ -79,7 +81,9 @@ bool waitForXEvents(HWND window)
 bool moveCursor(HWND window, int x, int y)
 {
     INPUT move = moveInput(toScreen(window, x, y));
-    return SendInput(1, &move, sizeof(INPUT)) == 1 && waitForXEvents(window);
+    if (SendInput(1, &move, sizeof(INPUT)) != 1)
+        return failed("SendInput of a cursor move", GetLastError());
+    return waitForXEvents(window);
 }
 
 }  // namespace
@@ -88,11 +92,11 @@ bool bringToForeground(HWND window)
 {
     HWND top = GetAncestor(window, GA_ROOT);
     if (!top)
-        return false;
+        return failed("bringing a window to the foreground", ERROR_INVALID_WINDOW_HANDLE);
     if (GetForegroundWindow() != top) {
         SetForegroundWindow(top);
         if (!waitUntil([top] { return GetForegroundWindow() == top; }, 3000))
-            return false;
+            return failed("bringing a window to the foreground", className(top), ERROR_TIMEOUT);
     }
     return waitForXEvents(top);
 }
@@ -134,7 +138,9 @@ bool sendClicksInPlace(HWND window, int x, int y)
         inputs.push_back(mouseInput(MOUSEEVENTF_LEFTUP));
     }
     UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    return sent == inputs.size() && settle(window);
+    if (sent != inputs.size())
+        return failed("SendInput of clicks", GetLastError());
+    return settle(window);
 }
 
 bool sendMove(HWND window, int x, int y)

@@ -96,7 +96,14 @@ bool savePng(Capture& capture, const std::wstring& path)
 bool saveArea(const RECT& area, const std::wstring& path)
 {
     Capture capture;
-    return captureScreen(area, &capture) && savePng(capture, path);
+    if (!captureScreen(area, &capture))
+        return failed("copying the screen for a screenshot", path, GetLastError());
+    return savePng(capture, path) || failed("saving a screenshot", path, GetLastError());
+}
+
+bool samePixels(const ClientPicture& a, const ClientPicture& b)
+{
+    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
 
 }  // namespace
@@ -121,7 +128,7 @@ bool clientPixels(HWND window, ClientPicture* picture)
 {
     RECT client{};
     if (!GetClientRect(window, &client))
-        return false;
+        return failed("reading a window's client area", GetLastError());
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
     // A copy that reaches beyond the screen comes back black under Wine:
@@ -136,7 +143,7 @@ bool clientPixels(HWND window, ClientPicture* picture)
         return true;
     Capture capture;
     if (!captureScreen(shown, &capture))
-        return false;
+        return failed("copying a window's pixels from the screen", GetLastError());
     const int dx = shown.left - area.left, dy = shown.top - area.top;
     for (int y = 0; y < capture.height; ++y) {
         const BYTE* row = capture.pixels.data() + static_cast<size_t>(y) * capture.stride;
@@ -145,6 +152,24 @@ bool clientPixels(HWND window, ClientPicture* picture)
                 (unsigned(row[3 * x + 2]) << 16) | (unsigned(row[3 * x + 1]) << 8) | row[3 * x];
     }
     return true;
+}
+
+bool waitForNewPicture(HWND window, const ClientPicture& previous, ClientPicture* now,
+                       int timeoutMilliseconds)
+{
+    ClientPicture last;
+    bool changed = waitUntil(
+        [&] {
+            if (!clientPixels(window, now) || samePixels(*now, previous))
+                return false;
+            // A repaint may still be under way: the picture counts once two
+            // copies a moment apart agree.
+            bool steady = samePixels(*now, last);
+            last = *now;
+            return steady;
+        },
+        timeoutMilliseconds, 100);
+    return changed || failed("waiting for a window's picture to change", className(window), ERROR_TIMEOUT);
 }
 
 bool saveScreenshot(const std::wstring& pngPath)

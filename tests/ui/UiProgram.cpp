@@ -1,13 +1,18 @@
 // Starting and ending the program under test, and the plain waits.
 #include "UiDriver.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <cwchar>
 #include <map>
 
 namespace ui {
 
 namespace {
+
+const int kStartAttempts = 5;
+const DWORD kStartPauseMilliseconds = 500;
 
 bool expired(DWORD end) { return static_cast<LONG>(GetTickCount() - end) >= 0; }
 
@@ -107,6 +112,30 @@ std::wstring windowsPath(const std::string& hostPath)
     return L"Z:" + path;
 }
 
+std::wstring screenshotPath(const std::wstring& name)
+{
+    return executableFolder() + L"\\" + name + L"-" + std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x"
+        + std::to_wstring(GetSystemMetrics(SM_CYSCREEN)) + L".png";
+}
+
+bool failed(const char* step, DWORD error)
+{
+    fprintf(stderr, "ui: %s failed (Windows error %lu)\n", step, error);
+    fflush(stderr);
+    return false;
+}
+
+bool failed(const char* step, const std::wstring& detail, DWORD error)
+{
+    // The console takes the narrow form; names of windows and files here are ASCII or close to it.
+    std::string narrow;
+    for (wchar_t c : detail)
+        narrow += c < 0x80 ? static_cast<char>(c) : '?';
+    fprintf(stderr, "ui: %s failed: %s (Windows error %lu)\n", step, narrow.c_str(), error);
+    fflush(stderr);
+    return false;
+}
+
 std::wstring executableFolder()
 {
     wchar_t path[MAX_PATH];
@@ -154,10 +183,19 @@ bool Program::start(const std::wstring& exe, const std::wstring& arguments,
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE,
-                        CREATE_UNICODE_ENVIRONMENT, block.data(),
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &started))
-        return false;
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE,
+                           CREATE_UNICODE_ENVIRONMENT, block.data(),
+                           folder.empty() ? nullptr : folder.c_str(), &startup, &started))
+            break;
+        DWORD error = GetLastError();
+        failed("start of the program", exe, error);
+        // A missing or unusable executable fails every time.
+        if (attempt == kStartAttempts || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+            || error == ERROR_BAD_EXE_FORMAT)
+            return false;
+        Sleep(kStartPauseMilliseconds);
+    }
     CloseHandle(started.hThread);
     process_ = started.hProcess;
     processId_ = started.dwProcessId;
@@ -184,6 +222,9 @@ HWND Program::waitForWindow(const wchar_t* windowClass, const wchar_t* title,
             return found != nullptr;
         },
         timeoutMilliseconds);
+    if (!found)
+        failed("wait for a top-level window", windowClass ? windowClass : L"(any class)",
+               running() ? ERROR_TIMEOUT : ERROR_PROCESS_ABORTED);
     return found;
 }
 

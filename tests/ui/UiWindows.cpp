@@ -171,7 +171,11 @@ HWND find(HWND root, const Match& match)
 HWND waitForChild(HWND root, const Match& match, int timeoutMilliseconds)
 {
     HWND found = nullptr;
-    waitUntil([&] { return (found = find(root, match)) != nullptr; }, timeoutMilliseconds);
+    if (!waitUntil([&] { return (found = find(root, match)) != nullptr; }, timeoutMilliseconds))
+        failed("wait for a child window",
+               std::wstring(match.className ? match.className : L"(any class)") + L" \""
+                   + (match.text ? match.text : L"") + L"\"",
+               IsWindow(root) ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
     return found;
 }
 
@@ -200,25 +204,31 @@ bool settle(HWND window, int rounds, int timeoutMilliseconds)
     for (int round = 0; round < rounds; ++round) {
         LONG left = static_cast<LONG>(end - GetTickCount());
         DWORD_PTR ignored = 0;
-        if (left <= 0
-            || !SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL,
-                                    static_cast<UINT>(left), &ignored))
-            return false;
+        if (left <= 0)
+            return failed("settle", ERROR_TIMEOUT);
+        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(left), &ignored))
+            return failed("settle", GetLastError());
     }
     return true;
 }
 
-bool click(HWND button) { return PostMessageW(button, BM_CLICK, 0, 0) != 0; }
+bool click(HWND button)
+{
+    return PostMessageW(button, BM_CLICK, 0, 0) != 0 || failed("click", className(button), GetLastError());
+}
 
 bool setText(HWND window, const std::wstring& value)
 {
     DWORD_PTR done = 0;
-    return send(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()), &done) && done;
+    if (!send(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()), &done))
+        return failed("setting a window text", className(window), GetLastError());
+    return done || failed("setting a window text (refused)", className(window), ERROR_INVALID_DATA);
 }
 
 bool postMouse(HWND window, UINT message, int x, int y, WPARAM keys)
 {
-    return PostMessageW(window, message, keys, clientPoint(x, y)) != 0;
+    return PostMessageW(window, message, keys, clientPoint(x, y)) != 0
+        || failed("posting a mouse message", className(window), GetLastError());
 }
 
 bool postClick(HWND window, int x, int y, WPARAM keys)
@@ -261,7 +271,8 @@ bool postWheel(HWND window, int delta, int x, int y, WPARAM keys)
     POINT point{x, y};
     ClientToScreen(window, &point);
     WPARAM wParam = MAKEWPARAM(static_cast<WORD>(keys), static_cast<WORD>(static_cast<short>(delta)));
-    return PostMessageW(window, WM_MOUSEWHEEL, wParam, clientPoint(point.x, point.y)) != 0;
+    return PostMessageW(window, WM_MOUSEWHEEL, wParam, clientPoint(point.x, point.y)) != 0
+        || failed("posting a wheel message", className(window), GetLastError());
 }
 
 bool postKey(HWND window, WORD virtualKey)
@@ -269,10 +280,13 @@ bool postKey(HWND window, WORD virtualKey)
     UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
     LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16);
     LPARAM up = down | (LPARAM(1) << 30) | (LPARAM(1) << 31);
-    return PostMessageW(window, WM_KEYDOWN, virtualKey, down)
-        && PostMessageW(window, WM_KEYUP, virtualKey, up);
+    return (PostMessageW(window, WM_KEYDOWN, virtualKey, down) && PostMessageW(window, WM_KEYUP, virtualKey, up))
+        || failed("posting a key", className(window), GetLastError());
 }
 
-bool postClose(HWND window) { return PostMessageW(window, WM_CLOSE, 0, 0) != 0; }
+bool postClose(HWND window)
+{
+    return PostMessageW(window, WM_CLOSE, 0, 0) != 0 || failed("posting WM_CLOSE", GetLastError());
+}
 
 }  // namespace ui

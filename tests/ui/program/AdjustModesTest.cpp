@@ -411,7 +411,7 @@ TEST_F(AdjustModes, AnalysisAreaIsDrawnClosedClearedAndStored)
     ASSERT_TRUE(ui::postClick(area, 3 * s / 4, 3 * s / 4));
     // The double click's first click adds the fourth vertex, squared on closing.
     ASSERT_TRUE(ui::postDoubleClick(area, s / 3, 3 * s / 4));
-    EXPECT_TRUE(ui::waitUntil([&] { return ui::isEnabled(clear); }, 5000));
+    EXPECT_TRUE(ui::waitUntil([&] { return ui::isEnabled(clear); }, ui::kTimeout));
     screenshot(L"mode3-area");
     // A closed polygon takes no more vertices.
     ASSERT_TRUE(ui::postClick(area, s / 2, s / 8));
@@ -457,18 +457,18 @@ TEST_F(AdjustModes, DetectionDialogFollowsTheTrackbarAndCancelsCleanly)
     } steps[] = {{77, L"38.5"}, {1, L"0.5"}, {200, L"100.0"}};
     for (const Step& step : steps) {
         SendMessageW(trackbar, TBM_SETPOS, TRUE, step.position);
-        EXPECT_TRUE(ui::waitUntil([&] { return ui::text(threshold) == step.text; }, 5000))
+        EXPECT_TRUE(ui::waitUntil([&] { return ui::text(threshold) == step.text; }, ui::kTimeout))
             << step.position << " shows " << narrow(ui::text(threshold));
     }
     ASSERT_TRUE(ui::click(ui::find(dialog, ui::byId(kSummer))));
-    EXPECT_TRUE(ui::waitUntil([&] { return ui::text(threshold) == L"20.0"; }, 5000));
+    EXPECT_TRUE(ui::waitUntil([&] { return ui::text(threshold) == L"20.0"; }, ui::kTimeout));
     EXPECT_EQ(SendMessageW(trackbar, TBM_GETPOS, 0, 0), 40);
     Sleep(300);
     EXPECT_TRUE(ui::saveWindowScreenshot(dialog, ui::executableFolder() + L"\\dialog10020-"
                                                      + std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L".png"));
     screenshot(L"dialog10020-screen");
     ASSERT_TRUE(ui::click(ui::find(dialog, ui::byId(kCancel))));
-    EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(dialog); }, 10000));
+    EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(dialog); }, ui::kTimeout));
     ui::settle(main);
     EXPECT_EQ(readCache(L"Tavrelo_Hotspot.txt"), hotspots);
 
@@ -479,7 +479,7 @@ TEST_F(AdjustModes, DetectionDialogFollowsTheTrackbarAndCancelsCleanly)
     dialog = run->program.waitForWindow(L"#32770", L"ホットスポット検出");
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(ui::click(ui::find(dialog, ui::byId(kWinter))));
-    ASSERT_TRUE(ui::waitUntil([&] { return ui::text(ui::find(dialog, ui::byId(kThreshold))) == L"10.0"; }, 5000));
+    ASSERT_TRUE(ui::waitUntil([&] { return ui::text(ui::find(dialog, ui::byId(kThreshold))) == L"10.0"; }, ui::kTimeout));
     ASSERT_TRUE(ui::click(ui::find(dialog, ui::byId(kStart))));
     // The hotspots are saved before the job of their ground positions runs.
     ASSERT_TRUE(ui::waitUntil(

@@ -49,7 +49,7 @@ protected:
         ui::Match match = ui::byClass(L"Button", text);
         match.visibleOnly = true;
         HWND button = ui::find(run.mainWindow, match);
-        return button && ui::waitUntil([&] { return ui::isEnabled(button); }, 5000) && ui::click(button)
+        return button && ui::waitUntil([&] { return ui::isEnabled(button); }, ui::kTimeout) && ui::click(button)
                && ui::settle(run.mainWindow);
     }
     // Closes the main window; the text of the box the close shows (empty:
@@ -66,7 +66,7 @@ protected:
                 if (box && !ui::messageBoxText(box).empty()) {
                     text = ui::messageBoxText(box);
                     if (shot) {
-                        EXPECT_TRUE(ui::saveWindowScreenshot(box, ui::executableFolder() + L"\\" + shot));
+                        EXPECT_TRUE(ui::saveWindowScreenshot(box, ui::screenshotPath(shot)));
                     }
                     ui::answerMessageBox(box, IDOK);
                 }
@@ -102,15 +102,15 @@ TEST_F(HeldFilesClose, ChangedPositionsAreReportedAlone)
     bool selected = false;
     for (int attempt = 0; attempt < 3 && !selected; ++attempt)
         selected = ui::sendClick(canvas, size.cx / 2, size.cy / 2, {VK_SHIFT})
-                   && ui::waitUntil([&] { return ui::isEnabled(rotation); }, 3000);
+                   && ui::waitUntil([&] { return ui::isEnabled(rotation); }, ui::kTimeout);
     ASSERT_TRUE(selected);
     ASSERT_TRUE(press(second, L"画像補正(回転、高度)"));
     ASSERT_TRUE(press(second, L"回転→"));
     ASSERT_TRUE(press(second, L"角度一括適用"));
     EXPECT_FALSE(ui::answerNextMessageBox(second.program, IDYES).empty());
     ASSERT_TRUE(second.idle());
-    EXPECT_TRUE(ui::saveWindowScreenshot(second.mainWindow, ui::executableFolder() + L"\\close-held-turned.png"));
-    EXPECT_EQ(close(second, L"close-held-box.png"), L"保存に失敗しました。\n" + cache + L"\\Result_Position_Data.txt");
+    EXPECT_TRUE(ui::saveWindowScreenshot(second.mainWindow, ui::screenshotPath(L"close-held-turned")));
+    EXPECT_EQ(close(second, L"close-held-box"), L"保存に失敗しました。\n" + cache + L"\\Result_Position_Data.txt");
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ protected:
         ui::waitUntil([&] {
             now = selectedDot();
             return now.x != old.x || now.y != old.y;
-        }, 5000, 100);
+        }, ui::kTimeout, 100);
         return now;
     }
     // No job or box is open and the main window takes input again.
@@ -227,7 +227,7 @@ protected:
     }
     void screenshot(const wchar_t* name)
     {
-        EXPECT_TRUE(ui::saveWindowScreenshot(main, ui::executableFolder() + L"\\" + name));
+        EXPECT_TRUE(ui::saveWindowScreenshot(main, ui::screenshotPath(name)));
     }
 
     static ProgramRun* run;
@@ -253,7 +253,7 @@ TEST_F(OpenedPlant, ShiftClickArrowsAndMiniMapSelect)
     EXPECT_EQ(selectedDot().x, -1);
     // Shift+click where pictures overlap selects the topmost.
     ASSERT_TRUE(ui::sendClick(canvas, size.cx / 2, size.cy / 2, {VK_SHIFT}));
-    EXPECT_TRUE(ui::waitUntil([&] { return ui::isEnabled(camera); }, 5000));
+    EXPECT_TRUE(ui::waitUntil([&] { return ui::isEnabled(camera); }, ui::kTimeout));
     POINT first = selectedDotOtherThan(POINT{-1, -1});
     ASSERT_GE(first.x, 0);
     // The arrow keys step through the pictures.
@@ -277,11 +277,15 @@ TEST_F(OpenedPlant, WheelZoomsAndDragMovesTheView)
     SIZE size = ui::clientSize(canvas);
     ui::ClientPicture before = picture(canvas);
     ASSERT_TRUE(ui::sendWheel(canvas, 120, size.cx / 2, size.cy / 2));
-    ui::ClientPicture zoomed = picture(canvas);
+    // Real input reaches the program after the driver's sent messages: the
+    // pictures are read once the repaint shows.
+    ui::ClientPicture zoomed;
+    EXPECT_TRUE(ui::waitForNewPicture(canvas, before, &zoomed));
     EXPECT_LT(agreement(before, zoomed, 0, 0), agreement(before, before, 0, 0) * 9 / 10);
 
     ASSERT_TRUE(ui::sendDrag(canvas, POINT{size.cx / 2, size.cy / 2}, POINT{size.cx / 2 + 60, size.cy / 2 + 30}));
-    ui::ClientPicture dragged = picture(canvas);
+    ui::ClientPicture dragged;
+    EXPECT_TRUE(ui::waitForNewPicture(canvas, zoomed, &dragged));
     // What was under the cursor moved with it.
     int shifted = 0;
     for (int dx = 59; dx <= 61; ++dx)
@@ -305,20 +309,20 @@ TEST_F(OpenedPlant, HoverAndDoubleClickPickReportHotspots)
                     return ui::className(w) == L"tooltips_class32" && ui::isVisible(w);
                 }).empty();
     };
-    EXPECT_TRUE(ui::waitUntil(tooltipShown, 5000));
+    EXPECT_TRUE(ui::waitUntil(tooltipShown, ui::kTimeout));
 
     // A double-click lists it: its ring turns orange, the list file names it.
     const std::wstring list = cacheFile(L"Hotspot_Id_List.txt");
     ASSERT_TRUE(ui::sendDoubleClick(canvas, ring.x, ring.y));
-    EXPECT_TRUE(ui::waitUntil([&] { return readFileBytes(list).find("hotspotId : ") == 0; }, 5000));
+    EXPECT_TRUE(ui::waitUntil([&] { return readFileBytes(list).find("hotspotId : ") == 0; }, ui::kTimeout));
     std::string picked = readFileBytes(list);
     EXPECT_EQ(std::count(picked.begin(), picked.end(), '\n'), 1) << picked;
     std::vector<POINT> listed;
-    ui::waitUntil([&] { return !(listed = clustersOf(picture(canvas), kListedRing, 4)).empty(); }, 5000, 100);
+    ui::waitUntil([&] { return !(listed = clustersOf(picture(canvas), kListedRing, 4)).empty(); }, ui::kTimeout, 100);
     ASSERT_FALSE(listed.empty());
     for (POINT p : listed)
         EXPECT_LE(std::abs(p.x - ring.x) + std::abs(p.y - ring.y), 6);
-    screenshot(L"home-picked.png");
+    screenshot(L"home-picked");
 
     // Another one, then Ctrl takes the first back.
     POINT other = rings.front();
@@ -330,11 +334,11 @@ TEST_F(OpenedPlant, HoverAndDoubleClickPickReportHotspots)
         std::string text = readFileBytes(list);
         return std::count(text.begin(), text.end(), '\n');
     };
-    EXPECT_TRUE(ui::waitUntil([&] { return lines() == 2; }, 5000));
+    EXPECT_TRUE(ui::waitUntil([&] { return lines() == 2; }, ui::kTimeout));
     std::string two = readFileBytes(list);
     EXPECT_EQ(two.substr(0, picked.size()), picked);
     ASSERT_TRUE(ui::sendDoubleClick(canvas, ring.x, ring.y, {VK_CONTROL}));
-    EXPECT_TRUE(ui::waitUntil([&] { return readFileBytes(list) == two.substr(picked.size()); }, 5000))
+    EXPECT_TRUE(ui::waitUntil([&] { return readFileBytes(list) == two.substr(picked.size()); }, ui::kTimeout))
         << readFileBytes(list);
     // Only the second one is still drawn as listed.
     auto beside = [](POINT a, POINT b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y) <= 6; };
@@ -346,10 +350,10 @@ TEST_F(OpenedPlant, HoverAndDoubleClickPickReportHotspots)
             otherListed |= beside(p, other);
         }
         return !firstListed && otherListed;
-    }, 5000, 100);
+    }, ui::kTimeout, 100);
     EXPECT_FALSE(firstListed);
     EXPECT_TRUE(otherListed);
-    screenshot(L"home-picked-after-ctrl.png");
+    screenshot(L"home-picked-after-ctrl");
 }
 
 TEST_F(OpenedPlant, ColourScaleAndDisplayRadiosRenderAgain)
@@ -405,7 +409,7 @@ TEST_F(OpenedPlant, ColourScaleAndDisplayRadiosRenderAgain)
             coloured = std::abs(c.GetR() - c.GetB()) > 40;
         }
     EXPECT_TRUE(coloured);
-    screenshot(L"home-colour.png");
+    screenshot(L"home-colour");
 }
 
 TEST_F(OpenedPlant, PositionResetKeepsOrRecomputesHeightsAndTurns)
@@ -419,18 +423,18 @@ TEST_F(OpenedPlant, PositionResetKeepsOrRecomputesHeightsAndTurns)
     ASSERT_NE(box, nullptr);
     EXPECT_NE(ui::messageBoxText(box).find(L"すべての画像位置を初期化"), std::wstring::npos);
     ASSERT_TRUE(ui::answerMessageBox(box, IDYES));
-    EXPECT_TRUE(ui::waitUntil([&] { return !exists(positions); }, 10000));
+    EXPECT_TRUE(ui::waitUntil([&] { return !exists(positions); }, ui::kTimeout));
     ASSERT_TRUE(idle());
     // Rotation mode and back to HOME stores the positions.
     POINT dot = farDot(POINT{0, 0});
     ASSERT_TRUE(ui::sendClick(miniMap, dot.x, dot.y));
     HWND rotation = statusButton(L"画像補正(回転、高度)");
-    ASSERT_TRUE(rotation && ui::waitUntil([&] { return ui::isEnabled(rotation); }, 5000))
-        << (screenshot(L"home-reset-failed.png"), "");
+    ASSERT_TRUE(rotation && ui::waitUntil([&] { return ui::isEnabled(rotation); }, ui::kTimeout))
+        << (screenshot(L"home-reset-failed"), "");
     ASSERT_TRUE(ui::click(rotation));
     ui::settle(main);
     ASSERT_TRUE(ui::click(statusButton(L"HOME")));
-    ASSERT_TRUE(ui::waitUntil([&] { return exists(positions); }, 10000));
+    ASSERT_TRUE(ui::waitUntil([&] { return exists(positions); }, ui::kTimeout));
     std::vector<std::pair<double, double>> kept = heightsAndTurns(positions);
     ASSERT_EQ(kept.size(), 30u);
     for (const auto& v : kept) {
@@ -447,16 +451,16 @@ TEST_F(OpenedPlant, PositionResetKeepsOrRecomputesHeightsAndTurns)
     SIZE yesSize = ui::clientSize(yes);
     // The button is gone once the click has closed the box.
     ui::sendClick(yes, yesSize.cx / 2, yesSize.cy / 2, {VK_SHIFT});
-    EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(box); }, 10000));
+    EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(box); }, ui::kTimeout));
     ASSERT_TRUE(idle());
     dot = farDot(POINT{0, 0});
     ASSERT_TRUE(ui::sendClick(miniMap, dot.x, dot.y));
-    ASSERT_TRUE(ui::waitUntil([&] { return ui::isEnabled(rotation); }, 5000));
+    ASSERT_TRUE(ui::waitUntil([&] { return ui::isEnabled(rotation); }, ui::kTimeout));
     DeleteFileW(positions.c_str());
     ASSERT_TRUE(ui::click(rotation));
     ui::settle(main);
     ASSERT_TRUE(ui::click(statusButton(L"HOME")));
-    ASSERT_TRUE(ui::waitUntil([&] { return exists(positions); }, 10000));
+    ASSERT_TRUE(ui::waitUntil([&] { return exists(positions); }, ui::kTimeout));
     std::vector<std::pair<double, double>> fresh = heightsAndTurns(positions);
     ASSERT_EQ(fresh.size(), 30u);
     for (const auto& v : fresh) {
@@ -467,7 +471,7 @@ TEST_F(OpenedPlant, PositionResetKeepsOrRecomputesHeightsAndTurns)
     // Back in HOME its panel shows again.
     HWND folderButton = ui::find(main, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
     EXPECT_TRUE(folderButton && ui::isVisible(folderButton));
-    screenshot(L"home-reset.png");
+    screenshot(L"home-reset");
 }
 
 // Closing the opening's progress dialog while its nested rendering runs:

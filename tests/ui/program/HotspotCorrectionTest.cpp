@@ -88,13 +88,6 @@ std::string narrow(const std::wstring& text)
     return out;
 }
 
-// build/tests/ui/NAME-WIDTHxHEIGHT.png: the two screen sizes run side by side.
-std::wstring shotPath(const wchar_t* name)
-{
-    return ui::executableFolder() + L"\\" + name + L"-" + std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x"
-        + std::to_wstring(GetSystemMetrics(SM_CYSCREEN)) + L".png";
-}
-
 }  // namespace
 
 class HotspotCorrection : public testing::Test {
@@ -254,7 +247,7 @@ protected:
     // The program writes the files in its handlers; they are polled briefly.
     static bool becomes(const std::function<int()>& value, int expected)
     {
-        return ui::waitUntil([&] { return value() == expected; }, 5000, 50);
+        return ui::waitUntil([&] { return value() == expected; }, ui::kTimeout, 50);
     }
 
     static ProgramRun* run;
@@ -291,7 +284,7 @@ TEST_F(HotspotCorrection, WheelStepsThroughTheThreeDisplayModes)
     EXPECT_EQ(navigator().substr(0, wcslen(kStep2Start)), kStep2Start);
     wheel(120);
     EXPECT_EQ(navigator(), kStep1);
-    ui::saveWindowScreenshot(window, shotPath(L"correction-link-display"));
+    ui::saveWindowScreenshot(window, ui::screenshotPath(L"correction-link-display"));
 }
 
 TEST_F(HotspotCorrection, ADoubleClickAddsAHotspotThatTheNextOneFindsAndRemoves)
@@ -322,7 +315,7 @@ TEST_F(HotspotCorrection, TwoClicksLinkAndADoubleClickBesideTheLineUnlinks)
     click(s);
     ui::postMouse(canvas, WM_MOUSEMOVE, e.x - 40, e.y + 40);
     ui::settle(window);
-    ui::saveWindowScreenshot(window, shotPath(L"correction-rubber-band"));
+    ui::saveWindowScreenshot(window, ui::screenshotPath(L"correction-rubber-band"));
     click(e);
     EXPECT_TRUE(becomes([&] { return linkLines(); }, linksBefore + 2));
     // The keypoints' line is blue; find it halfway.
@@ -339,7 +332,7 @@ TEST_F(HotspotCorrection, TwoClicksLinkAndADoubleClickBesideTheLineUnlinks)
             return count > 0;
         },
         5000, 50);
-    ui::saveWindowScreenshot(window, shotPath(L"correction-linked"));
+    ui::saveWindowScreenshot(window, ui::screenshotPath(L"correction-linked"));
     ASSERT_GT(count, 0) << "no link line drawn";
     int line = (2 * sum + count) / (2 * count);
     doubleClick(POINT{line + 3, y});
@@ -357,7 +350,7 @@ TEST_F(HotspotCorrection, LinksBetweenNeighboursOrIntoALinkedGroupAreRefused)
     click(a);
     click(b);
     // The keypoints left unlinked before lie as far apart: linked with them.
-    EXPECT_TRUE(ui::waitUntil([&] { return linkLines() >= linksBefore + 2; }, 5000, 50)) << "a link of two keypoints";
+    EXPECT_TRUE(ui::waitUntil([&] { return linkLines() >= linksBefore + 2; }, ui::kTimeout, 50)) << "a link of two keypoints";
     int links = linkLines();
     click(a);
     click(POINT{north.x - 40, north.y + 40});
@@ -411,7 +404,7 @@ TEST_F(HotspotCorrection, CtrlDoubleClickOpensTheSinglePictureWindow)
     EXPECT_GE(std::max(size.cx, size.cy), 320);
     EXPECT_LE(size.cx, 320 + 256);
     EXPECT_LE(size.cy, 320 + 256);
-    ui::saveWindowScreenshot(picture, shotPath(L"picture-window"));
+    ui::saveWindowScreenshot(picture, ui::screenshotPath(L"picture-window"));
 
     // The pictures are numbered in the order of their names: ← from the
     // first name (picture 0) shows the last name (the last picture).
@@ -432,7 +425,7 @@ TEST_F(HotspotCorrection, CtrlDoubleClickOpensTheSinglePictureWindow)
     EXPECT_EQ(ui::text(picture), last) << narrow(ui::text(picture));
 
     ASSERT_TRUE(ui::postKey(picture, VK_ESCAPE));
-    EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(picture); }, 5000, 50));
+    EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(picture); }, ui::kTimeout, 50));
     ASSERT_TRUE(statusButton(L"HOME"));
     EXPECT_TRUE(leftTheMode());
 }
@@ -489,7 +482,7 @@ TEST_F(HotspotCorrection, TheSinglePictureWindowTakesNoInputWhileAJobRuns)
     EXPECT_TRUE(ui::sendClicksInPlace(box, 15, 15));
     ui::settle(window);
     Sleep(500);
-    ui::saveScreenshot(shotPath(L"picture-window-during-job"));
+    ui::saveScreenshot(ui::screenshotPath(L"picture-window-during-job"));
     EXPECT_EQ(hotspotFile(), before) << "an edit while the job ran";
     lock.unlock();
 
@@ -506,11 +499,11 @@ TEST_F(HotspotCorrection, TheSinglePictureWindowTakesNoInputWhileAJobRuns)
     const std::wstring detected = hotspotFile();
     ASSERT_TRUE(ui::sendDoubleClick(box, 15, 15));
     ASSERT_TRUE(ui::settle(window));
-    EXPECT_TRUE(ui::waitUntil([&] { return hotspotFile() != detected; }, 5000, 50)) << "the window edits again";
-    ui::saveWindowScreenshot(picture, shotPath(L"picture-window-after-job"));
+    EXPECT_TRUE(ui::waitUntil([&] { return hotspotFile() != detected; }, ui::kTimeout, 50)) << "the window edits again";
+    ui::saveWindowScreenshot(picture, ui::screenshotPath(L"picture-window-after-job"));
 
     ASSERT_TRUE(ui::postKey(picture, VK_ESCAPE));
-    EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(picture); }, 5000, 50));
+    EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(picture); }, ui::kTimeout, 50));
     leaveAnsweringNo();
 }
 
@@ -568,5 +561,5 @@ TEST_F(HotspotCorrection, ArrowKeysInTheSinglePictureWindowStoreForThePictureEdi
                 EXPECT_EQ(after[i], before[i]) << "picture " << i << " kept its values";
     }
     ASSERT_TRUE(ui::postKey(picture, VK_ESCAPE));
-    EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(picture); }, 5000, 50));
+    EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(picture); }, ui::kTimeout, 50));
 }

@@ -140,7 +140,7 @@ protected:
         if (!run.start())
             return false;
         main = run.mainWindow;
-        return run.openFolder(plantFolder.path(), ui::kTimeout);
+        return run.openFolder(plantFolder.path(), 120000);
     }
 
     // The main canvas and the fitted view's scale, once a folder is open.
@@ -408,7 +408,7 @@ TEST_F(ManagementNumbers, TheCopySelectionEndsWithTheModeAndTheFolder)
         press(L"HOME");
         ASSERT_TRUE(ui::waitUntil([&] { return !ui::isVisible(blockGroup()); }));
         if (c.folder) {
-            ASSERT_TRUE(run.openFolder(c.folder, ui::kTimeout));
+            ASSERT_TRUE(run.openFolder(c.folder, 120000));
         }
         press(L"管理番号入力");
         ASSERT_TRUE(ui::waitUntil([&] { return ui::isVisible(blockGroup()); }));

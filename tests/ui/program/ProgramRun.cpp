@@ -39,32 +39,53 @@ void listInto(const std::wstring& root, const std::wstring& relative, std::vecto
 bool ProgramRun::start()
 {
     const std::wstring exe = exeFolder.file(L"veltarion.exe");
-    if (!CopyFileW(ui::windowsPath(VELTARION_PROGRAM).c_str(), exe.c_str(), TRUE))
+    // Under a busy wineserver the copy, like the start, can fail once where
+    // the next try succeeds.
+    bool copied = false;
+    for (int attempt = 0; attempt < 5 && !copied; ++attempt) {
+        copied = CopyFileW(ui::windowsPath(VELTARION_PROGRAM).c_str(), exe.c_str(), FALSE) != 0;
+        if (!copied) {
+            ui::failed("copy of the program", exe, GetLastError());
+            Sleep(500);
+        }
+    }
+    if (!copied)
         return false;
     if (!program.start(exe, L"", {{L"TEMP", tempFolder.path()}, {L"TMP", tempFolder.path()}}))
         return false;
     // Start-up under Wine on a busy machine can take many seconds.
-    mainWindow = program.waitForWindow(L"MainWindow", nullptr, 2 * ui::kTimeout);
-    return mainWindow && ui::settle(mainWindow);
+    mainWindow = program.waitForWindow(L"MainWindow", nullptr, 4 * ui::kTimeout);
+    if (!mainWindow)
+        return ui::failed("start-up: the main window did not come", GetLastError());
+    return ui::settle(mainWindow, 4, 4 * ui::kTimeout);
 }
 
 bool ProgramRun::openFolder(const std::wstring& folder, int timeoutMilliseconds)
 {
     HWND button = ui::waitForChild(mainWindow, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
-    if (!button || !ui::click(button))
+    if (!button)
+        return ui::failed("opening a folder: the folder button", ERROR_NOT_FOUND);
+    if (!ui::click(button))
         return false;
     HWND chooser = ui::waitForFolderChooser(program);
     if (!chooser || !ui::chooseFolder(chooser, folder))
         return false;
     const std::wstring title = L"画像検査ソフト - " + folder;
-    return ui::waitUntil(
+    std::wstring boxes;
+    bool opened = ui::waitUntil(
         [&] {
             HWND box = ui::waitForMessageBox(program, 200);
-            if (box && !ui::messageBoxText(box).empty())
+            if (box && !ui::messageBoxText(box).empty()) {
+                boxes += L" [" + ui::messageBoxText(box) + L"]";
                 ui::answerMessageBox(box, IDOK);
+            }
             return ui::text(mainWindow) == title;
         },
         timeoutMilliseconds, 100);
+    if (!opened)
+        ui::failed("opening a folder: the title never named it", folder + L"; boxes answered:" + boxes,
+                   program.running() ? ERROR_TIMEOUT : ERROR_PROCESS_ABORTED);
+    return opened;
 }
 
 bool ProgramRun::idle()
@@ -81,7 +102,8 @@ bool ProgramRun::idle()
                    return GetTickCount64() - since >= 500;
                },
                60000, 50)
-           && ui::settle(mainWindow);
+        ? ui::settle(mainWindow)
+        : ui::failed("waiting for the program to be idle (a job or box stayed open)", ERROR_TIMEOUT);
 }
 
 std::vector<std::wstring> listTree(const std::wstring& folder)

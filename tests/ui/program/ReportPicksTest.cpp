@@ -176,7 +176,7 @@ protected:
                                 found.end());
                 return found.size() == count;
             },
-            5000, 100);
+            ui::kTimeout, 100);
         return found;
     }
     bool statusButton(const wchar_t* text)
@@ -257,7 +257,7 @@ TEST_F(ReportPicks, APickLinkedToALaterPictureKeepsItsEntryAndItsReport)
     const POINT p = home[0].y > home[1].y ? home[0] : home[1];
     const POINT l = home[0].y > home[1].y ? home[1] : home[0];
     ASSERT_TRUE(ui::sendDoubleClick(canvas, p.x, p.y));
-    ASSERT_TRUE(ui::waitUntil([&] { return lineCount(listFile()) == 1; }, 5000));
+    ASSERT_TRUE(ui::waitUntil([&] { return lineCount(listFile()) == 1; }, ui::kTimeout));
     const std::string firstPick = listFile();
 
     // Hotspot correction on the middle picture: Shift and a click in the
@@ -334,8 +334,8 @@ TEST_F(ReportPicks, AFolderOpenedAfterOneWithPicksShowsNoneOfThem)
     std::vector<POINT> home = rings(kUnlistedRings, 3);
     ASSERT_EQ(home.size(), 3u);
     ASSERT_TRUE(ui::sendDoubleClick(canvas, home[0].x, home[0].y));
-    ASSERT_TRUE(ui::waitUntil([&] { return lineCount(listFile()) == 1; }, 5000));
-    ASSERT_TRUE(ui::waitUntil([&] { return bestPictureDots() > 0; }, 5000)) << "the pick's best picture";
+    ASSERT_TRUE(ui::waitUntil([&] { return lineCount(listFile()) == 1; }, ui::kTimeout));
+    ASSERT_TRUE(ui::waitUntil([&] { return bestPictureDots() > 0; }, ui::kTimeout)) << "the pick's best picture";
 
     // A newly converted folder: no hotspot file, no list file.
     second = L"C:\\vt25q_" + std::to_wstring(GetCurrentProcessId());
@@ -349,7 +349,7 @@ TEST_F(ReportPicks, AFolderOpenedAfterOneWithPicksShowsNoneOfThem)
 
     // The first folder's own list comes back with it.
     ASSERT_TRUE(run.openFolder(folder, 120000));
-    EXPECT_TRUE(ui::waitUntil([&] { return bestPictureDots() > 0; }, 5000));
+    EXPECT_TRUE(ui::waitUntil([&] { return bestPictureDots() > 0; }, ui::kTimeout));
 }
 
 // A list with a damaged line, whose first entry carries an out-of-date
@@ -398,7 +398,7 @@ TEST_F(ReportPicks, ADamagedListStaysThroughAnOpeningAndThePickAfterItKeepsACopy
     unlisted = rings(kUnlistedRings, 2);
     ASSERT_EQ(unlisted.size(), 2u);
     ASSERT_TRUE(ui::sendDoubleClick(canvas, unlisted[0].x, unlisted[0].y));
-    ASSERT_TRUE(ui::waitUntil([&] { return lineCount(listFile()) == 2; }, 5000)) << listFile();
+    ASSERT_TRUE(ui::waitUntil([&] { return lineCount(listFile()) == 2; }, ui::kTimeout)) << listFile();
     EXPECT_EQ(readFileBytes(list + L".bak"), damaged) << "the original kept";
     EXPECT_EQ(rings(kListedRings, 2).size(), 2u);
     screenshot(L"picks-after-damaged-list");

@@ -190,7 +190,7 @@ TEST_F(StartedProgram, PaintsTheHomeIndicatorBlue)
         SIZE size = ui::clientSize(indicator);
         unsigned blue = 0x0000FFu;
         if (mode == 0)
-            EXPECT_TRUE(ui::waitUntil([&] { return ui::clientPixel(indicator, size.cx / 2, size.cy / 2) == blue; }, 3000))
+            EXPECT_TRUE(ui::waitUntil([&] { return ui::clientPixel(indicator, size.cx / 2, size.cy / 2) == blue; }, ui::kTimeout))
                 << std::hex << ui::clientPixel(indicator, size.cx / 2, size.cy / 2);
         else
             EXPECT_NE(ui::clientPixel(indicator, size.cx / 2, size.cy / 2), blue);

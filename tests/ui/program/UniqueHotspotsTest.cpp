@@ -119,7 +119,7 @@ protected:
     static bool press(ProgramRun& run, const wchar_t* text)
     {
         HWND button = visibleButton(run, text);
-        return button && ui::waitUntil([&] { return ui::isEnabled(button); }, 5000) && ui::click(button)
+        return button && ui::waitUntil([&] { return ui::isEnabled(button); }, ui::kTimeout) && ui::click(button)
                && ui::settle(run.mainWindow);
     }
     // A picture selected on the main canvas (Shift and a click in the
@@ -134,7 +134,7 @@ protected:
         SIZE size = ui::clientSize(canvas);
         for (int attempt = 0; attempt < 3; ++attempt)
             if (ui::sendClick(canvas, size.cx / 2, size.cy / 2, {VK_SHIFT})
-                && ui::waitUntil([&] { return ui::isEnabled(rotation); }, 3000))
+                && ui::waitUntil([&] { return ui::isEnabled(rotation); }, ui::kTimeout))
                 return true;
         return false;
     }

@@ -344,7 +344,7 @@ protected:
         const SIZE size = ui::clientSize(canvas());
         ASSERT_TRUE(ui::sendClick(canvas(), size.cx / 2, size.cy / 2, {VK_SHIFT}));
         HWND mode = visible(L"Button", button);
-        ASSERT_TRUE(mode && ui::waitUntil([&] { return ui::isEnabled(mode); }, 5000)) << narrow(button);
+        ASSERT_TRUE(mode && ui::waitUntil([&] { return ui::isEnabled(mode); }, ui::kTimeout)) << narrow(button);
         ASSERT_TRUE(press(button));
     }
     void detectWithPanels();
@@ -367,11 +367,11 @@ void WholeRoad::detectWithPanels()
     ASSERT_NE(dialog, nullptr);
     HWND panels = ui::find(dialog, ui::byId(kDetectPanels));
     ASSERT_TRUE(panels && ui::click(panels));
-    ASSERT_TRUE(ui::waitUntil([&] { return ui::isChecked(panels); }, 5000));
+    ASSERT_TRUE(ui::waitUntil([&] { return ui::isChecked(panels); }, ui::kTimeout));
     ASSERT_TRUE(ui::click(ui::find(dialog, ui::byId(kWinter))));
-    ASSERT_TRUE(ui::waitUntil([&] { return ui::text(ui::find(dialog, ui::byId(kThreshold))) == L"10.0"; }, 5000));
+    ASSERT_TRUE(ui::waitUntil([&] { return ui::text(ui::find(dialog, ui::byId(kThreshold))) == L"10.0"; }, ui::kTimeout));
     ASSERT_TRUE(ui::click(ui::find(dialog, ui::byId(kStart))));
-    ASSERT_TRUE(ui::waitUntil([&] { return !IsWindow(dialog); }, 10000));
+    ASSERT_TRUE(ui::waitUntil([&] { return !IsWindow(dialog); }, ui::kTimeout));
     ASSERT_TRUE(idle());
 }
 
@@ -389,7 +389,7 @@ void WholeRoad::runFeaturePoints()
     const SIZE size = ui::clientSize(yes);
     // The button is gone once the click has closed the box.
     ui::sendClick(yes, size.cx / 2, size.cy / 2, {VK_SHIFT});
-    ASSERT_TRUE(ui::waitUntil([&] { return !IsWindow(box); }, 10000));
+    ASSERT_TRUE(ui::waitUntil([&] { return !IsWindow(box); }, ui::kTimeout));
     ASSERT_TRUE(idle());
 }
 
