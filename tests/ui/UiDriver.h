@@ -173,6 +173,10 @@ bool sendDoubleClick(HWND window, int x, int y, const std::vector<WORD>& held = 
 bool sendClicksInPlace(HWND window, int x, int y);
 // Moves the cursor to client point (x, y) with no button pressed.
 bool sendMove(HWND window, int x, int y);
+// Waits until `window` has the keyboard focus of its thread: real input
+// reaches the program after messages the driver sends, so a click into a
+// field is waited for before its text is set.
+bool waitForFocus(HWND window, int timeoutMilliseconds = kTimeout);
 bool sendKey(HWND window, WORD virtualKey, const std::vector<WORD>& held = {});
 bool sendWheel(HWND window, int delta, int x, int y, const std::vector<WORD>& held = {});
 

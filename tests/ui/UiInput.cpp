@@ -148,6 +148,19 @@ bool sendMove(HWND window, int x, int y)
     return bringToForeground(window) && moveCursor(window, x, y);
 }
 
+bool waitForFocus(HWND window, int timeoutMilliseconds)
+{
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    bool focused = waitUntil(
+        [&] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            return GetGUIThreadInfo(thread, &info) && info.hwndFocus == window;
+        },
+        timeoutMilliseconds);
+    return focused || failed("waiting for the keyboard focus", className(window), ERROR_TIMEOUT);
+}
+
 bool sendDrag(HWND window, POINT from, POINT to, const std::vector<WORD>& held, int steps)
 {
     if (!bringToForeground(window) || !moveCursor(window, from.x, from.y))

@@ -382,18 +382,25 @@ TEST_F(AdjustModes, AnalysisAreaBandFollowsTheMouseWhileDrawing)
             white += whiteNear(picture, p.x, p.y);
         return white;
     };
+    // The band is drawn in the repaint after the mouse messages: its count
+    // is read once it shows, or when the time is up.
+    auto whiteOnBandOnce = [&](int expected) {
+        int white = -1;
+        ui::waitUntil([&] { return (white = whiteOnBand()) == expected; }, ui::kTimeout, 100);
+        return white;
+    };
     ASSERT_TRUE(ui::postMouse(area, WM_MOUSEMOVE, vertex.x, vertex.y));
     ASSERT_TRUE(ui::postClick(area, vertex.x, vertex.y));
-    ASSERT_EQ(whiteOnBand(), 0) << "the pictures are white where the band would be";
+    ASSERT_EQ(whiteOnBandOnce(0), 0) << "the pictures are white where the band would be";
 
     ASSERT_TRUE(ui::postMouse(area, WM_MOUSEMOVE, mouse.x, mouse.y));
-    EXPECT_EQ(whiteOnBand(), static_cast<int>(band.size()));
+    EXPECT_EQ(whiteOnBandOnce(static_cast<int>(band.size())), static_cast<int>(band.size()));
     screenshot(L"mode3-band");
 
     // The band goes with the vertex taken back.
     ASSERT_TRUE(ui::postRightClick(area, mouse.x, mouse.y));
     ASSERT_TRUE(ui::postMouse(area, WM_MOUSEMOVE, mouse.x - 20, mouse.y));
-    EXPECT_EQ(whiteOnBand(), 0);
+    EXPECT_EQ(whiteOnBandOnce(0), 0);
     enterMode(L"HOME");
 }
 

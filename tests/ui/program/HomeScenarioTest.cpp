@@ -294,6 +294,9 @@ TEST_F(OpenedPlant, WheelZoomsAndDragMovesTheView)
     EXPECT_GT(shifted, agreement(zoomed, dragged, 0, 0));
     EXPECT_GT(shifted, agreement(zoomed, zoomed, 0, 0) / 2);
     ASSERT_TRUE(ui::sendWheel(canvas, -120, size.cx / 2, size.cy / 2));
+    // The next test reads the canvas: the zoom back must be on the screen first.
+    ui::ClientPicture back;
+    EXPECT_TRUE(ui::waitForNewPicture(canvas, dragged, &back));
 }
 
 TEST_F(OpenedPlant, HoverAndDoubleClickPickReportHotspots)
@@ -379,6 +382,7 @@ TEST_F(OpenedPlant, ColourScaleAndDisplayRadiosRenderAgain)
     // Typed into the field and committed with Enter, as the operator does.
     SIZE field = ui::clientSize(upper);
     ASSERT_TRUE(ui::sendClick(upper, field.cx / 2, field.cy / 2));
+    ASSERT_TRUE(ui::waitForFocus(upper));
     ui::setText(upper, L"60.00");
     ASSERT_TRUE(ui::sendKey(upper, VK_RETURN));
     EXPECT_TRUE(ui::waitUntil([&] { return readFileBytes(cacheFile(L"TempRange.txt")).find(",max:60,") != std::string::npos; },

@@ -418,6 +418,7 @@ void WholeRoad::turnThePictures()
         swprintf(degrees, 32, L"%.2f", radians * 180 / kPi);
         SIZE field = ui::clientSize(turn);
         ASSERT_TRUE(ui::sendClick(turn, field.cx / 2, field.cy / 2));
+        ASSERT_TRUE(ui::waitForFocus(turn));
         ASSERT_TRUE(ui::setText(turn, degrees));
         ASSERT_TRUE(ui::sendKey(turn, VK_RETURN));
         ASSERT_TRUE(ui::settle(main));
