@@ -237,9 +237,14 @@ std::vector<HWND> Program::dialogs() const
 
 bool Program::waitForExit(int timeoutMilliseconds, DWORD* exitCode) const
 {
-    if (!process_ || WaitForSingleObject(process_, static_cast<DWORD>(timeoutMilliseconds))
-                         != WAIT_OBJECT_0)
+    if (!process_)
+        return failed("waiting for the program to end (none was started)", ERROR_INVALID_HANDLE);
+    if (WaitForSingleObject(process_, static_cast<DWORD>(timeoutMilliseconds)) != WAIT_OBJECT_0) {
+        // A wait of no time is a question, not a step that failed.
+        if (timeoutMilliseconds > 0)
+            failed("waiting for the program to end", ERROR_TIMEOUT);
         return false;
+    }
     if (exitCode)
         GetExitCodeProcess(process_, exitCode);
     return true;

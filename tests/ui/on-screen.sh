@@ -22,7 +22,7 @@ trap cleanup EXIT
 number=$(mktemp)
 Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
 xvfb=$!
-for _ in $(seq 100); do [ -s "$number" ] && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$number" ] && break; kill -0 "$xvfb" 2>/dev/null || break; sleep 0.1; done
 display=$(tr -dc 0-9 <"$number")
 rm -f "$number"
 [ -n "$display" ] || { echo "on-screen: Xvfb did not start" >&2; exit 1; }
