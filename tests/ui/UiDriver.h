@@ -129,7 +129,10 @@ std::wstring describeWindows(HWND root);
 // --- Acting on windows -----------------------------------------------------
 
 // Waits until the thread of `window` has come back to its message loop
-// `rounds` times, so that what was posted to it before has been handled.
+// `rounds` times, so that what was sent and posted to it before has been
+// handled (and what those handlers posted in turn, a round for each step).
+// Real input (the send* functions below) is taken after posted messages:
+// wait for its visible effect.
 bool settle(HWND window, int rounds = 4, int timeoutMilliseconds = kTimeout);
 
 // Posts BM_CLICK to a button (returns at once, also when the click opens a

@@ -6,7 +6,7 @@ namespace ui {
 
 namespace {
 
-const DWORD kFocusSettleMilliseconds = 150;
+const DWORD kFocusSettleMilliseconds = 300;
 
 INPUT keyInput(WORD virtualKey, bool up)
 {

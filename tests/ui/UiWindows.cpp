@@ -198,9 +198,81 @@ std::wstring describeWindows(HWND root)
     return lines;
 }
 
+namespace {
+
+// A push button of the thread of `window` whose pushed look can serve as a
+// mark in its message queue: plain push buttons only, since a BS_NOTIFY
+// button tells its parent of every change of that look.
+HWND plainPushButtonIn(HWND root)
+{
+    for (HWND button : findAll(root, byClass(L"Button"))) {
+        LONG style = GetWindowLongW(button, GWL_STYLE);
+        LONG type = style & BS_TYPEMASK;
+        if ((type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) && !(style & BS_NOTIFY))
+            return button;
+    }
+    return nullptr;
+}
+
+BOOL CALLBACK collectWindow(HWND window, LPARAM list)
+{
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+HWND markButton(HWND window)
+{
+    HWND root = GetAncestor(window, GA_ROOT);
+    if (!root)
+        return nullptr;
+    if (HWND button = plainPushButtonIn(root))
+        return button;
+    std::vector<HWND> others;
+    EnumThreadWindows(GetWindowThreadProcessId(root, nullptr), collectWindow, reinterpret_cast<LPARAM>(&others));
+    for (HWND other : others)
+        if (HWND button = plainPushButtonIn(other))
+            return button;
+    return nullptr;
+}
+
+// Posts a change of the button's pushed look behind everything its thread
+// has queued, waits until the thread has handled it and puts the look back:
+// every message posted to the thread before has then been handled.
+bool passPostedMessages(HWND button, DWORD end)
+{
+    DWORD_PTR state = 0;
+    auto query = [&] {
+        LONG left = static_cast<LONG>(end - GetTickCount());
+        return left > 0
+            && SendMessageTimeoutW(button, BM_GETSTATE, 0, 0, SMTO_NORMAL, static_cast<UINT>(left), &state);
+    };
+    if (!query())
+        return failed("settle (reading a button's state)", GetLastError());
+    const bool pushed = (state & BST_PUSHED) != 0;
+    if (!PostMessageW(button, BM_SETSTATE, !pushed, 0))
+        return failed("settle (posting the mark)", GetLastError());
+    for (;;) {
+        if (!query())
+            return failed("settle (waiting for the mark)", ERROR_TIMEOUT);
+        if (((state & BST_PUSHED) != 0) != pushed)
+            break;
+        Sleep(2);
+    }
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(button, BM_SETSTATE, pushed, 0, SMTO_NORMAL, kSendTimeout, &ignored);
+    return true;
+}
+
+}  // namespace
+
 bool settle(HWND window, int rounds, int timeoutMilliseconds)
 {
     DWORD end = GetTickCount() + static_cast<DWORD>(timeoutMilliseconds);
+    // Sent messages are handled ahead of posted ones, so a round of WM_NULL
+    // alone can come back while posted clicks and commands still wait; a
+    // posted mark shows when those have gone through. Handlers that post
+    // further messages are followed by the next round.
+    HWND mark = markButton(window);
     for (int round = 0; round < rounds; ++round) {
         LONG left = static_cast<LONG>(end - GetTickCount());
         DWORD_PTR ignored = 0;
@@ -208,6 +280,8 @@ bool settle(HWND window, int rounds, int timeoutMilliseconds)
             return failed("settle", ERROR_TIMEOUT);
         if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(left), &ignored))
             return failed("settle", GetLastError());
+        if (mark && IsWindow(mark) && !passPostedMessages(mark, end))
+            return false;
     }
     return true;
 }
