@@ -369,11 +369,8 @@ void MainWindow::onResize(int width, int height, bool full)
     }
     if (!full)
         return;
-    if (mode == 3) {
+    if (mode == 3)
         resetView();
-        if (areaClosed)
-            rebuildAreaRegion();
-    }
     mainCanvas->resizeBackBuffer();
     canvas_MainUpdate();
     controlPanel->Resize(width - kStripWidth, height);

@@ -69,6 +69,10 @@ bool MainWindow::canvas_Main_AreaSettingUpdate()
 {
     if (!result || result->getDataCount() == 0)
         return false;
+    // The region is in canvas pixels: the view, the canvas or the pictures'
+    // positions may have changed since it was built, in this mode or another.
+    if (areaClosed)
+        rebuildAreaRegion();
     mainCanvas->drawPictureAll(1);
     mainCanvas->drawHotspotArea(2);
     mainCanvas->drawAreaSetting();

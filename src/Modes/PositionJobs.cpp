@@ -4,6 +4,7 @@
 
 #include "Globals.h"
 #include "MainWindow.h"
+#include "Resource.h"
 #include "ResultData.h"
 #include "TempPictures.h"
 
@@ -35,6 +36,17 @@ unsigned long placePictures(ProgressBar::Parameters* parameters, Place place)
         }
     }
     return 0;
+}
+
+// The reset could not remove the position file: its pictures were placed
+// afresh all the same, but the file keeps the old positions until the next
+// save replaces it.
+void tellPositionFileKept(HWND owner, const std::wstring& path)
+{
+    wchar_t text[Resource::kStringSize];
+    wchar_t caption[Resource::kStringSize];
+    std::wstring message = std::wstring(Resource::getString(148, text)) + L"\n" + path;
+    MessageBoxW(owner, message.c_str(), Resource::getString(140, caption), MB_ICONWARNING | MB_OK);
 }
 
 }  // namespace
@@ -80,13 +92,20 @@ void MainWindow::button_InitPictureOnClicked()
     if (showMessageBox(141, 140, MB_YESNO) != IDYES)
         return;
     std::wstring positions = std::wstring(result->getCachePath()) + L"\\Result_Position_Data.txt";
-    DeleteFileW(positions.c_str());
+    bool removed = DeleteFileW(positions.c_str()) || GetFileAttributesW(positions.c_str()) == INVALID_FILE_ATTRIBUTES;
     if (GetKeyState(VK_SHIFT) < 0) {
-        // The file is gone: positions, heights and directions start afresh.
-        loadPositionInfo();
+        // Positions, heights and directions start afresh. A file that could
+        // not be removed (held by another program) would be read back: the
+        // defaults are taken without it, and the operator told.
+        if (removed)
+            loadPositionInfo();
+        else
+            ProgressBar::create(this, ProgressKind::LoadPositions, defaultPositionJob, nullptr);
     } else {
         ReloadPositionInfo();
     }
     getHotspotOverallPosition();
     canvasUpdate();
+    if (!removed)
+        tellPositionFileKept(getHandle(), positions);
 }

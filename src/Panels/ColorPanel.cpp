@@ -2,10 +2,14 @@
 
 #include <cmath>
 
+#include "CacheParsers.h"
 #include "MainWindow.h"
 #include "Resource.h"
 
 namespace {
+
+// The scale's caption, "色合い", also the caption of its range error.
+const int kScaleCaption = 900;
 
 std::wstring fieldText(const EditBox* box)
 {
@@ -56,17 +60,9 @@ LRESULT ColorPanel::ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_ERASEBKGND:
         return 0;
-    case WM_COMMAND: {
-        HWND sender = reinterpret_cast<HWND>(lParam);
-        int code = HIWORD(wParam);
-        if (code == EN_KILLFOCUS && sender == maxBox->getHandle())
-            onEditKillFocus(maxBox, &tempMax, &maxShown);
-        else if (code == EN_KILLFOCUS && sender == minBox->getHandle())
-            onEditKillFocus(minBox, &tempMin, &minShown);
-        else if (code == 0 && sender == hueCanvas->getHandle())
-            update();
+    case WM_COMMAND:
+        onCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
         break;
-    }
     case WM_PAINT:
         update();
         break;
@@ -76,15 +72,38 @@ LRESULT ColorPanel::ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return callDefaultProc(message, wParam, lParam);
 }
 
-void ColorPanel::onEditKillFocus(EditBox* box, double* stored, std::wstring* shown)
+void ColorPanel::onCommand(HWND sender, int code)
+{
+    // What "TempRange.txt" takes back: ends within the temperatures it
+    // keeps, the lower not above the upper.
+    if (code == EN_KILLFOCUS && sender == maxBox->getHandle())
+        onEditKillFocus(maxBox, &tempMax, &maxShown, std::fmax(tempMin, CacheLimits::kTemperatureMin),
+                        CacheLimits::kTemperatureMax);
+    else if (code == EN_KILLFOCUS && sender == minBox->getHandle())
+        onEditKillFocus(minBox, &tempMin, &minShown, CacheLimits::kTemperatureMin,
+                        std::fmin(tempMax, CacheLimits::kTemperatureMax));
+    else if (code == 0 && sender == hueCanvas->getHandle())
+        update();
+}
+
+void ColorPanel::onEditKillFocus(EditBox* box, double* stored, std::wstring* shown, double lower, double upper)
 {
     // The field shows the stored value rounded to its decimals: text left
     // as it was shown is no change, however many decimals the value has.
     std::wstring text = fieldText(box);
     if (text == *shown)
         return;
-    *shown = text;
     double value = box->getTextAsFloat();
+    if (!(value >= lower && value <= upper)) {
+        // A range the next opening would not take back is refused; the
+        // last one stays, on the pictures and in the file alike.
+        MainWindow::getInstance()->showOutOfRangeError(kScaleCaption, lower, upper, 2);
+        box->setTextAsFloat(*stored, 2);
+        *shown = fieldText(box);
+        box->setFocus();
+        return;
+    }
+    *shown = text;
     if (value == *stored)
         return;
     *stored = value;

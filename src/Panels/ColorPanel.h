@@ -33,7 +33,11 @@ public:
     static constexpr int kGreyBar = 20001;
 
 private:
-    void onEditKillFocus(EditBox* box, double* stored, std::wstring* shown);
+    // A field left or the bar clicked.
+    void onCommand(HWND sender, int code);
+    // A typed end within lower ... upper is taken over and announced; one
+    // outside is refused with the range, the stored end shown again.
+    void onEditKillFocus(EditBox* box, double* stored, std::wstring* shown, double lower, double upper);
 
     Canvas* hueCanvas;
     InputBox* maxBox;

@@ -313,27 +313,33 @@ bool ControlPanelCamera::onClicked(HWND control)
 
 void ControlPanelCamera::onEdited(HWND control)
 {
-    MainWindow* window = MainWindow::getInstance();
-    if (control == moveVBox->getHandle() || control == moveHBox->getHandle()) {
-        bool vertical = control == moveVBox->getHandle();
-        InputBox* box = vertical ? moveVBox : moveHBox;
-        double value = box->getTextAsFloat();
-        if (value >= -kOffsetLimit && value <= kOffsetLimit) {
-            // Offsets are stored as whole pixels, cut towards zero: the field
-            // shows that, not the typed value rounded.
-            value = std::trunc(value);
-            vertical ? setMoveV(value) : setMoveH(value);
-        } else {
-            window->showOutOfRangeError(402, -kOffsetLimit, kOffsetLimit, 0);
-            vertical ? setMoveV(moveV) : setMoveH(moveH);
-            box->setFocus();
-        }
-    } else if (control == zoomBox->getHandle()) {
+    if (control == moveVBox->getHandle())
+        takeOffsetField(&moveV, moveVBox);
+    else if (control == moveHBox->getHandle())
+        takeOffsetField(&moveH, moveHBox);
+    else if (control == zoomBox->getHandle())
         takeZoomField(&zoom, zoomBox);
-    } else if (control == turnBox->getHandle()) {
+    else if (control == turnBox->getHandle())
         takeTurnField(&turn, turnBox);
-    } else {
+    else
+        return;
+    MainWindow::getInstance()->canvasUpdate();
+}
+
+void ControlPanelCamera::takeOffsetField(double* offset, InputBox* box)
+{
+    // Left as shown, the field keeps the held offset.
+    if (box->showsNumber(*offset, 0))
+        return;
+    double value = box->getTextAsFloat();
+    if (value >= -kOffsetLimit && value <= kOffsetLimit) {
+        // Offsets are stored as whole pixels, cut towards zero: the field
+        // shows that, not the typed value rounded.
+        *offset = std::trunc(value);
+        box->setTextAsFloat(*offset, 0);
         return;
     }
-    window->canvasUpdate();
+    MainWindow::getInstance()->showOutOfRangeError(402, -kOffsetLimit, kOffsetLimit, 0);
+    box->setTextAsFloat(*offset, 0);
+    box->setFocus();
 }

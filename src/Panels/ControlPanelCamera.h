@@ -53,6 +53,9 @@ private:
     void stepZoom(double step);
     bool onClicked(HWND control);
     void onEdited(HWND control);
+    // A typed offset taken over as whole pixels, or refused (the kept one
+    // shown again, the field focused).
+    void takeOffsetField(double* offset, InputBox* box);
 
     RadioButton* overallRadio;
     RadioButton* individualRadio;

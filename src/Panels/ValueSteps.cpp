@@ -60,6 +60,10 @@ void stepTurnField(double* turn, double step, EditBox* box)
 
 void takeZoomField(double* zoom, EditBox* box)
 {
+    // The field shows the held value rounded to its decimals: left as shown,
+    // it keeps the value (a height of 30.935 m stays, not 40 * 0.77).
+    if (box->showsNumber(*zoom, 2))
+        return;
     double value = box->getTextAsFloat();
     if (value >= kZoomMin && value <= kZoomMax) {
         *zoom = value;
@@ -73,6 +77,8 @@ void takeZoomField(double* zoom, EditBox* box)
 
 void takeTurnField(double* turn, EditBox* box)
 {
+    if (box->showsNumber(*turn, 2))
+        return;
     double value = box->getTextAsFloat();
     if (value >= -kTurnLimit && value <= kTurnLimit) {
         *turn = value;

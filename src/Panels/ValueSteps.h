@@ -18,7 +18,7 @@ class EditBox;
 // The zoom and turn fields of the camera and rotation panels: one step of
 // the value shown in `box` (the operator is told at an end), and a typed
 // value taken over or refused (the kept value shown again, the field
-// focused).
+// focused); a field that still shows the held value keeps it.
 void stepZoomField(double* zoom, double step, EditBox* box);
 void stepTurnField(double* turn, double step, EditBox* box);
 void takeZoomField(double* zoom, EditBox* box);

@@ -73,6 +73,28 @@ bool clipboardText(HWND owner, std::wstring* text)
     return found;
 }
 
+// The text setTextAsFloat writes for `value`; empty when even exponent
+// notation does not fit.
+std::wstring numberText(double value, int decimals)
+{
+    if (decimals < 0)
+        decimals = 0;
+    if (decimals > 16)
+        decimals = 16;
+    const size_t size = EditBox::kNumberTextLength + 1;
+    wchar_t format[16];
+    wchar_t text[size];
+    // A value too wide for the field loses decimals first, and only a value
+    // whose whole part alone does not fit is shown in exponent notation: a
+    // number cut short would show a different number.
+    for (int kept = decimals; kept >= 0; --kept)
+        if (formatText(format, 16, L"%%.%df", kept) && formatText(text, size, format, value))
+            return text;
+    if (formatText(text, size, L"%.16g", value))
+        return text;
+    return L"";
+}
+
 }  // namespace
 
 // -------------------------------------------------------------- number filter
@@ -220,24 +242,14 @@ int EditBox::getTextAsInt() const
 
 void EditBox::setTextAsFloat(double value, int decimals)
 {
-    if (decimals < 0)
-        decimals = 0;
-    if (decimals > 16)
-        decimals = 16;
-    const size_t size = kNumberTextLength + 1;
-    wchar_t format[16];
-    wchar_t text[size];
-    // A value too wide for the field loses decimals first, and only a value
-    // whose whole part alone does not fit is shown in exponent notation: a
-    // number cut short would show a different number.
-    for (int kept = decimals; kept >= 0; --kept) {
-        if (formatText(format, 16, L"%%.%df", kept) && formatText(text, size, format, value)) {
-            setText(text);
-            return;
-        }
-    }
-    if (formatText(text, size, L"%.16g", value))
-        setText(text);
+    std::wstring text = numberText(value, decimals);
+    if (!text.empty())
+        setText(text.c_str());
+}
+
+bool EditBox::showsNumber(double value, int decimals) const
+{
+    return windowText(handle) == numberText(value, decimals);
 }
 
 void EditBox::setTextAsInt(int value)

@@ -69,6 +69,9 @@ public:
     // one whose whole part alone is too wide is shown with 16 significant
     // digits in exponent notation.
     void setTextAsFloat(double value, int decimals);
+    // Whether the field shows exactly what setTextAsFloat(value, decimals)
+    // writes: a field left so was not edited.
+    bool showsNumber(double value, int decimals) const;
     void setTextAsInt(int value);
 
     static LRESULT CALLBACK handleEvent(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,5 +1,7 @@
 // The analysis-area polygon: vertices from clicks, the refused turn-back,
 // closing, and the mode's handlers on the real main window.
+#include <cmath>
+
 #include "AreaGeometry.h"
 #include "AreaSettingData.h"
 #include "MainCanvas.h"
@@ -7,6 +9,7 @@
 #include "Globals.h"
 #include "MainWindow.h"
 #include "ProgramFixture.h"
+#include "ResultData.h"
 
 namespace {
 
@@ -171,4 +174,77 @@ TEST_F(AreaModeTest, LeavingTheModeStoresUnclosedVertices)
     std::vector<Vector2D> stored;
     ASSERT_TRUE(window->areaSettingData->loadAreaSetting(&stored));
     EXPECT_EQ(stored.size(), 3u);
+}
+
+namespace {
+
+// Whether the mode's magenta ring of a unique hotspot lies around canvas
+// pixel p on the back buffer.
+bool ringAround(MainWindow* window, POINT p)
+{
+    HDC dc = window->getMainCanvas()->getBackBuffer();
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+            if (GetPixel(dc, p.x + dx, p.y + dy) == RGB(255, 0, 255))
+                return true;
+    return false;
+}
+
+void resizeWindow(MainWindow* window, SIZE outer)
+{
+    SetWindowPos(window->getHandle(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOMOVE);
+    pump(30);
+}
+
+}  // namespace
+
+// The region of the closed polygon is kept in canvas pixels: after the
+// window was resized in HOME, entering the mode rings the hotspots inside the
+// polygon drawn, not those inside the region of the old view.
+TEST_F(AreaModeTest, AResizeInHomeLeavesTheRingsInsideThePolygon)
+{
+    // Neighbouring frame pixels lie some 20 canvas pixels apart.
+    addUniqueHotspot(0, result->getInfraredWidth() / 2, result->getInfraredHeight() / 2);
+    addUniqueHotspot(0, result->getInfraredWidth() / 2 + 1, result->getInfraredHeight() / 2);
+    ASSERT_EQ(result->getAllHotspotCount(), 2);
+    Vector2D a = result->getAllHotspotPos(0), b = result->getAllHotspotPos(1);
+    RECT outer;
+    GetWindowRect(window->getHandle(), &outer);
+    const SIZE large{outer.right - outer.left, outer.bottom - outer.top};
+    const SIZE small{large.cx * 3 / 4, large.cy * 3 / 4};
+
+    // A square about hotspot a in the view of the small window, a half side
+    // of half the distance to hotspot b: b lies as far outside it as a inside.
+    resizeWindow(window, small);
+    window->resetView();
+    POINT pa, pb;
+    window->gpsPosToPixel(&a, &pa);
+    window->gpsPosToPixel(&b, &pb);
+    const double dx = pb.x - pa.x, dy = pb.y - pa.y, d = std::hypot(dx, dy);
+    ASSERT_GT(d, 16) << "the rings of the two hotspots would touch";
+    const double sx = dx / 2, sy = dy / 2;
+    std::vector<Vector2D> square;
+    const int corners[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+    for (const auto& c : corners) {
+        Vector2D v;
+        window->pixelToGPSPos(static_cast<int>(std::lround(pa.x + c[0] * sx - c[1] * sy)),
+                              static_cast<int>(std::lround(pa.y + c[0] * sy + c[1] * sx)), &v.x, &v.y);
+        square.push_back(v);
+    }
+
+    // The polygon closed in the large window, as an opening builds it.
+    resizeWindow(window, large);
+    window->resetView();
+    window->areaPoints = square;
+    window->areaClosed = 1;
+    window->rebuildAreaRegion();
+    window->getControlPanel()->enableAreaButton();
+    clickStatusButton(503);
+    resizeWindow(window, small);
+    clickStatusButton(350);
+    ASSERT_EQ(window->getMode(), 3);
+    window->gpsPosToPixel(&a, &pa);
+    window->gpsPosToPixel(&b, &pb);
+    EXPECT_TRUE(ringAround(window, pa)) << "the hotspot inside the polygon";
+    EXPECT_FALSE(ringAround(window, pb)) << "the hotspot outside it";
 }

@@ -127,6 +127,31 @@ TEST_F(CameraTest, TypedZoomAndTurnAndCtrlArrowsReachTheStoredAlignment)
     EXPECT_EQ(info.offsetX, 1);
 }
 
+// Clicking into a field and out again is no entry: an alignment with more
+// decimals than the fields show is stored unchanged when the mode is left.
+TEST_F(CameraTest, FieldsLeftAsShownKeepTheAlignment)
+{
+    result->setCameraOffset2(0, 3, -7);
+    result->setCameraRatio2(0, 1.2345, 1.2345);
+    result->setCameraDirection2(0, 3.14159);
+    result->setCameraDatatype(0, 1);
+    window->resultDataWrite();
+    for (int k = 0; k < 4; ++k) {
+        SetFocus(control(L"Edit", k));
+        SetFocus(window->getHandle());
+        pump(30);
+    }
+    clickStatusButton(503);
+    CameraInfo info{};
+    result->getCameraInfo(0, &info);
+    EXPECT_EQ(info.offsetX, 3);
+    EXPECT_EQ(info.offsetY, -7);
+    EXPECT_DOUBLE_EQ(info.ratioX, 1.2345);
+    EXPECT_DOUBLE_EQ(info.ratioY, 1.2345);
+    EXPECT_DOUBLE_EQ(info.direction, 3.14159);
+    EXPECT_EQ(info.datatype, 1);
+}
+
 namespace {
 
 // An infrared frame white in its top-left quadrant, black elsewhere.

@@ -667,3 +667,62 @@ TEST_F(FolderOpening, ATempRangeKeptAsDamagedIsKeptAsBakWhenTheDisplayTypeIsChos
     written.insert(written.size() - 1, "\r");
     EXPECT_EQ(readFileBytes(file), written);
 }
+
+// The colour scale takes only a range that "TempRange.txt" gives back at the
+// next opening: an inverted end or one beyond the kept temperatures is
+// refused with the range allowed, and the last range stays on the scale and
+// in the file.
+TEST_F(FolderOpening, TheColourScaleRefusesARangeTheNextOpeningWouldNotTakeBack)
+{
+    const std::wstring path = convertedFolder(L"scale", surveySpec(3));
+    const std::wstring other = convertedFolder(L"other", surveySpec(2));
+    open(path);
+    ColorPanel* scale = window->getControlPanel()->getStatusPanel()->getColorPanel();
+    HWND maxBox = FindWindowExW(scale->getHandle(), nullptr, L"Edit", nullptr);
+    HWND minBox = FindWindowExW(scale->getHandle(), maxBox, L"Edit", nullptr);
+    typeAndEnter(maxBox, L"60");
+    typeAndEnter(minBox, L"10");
+    pump(100);
+    const std::wstring file = cacheFile(L"TempRange.txt");
+    const std::string kept = readFileBytes(file);
+    ASSERT_EQ(kept, "min:10,max:60,typ:0\r\n");
+    const struct {
+        HWND box;
+        const wchar_t* typed;
+        const wchar_t* said;
+    } cases[] = {
+        {maxBox, L"5", L"10.00から1000.00の範囲で指定してください。"},
+        {minBox, L"70", L"-273.15から60.00の範囲で指定してください。"},
+        {maxBox, L"1000.01", L"10.00から1000.00の範囲で指定してください。"},
+        {minBox, L"-273.16", L"-273.15から60.00の範囲で指定してください。"},
+        {maxBox, L"20000", L"10.00から1000.00の範囲で指定してください。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << windowText(c.box) << " <- " << std::string(c.typed, c.typed + wcslen(c.typed)));
+        BoxAnswerer boxes({IDOK});
+        typeAndEnter(c.box, c.typed);
+        pump(100);
+        ASSERT_EQ(boxes.texts().size(), 1u);
+        EXPECT_EQ(boxes.texts()[0], c.said);
+        EXPECT_EQ(boxes.captions()[0], L"色合い");
+        EXPECT_EQ(GetFocus(), c.box) << "the refused field takes the focus";
+        EXPECT_EQ(windowText(c.box), c.box == maxBox ? L"60.00" : L"10.00");
+        SetFocus(window->getHandle());
+        pump(50);
+        EXPECT_DOUBLE_EQ(scale->getTempMax(), 60);
+        EXPECT_DOUBLE_EQ(scale->getTempMin(), 10);
+        EXPECT_EQ(readFileBytes(file), kept);
+    }
+
+    // The ends themselves are taken, and a range taken survives reopening.
+    typeAndEnter(minBox, L"-273.15");
+    typeAndEnter(maxBox, L"1000");
+    typeAndEnter(minBox, L"12.5");
+    typeAndEnter(maxBox, L"12.5");
+    pump(100);
+    EXPECT_EQ(readFileBytes(file), "min:12.5,max:12.5,typ:0\r\n");
+    open(other);
+    open(path);
+    EXPECT_DOUBLE_EQ(scale->getTempMin(), 12.5);
+    EXPECT_DOUBLE_EQ(scale->getTempMax(), 12.5);
+}

@@ -147,3 +147,28 @@ TEST_F(ShootingDataTest, OneTurnForAllOnlyAfterYes)
     for (int i = 0; i < 3; ++i)
         EXPECT_DOUBLE_EQ(result->getHeight(i), 80);
 }
+
+// Clicking into a field and out again is no entry: the held height and
+// direction, with more decimals than the fields show, are stored unchanged.
+TEST_F(ShootingDataTest, FieldsLeftAsShownKeepTheHeightAndDirection)
+{
+    result->setHeight(1, 30.935);
+    result->setDirection(1, -0.5);
+    window->canvasUpdateNext();
+    ASSERT_EQ(window->getSelectedId(), 1);
+    HWND group = window->getControlPanel()->getPanelGroupBox()->getHandle();
+    int fields = 0;
+    for (HWND edit = FindWindowExW(group, nullptr, L"Edit", nullptr); edit;
+         edit = FindWindowExW(group, edit, L"Edit", nullptr)) {
+        if (!IsWindowVisible(edit))
+            continue;
+        ++fields;
+        SetFocus(edit);
+        SetFocus(window->getHandle());
+        pump(30);
+    }
+    EXPECT_EQ(fields, 2);
+    clickStatusButton(503);
+    EXPECT_DOUBLE_EQ(result->getHeight(1), 30.935);
+    EXPECT_NEAR(result->getDirection(1), -0.5, 1e-12);
+}

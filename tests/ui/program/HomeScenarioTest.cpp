@@ -478,6 +478,114 @@ TEST_F(OpenedPlant, PositionResetKeepsOrRecomputesHeightsAndTurns)
     screenshot(L"home-reset");
 }
 
+struct StoredPosition {
+    double x, y, height, direction;
+};
+
+std::vector<StoredPosition> storedPositions(const std::wstring& path)
+{
+    std::vector<StoredPosition> positions;
+    std::string text = readFileBytes(path);
+    for (size_t at = text.find("x:"); at != std::string::npos; at = text.find("\nx:", at + 1)) {
+        StoredPosition p{};
+        if (std::sscanf(text.c_str() + at + (text[at] == '\n'), "x:%lf,y:%lf,h:%lf,dir:%lf", &p.x, &p.y, &p.height,
+                        &p.direction) == 4)
+            positions.push_back(p);
+    }
+    return positions;
+}
+
+// The Shift reset when another program holds the position file open, with
+// no sharing at all or for reading only: the file cannot be removed, so the
+// pictures take their GPS positions, heights and panel-row turns without it
+// (not the old file's, 100 m east at 77 m), and the operator is told.
+TEST_F(OpenedPlant, AShiftResetWithAHeldPositionFileStartsAfreshAndSaysSo)
+{
+    const std::wstring positions = cacheFile(L"Result_Position_Data.txt");
+    HWND reset = ui::find(main, ui::byClass(L"Button", L"画像位置初期化"));
+    HWND rotation = statusButton(L"画像補正(回転、高度)");
+    ASSERT_TRUE(reset && rotation);
+    // Whatever the earlier tests did, a Shift reset puts every picture on GPS.
+    std::vector<StoredPosition> gps;
+    for (DWORD share : {DWORD{0}, DWORD{FILE_SHARE_READ}}) {
+        SCOPED_TRACE(share);
+        ASSERT_TRUE(ui::click(reset));
+        HWND box = ui::waitForMessageBox(run->program);
+        ASSERT_NE(box, nullptr);
+        HWND yes = GetDlgItem(box, IDYES);
+        ASSERT_NE(yes, nullptr);
+        SIZE yesSize = ui::clientSize(yes);
+        if (gps.empty()) {
+            ui::sendClick(yes, yesSize.cx / 2, yesSize.cy / 2, {VK_SHIFT});
+            ASSERT_TRUE(idle());
+            POINT dot = farDot(POINT{0, 0});
+            ASSERT_TRUE(ui::sendClick(miniMap, dot.x, dot.y));
+            ASSERT_TRUE(ui::waitUntil([&] { return ui::isEnabled(rotation); }, 5000));
+            DeleteFileW(positions.c_str());
+            ASSERT_TRUE(ui::click(rotation));
+            ui::settle(main);
+            ASSERT_TRUE(ui::click(statusButton(L"HOME")));
+            ASSERT_TRUE(ui::waitUntil([&] { return exists(positions); }, 10000));
+            ASSERT_TRUE(idle());
+            gps = storedPositions(positions);
+            ASSERT_EQ(gps.size(), 30u);
+            ASSERT_TRUE(ui::click(reset));
+            box = ui::waitForMessageBox(run->program);
+            ASSERT_NE(box, nullptr);
+            yes = GetDlgItem(box, IDYES);
+            ASSERT_NE(yes, nullptr);
+        }
+        std::string old;
+        for (const StoredPosition& p : gps) {
+            char line[160];
+            snprintf(line, sizeof line, "x:%lf,y:%lf,h:%lf,dir:%lf\n", p.x + 100, p.y, 77.0, kStartDirection);
+            old += line;
+        }
+        ASSERT_TRUE(writeFileBytes(positions, old));
+        HANDLE held = CreateFileW(positions.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        ui::sendClick(yes, yesSize.cx / 2, yesSize.cy / 2, {VK_SHIFT});
+        // The job's progress dialog, without text, comes first.
+        HWND told = nullptr;
+        const bool said = ui::waitUntil([&] {
+            told = ui::waitForMessageBox(run->program, 100, box);
+            return told && !ui::messageBoxText(told).empty();
+        }, ui::kTimeout, 50);
+        EXPECT_TRUE(said) << "no box tells that the file was kept";
+        if (said) {
+            EXPECT_EQ(ui::messageBoxCaption(told), L"画像位置初期化");
+            EXPECT_EQ(ui::messageBoxText(told), L"前の画像位置ファイルを削除できませんでした。\n"
+                                                L"画像位置はGPSの位置から初期化しました。\n" + positions);
+            if (share == 0)
+                EXPECT_TRUE(ui::saveWindowScreenshot(told, ui::executableFolder() + L"\\home-reset-held-file.png"));
+            ASSERT_TRUE(ui::answerMessageBox(told, IDOK));
+        }
+        CloseHandle(held);
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(readFileBytes(positions), old) << "the file stays as it was";
+
+        // Rotation mode and back stores the positions now in the pictures.
+        POINT dot = farDot(POINT{0, 0});
+        ASSERT_TRUE(ui::sendClick(miniMap, dot.x, dot.y));
+        ASSERT_TRUE(ui::waitUntil([&] { return ui::isEnabled(rotation); }, 5000));
+        DeleteFileW(positions.c_str());
+        ASSERT_TRUE(ui::click(rotation));
+        ui::settle(main);
+        ASSERT_TRUE(ui::click(statusButton(L"HOME")));
+        ASSERT_TRUE(ui::waitUntil([&] { return exists(positions); }, 10000));
+        ASSERT_TRUE(idle());
+        std::vector<StoredPosition> now = storedPositions(positions);
+        ASSERT_EQ(now.size(), gps.size());
+        for (size_t i = 0; i < now.size(); ++i) {
+            EXPECT_NEAR(now[i].x, gps[i].x, 1e-5) << i;
+            EXPECT_NEAR(now[i].y, gps[i].y, 1e-5) << i;
+            EXPECT_NEAR(now[i].height, gps[i].height, 1e-5) << i;
+            EXPECT_NEAR(now[i].direction, gps[i].direction, 1e-5) << i;
+        }
+    }
+    screenshot(L"home-reset-held-after.png");
+}
+
 // Closing the opening's progress dialog while its nested rendering runs:
 // the stop comes too late to keep the old folder, and nothing hangs.
 TEST(OpeningStop, AStopDuringTheRenderingEndsInTime)
