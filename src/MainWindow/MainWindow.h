@@ -302,8 +302,9 @@ public:
     // Box 716 of the report output; false.
     bool reportNotCreated(const std::vector<std::wstring>& files = {});
     // Saves the inspector record to the cache folder's "MachineInfo.csv" and
-    // makes it the inspector-info path; false when it cannot be saved.
-    bool useMachineInfoCopy();
+    // makes it the inspector-info path; false (the copy named in `failed`)
+    // when it cannot be saved.
+    bool useMachineInfoCopy(std::vector<std::wstring>* failed);
     // The report's data files beside the workbook, the flight data, the path
     // list and the workbook; false (the files named in `failed`, those
     // written beside the workbook removed) when one cannot be written.

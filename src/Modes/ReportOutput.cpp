@@ -178,13 +178,13 @@ bool MainWindow::outputCsv()
         return false;
     // A record that cannot be saved beside the program (a protected program
     // folder) still goes into the report, from a copy in the cache folder.
-    if (!MachineInfoDialog::saveStoredMachineInfo(getHandle()) && !useMachineInfoCopy())
-        return reportNotCreated({copied(csvData->getMachineInfoPath())});
+    std::vector<std::wstring> failed;
+    if (!MachineInfoDialog::saveStoredMachineInfo(getHandle()) && !useMachineInfoCopy(&failed))
+        return reportNotCreated(failed);
 
     // The details and crops name each picked hotspot by its current number.
     if (renewHotspotIdList() && !saveHotspotIdList())
         reportSaveFailures({result->getFileHotspotIdList()});
-    std::vector<std::wstring> failed;
     if (!saveWholePictures(&failed))
         return reportNotCreated(failed);
     // The path is asked for after the save: both use the shared buffer.
@@ -197,11 +197,12 @@ bool MainWindow::outputCsv()
     return true;
 }
 
-bool MainWindow::useMachineInfoCopy()
+bool MainWindow::useMachineInfoCopy(std::vector<std::wstring>* failed)
 {
-    wchar_t copy[CsvData::kPathSize];
-    return joinPathText(copy, result->getCachePath(), 710) && MachineInfoDialog::saveMachineInfo(copy)
-           && csvData->setMachineInfoPath(copy);
+    wchar_t name[Resource::kStringSize];
+    const std::wstring copy = copied(result->getCachePath()) + L"\\" + Resource::getString(710, name);
+    return savedOrNamed(MachineInfoDialog::saveMachineInfo(copy.c_str()) && csvData->setMachineInfoPath(copy.c_str()),
+                        copy.c_str(), failed);
 }
 
 bool MainWindow::writeReportFiles(std::vector<std::wstring>* failed)

@@ -327,6 +327,7 @@ TEST_F(ReportOutputTest, AnInspectorFileThatCannotBeSavedIsToldOnceAndTheReportG
     const std::wstring machineFile = std::wstring(exe) + L"\\MachineInfo.csv";
     delete[] exe;
     DeleteFileW(machineFile.c_str());
+    RemoveDirectoryW(machineFile.c_str());
     ASSERT_TRUE(CreateDirectoryW(machineFile.c_str(), nullptr));
     const std::wstring copy = cacheFile(L"MachineInfo.csv");
     for (bool again : {false, true}) {
@@ -351,8 +352,13 @@ TEST_F(ReportOutputTest, AnInspectorFileThatCannotBeSavedIsToldOnceAndTheReportG
         std::string inspector = readFileBytes(copy);
         EXPECT_EQ(inspector.substr(0, inspector.find('\r')), utf8(L"点検 太郎")) << again;
     }
+    // Without a copy either, the report is not made and names the copy.
+    ASSERT_TRUE(DeleteFileW(copy.c_str()));
+    ASSERT_TRUE(CreateDirectoryW(copy.c_str(), nullptr));
+    EXPECT_FALSE(runReport([&](DialogDriver& d) { answer716(d); }, true));
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{resourceText(725), notCreated({copy})}));
+    RemoveDirectoryW(copy.c_str());
     RemoveDirectoryW(machineFile.c_str());
-    DeleteFileW(copy.c_str());
 }
 
 TEST_F(ReportOutputTest, APlantTooLargeForItsCompositeIsTold)
