@@ -211,8 +211,8 @@ bool MainWindow::writeReportFiles(std::vector<std::wstring>* failed)
     std::wstring pathList = folderOf(reportPath.c_str()) + L"\\FilePath.txt";
     const std::wstring addData = copied(csvData->getAddDataPath());
     const std::wstring details = copied(csvData->getReport2DataPath());
-    // What lies beside the workbook when it is written last: a workbook
-    // already there would take it for its own.
+    // The files written beside the workbook go again when the report is
+    // refused: a workbook already in that folder would take them for its own.
     std::vector<std::wstring> written;
     const auto beside = [&](bool saved, const std::wstring& path) {
         if (saved)
