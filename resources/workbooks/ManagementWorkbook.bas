@@ -5,7 +5,9 @@ Option Explicit
 ' the infrared and the visible composite with the panel blocks and the
 ' block-count list (one line per block: name, comma, hotspot count). The
 ' path list and the count list are deleted afterwards and the workbook is
-' saved.
+' saved. Filling always writes the total of the counts, so a workbook with
+' a total was filled and a later opening changes nothing, whatever lies
+' beside it then.
 
 Private Const PATH_LINES As Long = 3
 Private Const PAGE_ROWS As Long = 63
@@ -13,6 +15,7 @@ Private Const PAGE_HEAD_ROWS As Long = 2
 Private Const ROWS_PER_PAIR As Long = 61
 Private Const PAIRS As Long = 4
 Private Const PICTURE_AREA As String = "A3:N38"
+Private Const TOTAL_CELL As String = "H1"
 
 Private Function InfraredName() As String
     InfraredName = U("7BA1 7406 756A 53F7 4ED8 8D64 5916 7DDA 5408 6210 4FEF 77B0 753B 50CF")
@@ -28,6 +31,7 @@ End Function
 
 Public Sub FillManagementWorkbook()
     Dim listPath As String, paths() As String
+    If Len(SheetNamed(CountListName).Range(TOTAL_CELL).Formula) > 0 Then Exit Sub
     If Not ReadPathList("filePath2.txt", "FilePath2.txt", PATH_LINES, paths, listPath) Then
         Exit Sub
     End If
@@ -43,14 +47,13 @@ Public Sub FillManagementWorkbook()
 End Sub
 
 ' Pages of 61 rows in four pairs of name and count columns; the total of
-' the counts goes to the first page's head. A line is split at its last
-' comma, so block names may hold commas.
+' the counts goes to the first page's head, 0 without a readable list. A
+' line is split at its last comma, so block names may hold commas.
 Private Sub FillCounts(ByVal path As String)
     Dim lines() As String, n As Long, i As Long, entry As Long, sheet As Object
     Dim comma As Long, name As String, count As String, total As Double
     Dim perPage As Long, place As Long, top As Long, row As Long, column As Long
     n = ReadTextLines(path, lines)
-    If n < 0 Then Exit Sub
     Set sheet = SheetNamed(CountListName)
     perPage = ROWS_PER_PAIR * PAIRS
     entry = 0
@@ -75,7 +78,7 @@ Private Sub FillCounts(ByVal path As String)
             entry = entry + 1
         End If
     Next i
-    sheet.Range("H1").Value = total
+    sheet.Range(TOTAL_CELL).Value = total
 End Sub
 
 ' A further page: the first page's head, frame and row heights, without its

@@ -5,8 +5,10 @@ Option Explicit
 ' order: customer file, inspector file, visible composite, infrared
 ' composite, flight data, hotspot details, additional data. The path list,
 ' the hotspot details and the additional data are deleted afterwards and
-' the workbook is saved, so a later opening finds no list and changes
-' nothing. A file or picture that is missing leaves its part empty.
+' the workbook is saved. Filling deletes the page template, so a workbook
+' without it was filled and a later opening changes nothing, whatever lies
+' beside it then (a path list there may belong to another workbook of the
+' folder). A file or picture that is missing leaves its part empty.
 
 Private Const PATH_LINES As Long = 7
 Private Const CUSTOMER_LINES As Long = 11
@@ -35,6 +37,7 @@ End Function
 
 Public Sub FillReport()
     Dim listPath As String, paths() As String
+    If Not SheetExists(DetailTemplateName) Then Exit Sub
     If Not ReadPathList("filePath.txt", "FilePath.txt", PATH_LINES, paths, listPath) Then Exit Sub
     Application.ScreenUpdating = False
     Application.DisplayAlerts = False

@@ -258,6 +258,17 @@ Public Sub PutLimited(ByVal cell As Object, ByVal text As String, ByVal limit As
     cell.Value = "---"
 End Sub
 
+Public Function SheetExists(ByVal name As String) As Boolean
+    Dim sheet As Object
+    SheetExists = False
+    On Error GoTo Missing
+    Set sheet = ThisWorkbook.Worksheets(name)
+    SheetExists = True
+    Exit Function
+Missing:
+    SheetExists = False
+End Function
+
 Public Function SheetNamed(ByVal name As String) As Object
     Set SheetNamed = ThisWorkbook.Worksheets(name)
 End Function

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <string>
 
 #include "TextFormat.h"
 
@@ -83,31 +84,45 @@ wchar_t* getExt(wchar_t* path)
     return dot ? dot + 1 : path + wcslen(path);
 }
 
-static void systemTimeToTm(const SYSTEMTIME& st, tm* out)
+void SystemTimeToStdCTimeStruct(SYSTEMTIME* st, tm* out)
 {
     *out = tm{};
-    out->tm_year = st.wYear - 1900;
-    out->tm_mon = st.wMonth - 1;
-    out->tm_mday = st.wDay;
-    out->tm_hour = st.wHour;
-    out->tm_min = st.wMinute;
-    out->tm_sec = st.wSecond;
+    out->tm_year = st->wYear - 1900;
+    out->tm_mon = st->wMonth - 1;
+    out->tm_mday = st->wDay;
+    out->tm_hour = st->wHour;
+    out->tm_min = st->wMinute;
+    out->tm_sec = st->wSecond;
+}
+
+bool getFileTimeWin(wchar_t* path, FILETIME* created, FILETIME* accessed, FILETIME* written)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!path || !GetFileAttributesExW(path, GetFileExInfoStandard, &data))
+        return false;
+    if (created)
+        *created = data.ftCreationTime;
+    if (accessed)
+        *accessed = data.ftLastAccessTime;
+    if (written)
+        *written = data.ftLastWriteTime;
+    return true;
 }
 
 bool getFileTimeStd(const wchar_t* path, tm* created, tm* accessed, tm* written)
 {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data))
+    FILETIME times[3];
+    std::wstring copy = path ? path : L"";
+    if (!path || !getFileTimeWin(&copy[0], &times[0], &times[1], &times[2]))
         return false;
-    const FILETIME* times[3] = {&data.ftCreationTime, &data.ftLastAccessTime, &data.ftLastWriteTime};
     tm* outs[3] = {created, accessed, written};
     for (int k = 0; k < 3; ++k) {
         if (!outs[k])
             continue;
         SYSTEMTIME st;
-        if (!FileTimeToSystemTime(times[k], &st))
+        if (!FileTimeToSystemTime(&times[k], &st))
             return false;
-        systemTimeToTm(st, outs[k]);
+        SystemTimeToStdCTimeStruct(&st, outs[k]);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 // Folder search, path tests and path splitting.
 #pragma once
+#include <windows.h>
+
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -33,3 +35,7 @@ wchar_t* getExt(wchar_t* path);
 // The file's creation, access and write times in UTC as calendar fields
 // (year - 1900 ... second, the rest 0), each only where a pointer is given.
 bool getFileTimeStd(const wchar_t* path, tm* created, tm* accessed, tm* written);
+// The same three times as the platform keeps them.
+bool getFileTimeWin(wchar_t* path, FILETIME* created, FILETIME* accessed, FILETIME* written);
+// The calendar fields of `st` (year - 1900 ... second) into `out`, the rest 0.
+void SystemTimeToStdCTimeStruct(SYSTEMTIME* st, tm* out);

@@ -72,6 +72,12 @@ void ResultData::getXY(double lat, double lon, double* north, double* east) cons
     ll2xy(lat * kDegree, lon * kDegree, minLatitude * kDegree, minLongitude * kDegree, north, east);
 }
 
+void ResultData::getXY(int i, double* x, double* y) const
+{
+    *x = positions[i].x;
+    *y = positions[i].y;
+}
+
 // The defaults stand in for a position file that is missing or unreadable:
 // they are no change of the file's data (so that an unreadable file stays).
 void ResultData::setDefaultInternalPositionInfo(int i)

@@ -281,6 +281,8 @@ public:
     static double getViewAngle() { return 45; }
     // ll2xy of degrees about the data's origin.
     void getXY(double lat, double lon, double* north, double* east) const;
+    // Picture i's plane position (east, north metres); i is not checked.
+    void getXY(int i, double* x, double* y) const;
     // Cache-folder paths in the shared buffer.
     wchar_t* getWholePictureFileName(bool infrared);
     bool existWholePicture(bool infrared);

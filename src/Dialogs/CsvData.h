@@ -62,6 +62,11 @@ public:
     wchar_t* getAddDataPath() { return addDataPath; }
     bool setAddDataPath(const wchar_t* path);
 
+    // Whether the inspector record holds what could not be saved to its
+    // file, so that the older file must not replace it.
+    bool isMachineInfoUnsaved() const { return machineInfoUnsaved; }
+    void setMachineInfoUnsaved(bool unsaved) { machineInfoUnsaved = unsaved; }
+
     // True when the report folder is an existing folder.
     bool checkExistFilePath();
     // True when the report folder path can be opened as a file for reading.
@@ -80,6 +85,7 @@ private:
     wchar_t tavreloDataInfoPath[kPathSize];
     wchar_t checkExistPath[kPathSize];
     wchar_t addDataPath[kPathSize];
+    bool machineInfoUnsaved;
 };
 
 // The inspector record's texts in their file order (name, address, drone

@@ -21,7 +21,7 @@ void onInitDialog(HWND)
 {
     setRecordPaths(mainCsvData());
     CustomerInfoDialog::loadCustomerInfo(mainCsvData()->getCustomerInfoPath());
-    MachineInfoDialog::loadMachineInfo(mainCsvData()->getMachineInfoPath());
+    MachineInfoDialog::loadStoredMachineInfo();
 }
 
 // Loads a record from a chosen file with `load`; a failure is told.
@@ -46,13 +46,15 @@ void saveChosen(HWND dialog, bool (*save)(const wchar_t*))
     free(path);
 }
 
-// Both records to their places; a failed save is told and the dialog stays,
-// with what was entered still in memory.
+// Both records to their places; a failed save of the customer record is told
+// and the dialog stays, with what was entered still in memory. The inspector
+// record that cannot be saved beside the program (a protected program
+// folder) is kept in memory and does not hold the dialog.
 void onOk(HWND dialog)
 {
     bool saved = setRecordPaths(mainCsvData());
     saved = CustomerInfoDialog::saveCustomerInfo(mainCsvData()->getCustomerInfoPath()) && saved;
-    saved = MachineInfoDialog::saveMachineInfo(mainCsvData()->getMachineInfoPath()) && saved;
+    MachineInfoDialog::saveStoredMachineInfo(dialog);
     if (!saved) {
         mainWindow()->showMessageBox(dialog, 816, 136, MB_ICONERROR);
         return;

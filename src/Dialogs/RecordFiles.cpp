@@ -11,6 +11,7 @@
 #include "CustomerInfoDialog.h"
 #include "FileUtil.h"
 #include "MachineInfoDialog.h"
+#include "MainWindow.h"
 #include "ModalDialog.h"
 #include "TextConvert.h"
 
@@ -158,9 +159,24 @@ bool MachineInfoDialog::loadMachineInfo(const wchar_t* path)
     return true;
 }
 
+bool MachineInfoDialog::loadStoredMachineInfo()
+{
+    CsvData* data = mainCsvData();
+    return !data->isMachineInfoUnsaved() && loadMachineInfo(data->getMachineInfoPath());
+}
+
+bool MachineInfoDialog::saveStoredMachineInfo(HWND owner)
+{
+    CsvData* data = mainCsvData();
+    const bool saved = saveMachineInfo(data->getMachineInfoPath());
+    if (!saved && !data->isMachineInfoUnsaved())
+        MainWindow::getInstance()->reportSaveFailures(owner, {data->getMachineInfoPath()});
+    data->setMachineInfoUnsaved(!saved);
+    return saved;
+}
+
 bool MachineInfoDialog::itemOutput_MachineInfo(HWND owner)
 {
-    const wchar_t* path = mainCsvData()->getMachineInfoPath();
-    loadMachineInfo(path);
-    return create(owner) == IDOK && saveMachineInfo(path);
+    loadStoredMachineInfo();
+    return create(owner) == IDOK && saveStoredMachineInfo(owner);
 }

@@ -62,6 +62,7 @@ public:
     // One box (text 816, caption 136) naming each file that could not be
     // saved; nothing for an empty list.
     void reportSaveFailures(const std::vector<std::wstring>& files);
+    void reportSaveFailures(HWND owner, const std::vector<std::wstring>& files);
 
     // The file dialogs, owned by `owner` (a dialog of the main window) or,
     // without one, by the main window.
@@ -296,7 +297,18 @@ public:
     // list, composites and path list (".xlsm", then opened); false after a
     // message when refused or not written.
     bool writeManagementOutput(wchar_t* path);
-    bool reportNotCreated();
+    // Box 716 with `captionId`, naming each file that could not be written.
+    void showNotCreated(int captionId, const std::vector<std::wstring>& files);
+    // Box 716 of the report output; false.
+    bool reportNotCreated(const std::vector<std::wstring>& files = {});
+    // Saves the inspector record to the cache folder's "MachineInfo.csv" and
+    // makes it the inspector-info path; false (the copy named in `failed`)
+    // when it cannot be saved.
+    bool useMachineInfoCopy(std::vector<std::wstring>* failed);
+    // The report's data files beside the workbook, the flight data, the path
+    // list and the workbook; false (the files named in `failed`, those
+    // written beside the workbook removed) when one cannot be written.
+    bool writeReportFiles(std::vector<std::wstring>* failed);
 
     // The report hotspot list and its file.
     double getHotspotIdListViewRatio(int i) const;

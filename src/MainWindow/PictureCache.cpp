@@ -73,30 +73,30 @@ const CachedPicture* PictureCache::get(int i, const wchar_t* path, int type, dou
         return nullptr;
     if (static_cast<size_t>(i) >= entries.size())
         entries.resize(static_cast<size_t>(i) + 1);
-    Entry& entry = entries[static_cast<size_t>(i)];
+    PictureCacheEntry& entry = entries[static_cast<size_t>(i)];
     entry.used = pass;
     if (holds(i, path, type, ratio, direction))
-        return entry.picture.dib ? &entry.picture : nullptr;
+        return entry.bitmap.dib ? &entry.bitmap : nullptr;
     const wchar_t* file = path ? path : L"";
     drop(entry);
     Gdiplus::Bitmap* bitmap = prepare();
     ++loads;
-    entry.picture = toCachedPicture(bitmap);
+    entry.bitmap = toCachedPicture(bitmap);
     delete bitmap;
-    entry.bytes = size_t(entry.picture.width) * entry.picture.height * 4;
+    entry.bytes = size_t(entry.bitmap.width) * entry.bitmap.height * 4;
     bytes += entry.bytes;
     entry.path = file;
     entry.type = type;
     entry.ratio = ratio;
     entry.direction = direction;
-    return entry.picture.dib ? &entry.picture : nullptr;
+    return entry.bitmap.dib ? &entry.bitmap : nullptr;
 }
 
 bool PictureCache::holds(int i, const wchar_t* path, int type, double ratio, double direction) const
 {
     if (i < 0 || static_cast<size_t>(i) >= entries.size())
         return false;
-    const Entry& entry = entries[static_cast<size_t>(i)];
+    const PictureCacheEntry& entry = entries[static_cast<size_t>(i)];
     return entry.type == type && entry.ratio == ratio && entry.direction == direction &&
            entry.path == (path ? path : L"");
 }
@@ -105,12 +105,12 @@ void PictureCache::finish()
 {
     if (bytes <= limit)
         return;
-    std::vector<Entry*> idle;
-    for (Entry& entry : entries)
-        if (entry.picture.dib && entry.used != pass)
+    std::vector<PictureCacheEntry*> idle;
+    for (PictureCacheEntry& entry : entries)
+        if (entry.bitmap.dib && entry.used != pass)
             idle.push_back(&entry);
-    std::sort(idle.begin(), idle.end(), [](const Entry* a, const Entry* b) { return a->used < b->used; });
-    for (Entry* entry : idle) {
+    std::sort(idle.begin(), idle.end(), [](const PictureCacheEntry* a, const PictureCacheEntry* b) { return a->used < b->used; });
+    for (PictureCacheEntry* entry : idle) {
         if (bytes <= limit)
             break;
         drop(*entry);
@@ -120,20 +120,20 @@ void PictureCache::finish()
 
 void PictureCache::markStale()
 {
-    for (Entry& entry : entries)
+    for (PictureCacheEntry& entry : entries)
         entry.type = kStale;
 }
 
 void PictureCache::clear()
 {
-    for (Entry& entry : entries)
+    for (PictureCacheEntry& entry : entries)
         drop(entry);
     entries.clear();
 }
 
-void PictureCache::drop(Entry& entry)
+void PictureCache::drop(PictureCacheEntry& entry)
 {
-    deleteCachedPicture(entry.picture);
+    deleteCachedPicture(entry.bitmap);
     bytes -= entry.bytes;
     entry.bytes = 0;
 }

@@ -23,11 +23,25 @@ struct CachedPicture {
 CachedPicture toCachedPicture(Gdiplus::Bitmap* bitmap);
 void deleteCachedPicture(CachedPicture& picture);
 
+// One picture's place in the cache: the bitmap and what it was prepared for.
+struct PictureCacheEntry {
+    // The stale type: no request has it, so the next one prepares again.
+    static constexpr int kStale = 9;
+
+    CachedPicture bitmap;
+    std::wstring path;
+    double ratio = 0;
+    double direction = 0;
+    int type = kStale;
+    size_t bytes = 0;
+    // The drawing that last asked for it.
+    unsigned long long used = 0;
+};
+
 class PictureCache {
 public:
     static constexpr size_t kDefaultByteLimit = size_t(512) << 20;
-    // The stale type: no request has it, so the next one prepares again.
-    static constexpr int kStale = 9;
+    static constexpr int kStale = PictureCacheEntry::kStale;
 
     explicit PictureCache(size_t byteLimit = kDefaultByteLimit);
     ~PictureCache();
@@ -58,18 +72,9 @@ public:
     size_t byteLimit() const { return limit; }
 
 private:
-    struct Entry {
-        CachedPicture picture;
-        std::wstring path;
-        double ratio = 0;
-        double direction = 0;
-        int type = kStale;
-        size_t bytes = 0;
-        unsigned long long used = 0;
-    };
-    void drop(Entry& entry);
+    void drop(PictureCacheEntry& entry);
 
-    std::vector<Entry> entries;
+    std::vector<PictureCacheEntry> entries;
     size_t limit;
     size_t bytes = 0;
     unsigned long loads = 0;

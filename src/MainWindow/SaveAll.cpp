@@ -7,6 +7,11 @@
 
 void MainWindow::reportSaveFailures(const std::vector<std::wstring>& files)
 {
+    reportSaveFailures(handle, files);
+}
+
+void MainWindow::reportSaveFailures(HWND owner, const std::vector<std::wstring>& files)
+{
     if (files.empty())
         return;
     wchar_t text[Resource::kStringSize];
@@ -14,7 +19,7 @@ void MainWindow::reportSaveFailures(const std::vector<std::wstring>& files)
     std::wstring message = Resource::getString(816, text);
     for (const std::wstring& file : files)
         message += L"\n" + file;
-    MessageBoxW(handle, message.c_str(), Resource::getString(136, caption), MB_ICONERROR | MB_OK);
+    MessageBoxW(owner, message.c_str(), Resource::getString(136, caption), MB_ICONERROR | MB_OK);
 }
 
 bool MainWindow::saveAll()

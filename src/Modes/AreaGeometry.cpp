@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-bool areaVertexForClick(const std::vector<Vector2D>& vertices, const std::vector<int>& kinds, int kind,
-                        Vector2D p, Vector2D* vertex)
+bool areaVertexForClick(const std::vector<Vector2D>& vertices, int lastKind, int kind, Vector2D p, Vector2D* vertex)
 {
     if (vertices.empty() || kind == Diagonal) {
         *vertex = p;
@@ -11,7 +10,7 @@ bool areaVertexForClick(const std::vector<Vector2D>& vertices, const std::vector
     }
     const Vector2D last = vertices.back();
     Vector2D v = std::fabs(last.x - p.x) > std::fabs(last.y - p.y) ? Vector2D{p.x, last.y} : Vector2D{last.x, p.y};
-    if (vertices.size() >= 2 && !kinds.empty() && kinds.back() == Straight) {
+    if (vertices.size() >= 2 && lastKind == Straight) {
         const Vector2D before = vertices[vertices.size() - 2];
         const double dx = last.x - before.x, dy = last.y - before.y;
         const double ex = v.x - last.x, ey = v.y - last.y;

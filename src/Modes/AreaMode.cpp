@@ -1,5 +1,6 @@
 // The analysis-area mode: vertices clicked on the main canvas, taken back,
 // closed into a region, cleared.
+#include <algorithm>
 #include <vector>
 
 #include "AreaGeometry.h"
@@ -11,10 +12,29 @@
 
 namespace {
 
-// The kind of the segment being added and the kinds of the segments drawn
-// so far (the first vertex has none).
+const int kHeldKinds = 1000;
+
+// The kind of the segment being added and the kinds of the last segments
+// drawn (the first vertex has none), oldest first, modecount of them.
 int checkcondition = Straight;
-std::vector<int> modedata;
+int modedata[kHeldKinds];
+int modecount = 0;
+
+// Past the held number the oldest kind gives way: the turn-back test reads
+// only the last one.
+void holdSegmentKind(int kind)
+{
+    if (modecount == kHeldKinds) {
+        std::copy(modedata + 1, modedata + kHeldKinds, modedata);
+        --modecount;
+    }
+    modedata[modecount++] = kind;
+}
+
+int lastSegmentKind()
+{
+    return modecount > 0 ? modedata[modecount - 1] : 0;
+}
 
 POINT clampedMouse(MainWindow* window)
 {
@@ -43,7 +63,7 @@ bool MainWindow::canvas_Main_AreaSettingOnClick()
     Vector2D p;
     pixelToGPSPos(mouse.x, mouse.y, &p.x, &p.y);
     Vector2D vertex;
-    if (!areaVertexForClick(areaPoints, modedata, checkcondition, p, &vertex)) {
+    if (!areaVertexForClick(areaPoints, lastSegmentKind(), checkcondition, p, &vertex)) {
         mainCanvas->selectGdiObject(previous);
         DeleteObject(pen);
         immediatelyRedraw();
@@ -54,7 +74,7 @@ bool MainWindow::canvas_Main_AreaSettingOnClick()
     if (!areaPoints.empty()) {
         POINT from = canvasPoint(this, areaPoints.back());
         mainCanvas->drawLine(from.x, from.y, at.x, at.y);
-        modedata.push_back(checkcondition);
+        holdSegmentKind(checkcondition);
     }
     mainCanvas->drawCircle(at.x, at.y, 2);
     areaPoints.push_back(vertex);
@@ -83,7 +103,7 @@ bool MainWindow::canvas_Main_AreaSettingOnDblClick()
 {
     if (areaClosed == 1 || areaPoints.size() < 2)
         return true;
-    modedata.clear();
+    modecount = 0;
     AreaSettingComplete();
     controlPanel->enableControl();
     return true;
@@ -132,8 +152,8 @@ void MainWindow::AreaSettingCancel()
         return;
     areaPoints.pop_back();
     // The first vertex ends no segment.
-    if (!areaPoints.empty() && !modedata.empty())
-        modedata.pop_back();
+    if (!areaPoints.empty() && modecount > 0)
+        --modecount;
     canvas_MainUpdate();
     immediatelyRedraw();
 }
@@ -175,7 +195,7 @@ void MainWindow::AreaSettingClear()
 void MainWindow::AreaSettingInit()
 {
     areaPoints.clear();
-    modedata.clear();
+    modecount = 0;
     areaDrawing = 0;
     areaClosed = 0;
     if (areaRegion)

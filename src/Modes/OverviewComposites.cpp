@@ -215,7 +215,7 @@ bool savePng(Gdiplus::Bitmap* canvas, const std::wstring& path)
 // the names are measured with GDI in that font.
 void drawPanelBlocks(Gdiplus::Graphics& graphics, const CompositeArea& area, int height)
 {
-    HFONT font = CreateFontW(-blockNameFontHeight(height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+    HFONT font = CreateFontW(-blockNameFontHeight(height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, kBlockFontFace);
     HDC measure = CreateCompatibleDC(nullptr);
     HGDIOBJ previousFont = SelectObject(measure, font);

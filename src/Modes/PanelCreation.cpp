@@ -1,6 +1,7 @@
 #include "PanelCreation.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "PanelData.h"
 #include "ResultData.h"
@@ -67,6 +68,25 @@ bool isConvexOutline(POINT p0, POINT p1, POINT p2, POINT p3)
     const bool left = std::all_of(turns, turns + 4, [](long long t) { return t > 0; });
     const bool right = std::all_of(turns, turns + 4, [](long long t) { return t < 0; });
     return left || right;
+}
+
+namespace {
+
+// The angle at corner b between the edges to a and c.
+double cornerAngle(POINT a, POINT b, POINT c)
+{
+    const double ux = a.x - b.x, uy = a.y - b.y;
+    const double vx = c.x - b.x, vy = c.y - b.y;
+    return std::acos((ux * vx + uy * vy) / std::sqrt((ux * ux + uy * uy) * (vx * vx + vy * vy)));
+}
+
+}  // namespace
+
+bool cornerAnglesMakeFullTurn(POINT p0, POINT p1, POINT p2, POINT p3)
+{
+    const double sum = cornerAngle(p1, p0, p3) + cornerAngle(p0, p1, p2) + cornerAngle(p1, p2, p3) +
+                       cornerAngle(p2, p3, p0);
+    return std::fabs(sum - 6.283185307179586) < 1e-14;
 }
 
 std::wstring panelBlockName(const wchar_t* prefix, int number)

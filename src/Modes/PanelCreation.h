@@ -33,6 +33,11 @@ std::vector<CanvasOutline> splitOutlineStrips(POINT p0, POINT p1, POINT p2, POIN
 // way. A concave or self-crossing outline, a repeated point or three points
 // on one line fail. Exact for points of the canvas.
 bool isConvexOutline(POINT p0, POINT p1, POINT p2, POINT p3);
+// Whether the four corner angles of the outline (each between the edges to
+// its neighbours, 0 to pi) add up to one full turn within 1e-14. Rounding
+// makes a few convex outlines fail; corners on one line pass (their angles
+// are 0 or pi), a repeated point fails (its angle is not a number).
+bool cornerAnglesMakeFullTurn(POINT p0, POINT p1, POINT p2, POINT p3);
 
 // The name of block `number` of a creation: prefix, "-" and the number in
 // decimal; the prefix "A" when it is null or empty.

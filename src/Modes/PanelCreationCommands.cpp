@@ -73,7 +73,9 @@ bool MainWindow::createPanel4Points()
 
 bool MainWindow::squareJudgment(POINT p0, POINT p1, POINT p2, POINT p3)
 {
-    return isConvexOutline(p0, p1, p2, p3);
+    // The exact test takes the convex outlines that rounding makes the angle
+    // sum refuse.
+    return isConvexOutline(p0, p1, p2, p3) || cornerAnglesMakeFullTurn(p0, p1, p2, p3);
 }
 
 int MainWindow::squareAdd(POINT p0, POINT p1, POINT p2, POINT p3)

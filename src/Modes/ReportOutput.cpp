@@ -53,6 +53,14 @@ std::wstring folderOf(const wchar_t* path)
     return copy.data();
 }
 
+// `saved`; when false, `path` is added to the files not written.
+bool savedOrNamed(bool saved, const wchar_t* path, std::vector<std::wstring>* failed)
+{
+    if (!saved)
+        failed->push_back(copied(path));
+    return saved;
+}
+
 }  // namespace
 
 bool writeTextLines(const wchar_t* path, const std::vector<std::wstring>& lines)
@@ -164,35 +172,82 @@ bool MainWindow::outputCsv()
     if (CustomerInfoDialog::create(getHandle()) != IDOK)
         return false;
     if (!CustomerInfoDialog::saveCustomerInfo(csvData->getCustomerInfoPath()))
-        return reportNotCreated();
-    MachineInfoDialog::loadMachineInfo(csvData->getMachineInfoPath());
+        return reportNotCreated({copied(csvData->getCustomerInfoPath())});
+    MachineInfoDialog::loadStoredMachineInfo();
     if (MachineInfoDialog::create(getHandle()) != IDOK)
         return false;
-    if (!MachineInfoDialog::saveMachineInfo(csvData->getMachineInfoPath()))
-        return reportNotCreated();
+    // A record that cannot be saved beside the program (a protected program
+    // folder) still goes into the report, from a copy in the cache folder.
+    std::vector<std::wstring> failed;
+    if (!MachineInfoDialog::saveStoredMachineInfo(getHandle()) && !useMachineInfoCopy(&failed))
+        return reportNotCreated(failed);
 
     // The details and crops name each picked hotspot by its current number.
     if (renewHotspotIdList() && !saveHotspotIdList())
         reportSaveFailures({result->getFileHotspotIdList()});
-    std::vector<std::wstring> failed;
-    if (!saveWholePictures(&failed) || !result->saveHotspotDetail() || !saveHotspotCrops(&failed)
-        || !result->saveAddData(csvData->getAddDataPath()) || !result->saveHotspotDetail(csvData->getReport2DataPath()))
-        return reportNotCreated();
-
-    std::wstring reportPath = copied(csvData->getReportPath());
-    std::wstring pathList = folderOf(reportPath.c_str()) + L"\\FilePath.txt";
-    // The path list names "FlightData.txt": an opening that could not write
-    // it leaves none, so it is written here or the report fails.
-    if (!result->ensureFlightData() || !saveFilePathList(&pathList[0]) || !makeReport(&reportPath[0]))
-        return reportNotCreated();
-    openReport(reportPath.c_str());
+    if (!saveWholePictures(&failed))
+        return reportNotCreated(failed);
+    // The path is asked for after the save: both use the shared buffer.
+    const bool detailsSaved = result->saveHotspotDetail();
+    if (!savedOrNamed(detailsSaved, result->getHotspotDetail(), &failed) || !saveHotspotCrops(&failed))
+        return reportNotCreated(failed);
+    if (!writeReportFiles(&failed))
+        return reportNotCreated(failed);
+    openReport(csvData->getReportPath());
     return true;
 }
 
-bool MainWindow::reportNotCreated()
+bool MainWindow::useMachineInfoCopy(std::vector<std::wstring>* failed)
 {
-    showMessageBox(kNotCreated, kReportCaption, MB_ICONERROR);
+    wchar_t name[Resource::kStringSize];
+    const std::wstring copy = copied(result->getCachePath()) + L"\\" + Resource::getString(710, name);
+    return savedOrNamed(MachineInfoDialog::saveMachineInfo(copy.c_str()) && csvData->setMachineInfoPath(copy.c_str()),
+                        copy.c_str(), failed);
+}
+
+bool MainWindow::writeReportFiles(std::vector<std::wstring>* failed)
+{
+    std::wstring reportPath = copied(csvData->getReportPath());
+    std::wstring pathList = folderOf(reportPath.c_str()) + L"\\FilePath.txt";
+    const std::wstring addData = copied(csvData->getAddDataPath());
+    const std::wstring details = copied(csvData->getReport2DataPath());
+    // The files written beside the workbook go again when the report is
+    // refused: a workbook already in that folder would take them for its own.
+    std::vector<std::wstring> written;
+    const auto beside = [&](bool saved, const std::wstring& path) {
+        if (saved)
+            written.push_back(path);
+        return savedOrNamed(saved, path.c_str(), failed);
+    };
+    // The path list names "FlightData.txt": an opening that could not write
+    // it leaves none, so it is written here or the report fails.
+    const auto flightData = [&]() {
+        const bool saved = result->ensureFlightData();
+        return savedOrNamed(saved, result->getFlightDataFileName(), failed);
+    };
+    if (beside(result->saveAddData(addData.c_str()), addData) && beside(result->saveHotspotDetail(details.c_str()), details)
+        && flightData() && beside(saveFilePathList(&pathList[0]), pathList)
+        && savedOrNamed(makeReport(&reportPath[0]), reportPath.c_str(), failed))
+        return true;
+    for (const std::wstring& path : written)
+        DeleteFileW(path.c_str());
     return false;
+}
+
+bool MainWindow::reportNotCreated(const std::vector<std::wstring>& files)
+{
+    showNotCreated(kReportCaption, files);
+    return false;
+}
+
+void MainWindow::showNotCreated(int captionId, const std::vector<std::wstring>& files)
+{
+    wchar_t text[Resource::kStringSize];
+    wchar_t caption[Resource::kStringSize];
+    std::wstring message = Resource::getString(kNotCreated, text);
+    for (const std::wstring& file : files)
+        message += L"\n" + file;
+    MessageBoxW(handle, message.c_str(), Resource::getString(captionId, caption), MB_ICONERROR | MB_OK);
 }
 
 void MainWindow::saveHotspotNumInfo()
@@ -223,23 +278,34 @@ bool MainWindow::writeManagementOutput(wchar_t* path)
     }
     std::wstring folder = folderOf(path);
     std::wstring countList = uniqueCountListPath(folder.c_str());
-    std::wstring pathList = folder + L"\\filePath2.txt";
-    std::wstring cache = copied(result->getCachePath());
-    if (countList.empty() || !makeWholePictureReport(path)) {
-        if (!countList.empty())
-            DeleteFileW(countList.c_str());
-        showMessageBox(kNotCreated, kManagementCaption, MB_ICONERROR);
+    if (countList.empty()) {
+        showNotCreated(kManagementCaption, {folder});
+        return false;
+    }
+    // An unfilled workbook or a count list left behind would be taken up by
+    // the next opening of a workbook in that folder: a refused output
+    // removes both.
+    std::vector<std::wstring> failed;
+    if (!savedOrNamed(makeWholePictureReport(path), path, &failed)) {
+        DeleteFileW(countList.c_str());
+        showNotCreated(kManagementCaption, failed);
         return false;
     }
     if (!panelData->saveHotspotNumInfo(countList.c_str())) {
         DeleteFileW(countList.c_str());
+        DeleteFileW(path);
         showMessageBox(816, kManagementCaption, MB_OK);
         return false;
     }
-    if (!saveWholePictureWithPanelData((cache + L"\\infrared2.png").c_str(), 1)
-        || !saveWholePictureWithPanelData((cache + L"\\visible2.png").c_str(), 0)
-        || !saveFilePath2List(&pathList[0], &countList[0])) {
-        showMessageBox(kNotCreated, kManagementCaption, MB_ICONERROR);
+    std::wstring cache = copied(result->getCachePath());
+    std::wstring infrared = cache + L"\\infrared2.png", visible = cache + L"\\visible2.png";
+    std::wstring pathList = folder + L"\\filePath2.txt";
+    if (!savedOrNamed(saveWholePictureWithPanelData(infrared.c_str(), 1), infrared.c_str(), &failed)
+        || !savedOrNamed(saveWholePictureWithPanelData(visible.c_str(), 0), visible.c_str(), &failed)
+        || !savedOrNamed(saveFilePath2List(&pathList[0], &countList[0]), pathList.c_str(), &failed)) {
+        DeleteFileW(countList.c_str());
+        DeleteFileW(path);
+        showNotCreated(kManagementCaption, failed);
         return false;
     }
     openReport(path);

@@ -140,7 +140,7 @@ void ControlPanel::setInfraredType(int type) { panelDefault->setInfraredType(typ
 void ControlPanel::setInfoFirstDate(const wchar_t* text) { panelDefault->setInfoFirstDate(text); }
 void ControlPanel::setInfoThresholdTemp(const wchar_t* text) { panelDefault->setInfoThresholdTemp(text); }
 void ControlPanel::setInfoDataCount(const wchar_t* text) { panelDefault->setInfoDataCount(text); }
-void ControlPanel::setInfoHotspotMaxCount(const wchar_t* text) { panelDefault->setInfoHotspotMaxCount(text); }
+void ControlPanel::setInfoHotspotMaxCount(const wchar_t* text) { panelDefault->setInfoHotSpotCount(text); }
 void ControlPanel::setInfoTempMax(const wchar_t* text) { panelDefault->setInfoTempMax(text); }
 void ControlPanel::setInfoTempAve(const wchar_t* text) { panelDefault->setInfoTempAve(text); }
 void ControlPanel::updateMode() { panelDefault->updateMode(); }

@@ -33,7 +33,7 @@ public:
     void setInfoFirstDate(const wchar_t* text) { firstDateValue->setText(text); }
     void setInfoThresholdTemp(const wchar_t* text) { thresholdValue->setText(text); }
     void setInfoDataCount(const wchar_t* text) { dataCountValue->setText(text); }
-    void setInfoHotspotMaxCount(const wchar_t* text) { hotspotCountValue->setText(text); }
+    void setInfoHotSpotCount(const wchar_t* text) { hotspotCountValue->setText(text); }
     void setInfoTempMax(const wchar_t* text) { tempMaxValue->setText(text); }
     void setInfoTempAve(const wchar_t* text) { tempAveValue->setText(text); }
 

@@ -19,7 +19,7 @@ std::vector<Vector2D> straightClicks(const std::vector<Vector2D>& clicks, std::v
     std::vector<int> kinds;
     for (const Vector2D& p : clicks) {
         Vector2D v;
-        bool ok = areaVertexForClick(vertices, kinds, Straight, p, &v);
+        bool ok = areaVertexForClick(vertices, kinds.empty() ? 0 : kinds.back(), Straight, p, &v);
         accepted->push_back(ok);
         if (!ok)
             continue;
@@ -60,12 +60,11 @@ TEST(AreaPolygon, StraightClicksAndTheRefusedTurnBack)
 TEST(AreaPolygon, AfterADiagonalAnyStraightSegmentIsTaken)
 {
     std::vector<Vector2D> vertices = {{0, 0}, {10, 0}};
-    std::vector<int> kinds = {Diagonal};
     Vector2D v;
-    EXPECT_TRUE(areaVertexForClick(vertices, kinds, Straight, {-5, 1}, &v));
+    EXPECT_TRUE(areaVertexForClick(vertices, Diagonal, Straight, {-5, 1}, &v));
     EXPECT_DOUBLE_EQ(v.x, -5);
     EXPECT_DOUBLE_EQ(v.y, 0);
-    EXPECT_TRUE(areaVertexForClick(vertices, {Straight}, Diagonal, {-5, 1}, &v));
+    EXPECT_TRUE(areaVertexForClick(vertices, Straight, Diagonal, {-5, 1}, &v));
     EXPECT_DOUBLE_EQ(v.y, 1);
 }
 
@@ -160,6 +159,10 @@ TEST_F(AreaModeTest, MoreThanAThousandSegmentsKeepTheirKinds)
     for (int i = 0; i < 1001; ++i)
         clickAt(100 + (i + 1) / 2, 100 + i / 2);
     EXPECT_GT(window->areaPoints.size(), 1000u);
+    // The last segment went down: a straight click back up turns on it.
+    const size_t held = window->areaPoints.size();
+    clickAt(600, 550);
+    EXPECT_EQ(window->areaPoints.size(), held);
     window->canvas_MainOnDblClicked();
     EXPECT_EQ(window->areaClosed, 1);
 }

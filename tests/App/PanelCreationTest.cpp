@@ -104,39 +104,47 @@ TEST(PanelSplit, FourPointStripsTruncateEachEdgeOffset)
     EXPECT_TRUE(splitOutlineStrips({0, 0}, {0, 1}, {1, 1}, {1, 0}, 0).empty());
 }
 
-TEST(PanelSquareJudgment, AcceptsConvexOutlinesInEitherOrderOnly)
+// The block outline test takes what the exact turn test or the corner-angle
+// sum takes: corners on one line pass the sum.
+TEST(PanelSquareJudgment, AcceptsConvexOutlinesInEitherOrderAndWhatTheAngleSumTakes)
 {
     struct Case {
         POINT p[4];
         bool convex;
+        bool fullTurn;
         const char* what;
     };
     const Case cases[] = {
-        {{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, true, "square, clockwise on screen"},
-        {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, "square, the other way"},
-        {{{10, 10}, {10, 0}, {0, 0}, {0, 10}}, true, "square from another corner"},
-        {{{3, 1}, {1, 30}, {50, 44}, {40, 2}}, true, "irregular convex"},
-        {{{0, 0}, {1000, 1}, {2000, 0}, {1000, -1}}, true, "nearly flat convex"},
-        {{{0, 0}, {10, 0}, {4, 4}, {0, 10}}, false, "concave"},
-        {{{0, 0}, {10, 10}, {0, 10}, {10, 0}}, false, "crossing"},
-        {{{0, 0}, {10, 0}, {0, 10}, {10, 10}}, false, "crossing, other pair"},
-        {{{0, 0}, {0, 0}, {10, 10}, {10, 0}}, false, "repeated point"},
-        {{{5, 5}, {5, 5}, {5, 5}, {5, 5}}, false, "one point four times"},
-        {{{0, 0}, {5, 0}, {10, 0}, {5, 5}}, false, "three points on a line"},
-        {{{0, 0}, {10, 0}, {20, 0}, {30, 0}}, false, "all on a line"},
+        {{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, true, true, "square, clockwise on screen"},
+        {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, true, "square, the other way"},
+        {{{10, 10}, {10, 0}, {0, 0}, {0, 10}}, true, true, "square from another corner"},
+        {{{3, 1}, {1, 30}, {50, 44}, {40, 2}}, true, true, "irregular convex"},
+        {{{0, 0}, {1000, 1}, {2000, 0}, {1000, -1}}, true, true, "nearly flat convex"},
+        {{{423, 496}, {443, 78}, {572, 593}, {636, 854}}, true, false, "convex, its angle sum rounded off"},
+        {{{196, 608}, {109, 718}, {594, 815}, {649, 41}}, true, false, "convex, its angle sum rounded off too"},
+        {{{0, 0}, {10, 0}, {4, 4}, {0, 10}}, false, false, "concave"},
+        {{{0, 0}, {10, 10}, {0, 10}, {10, 0}}, false, false, "crossing"},
+        {{{0, 0}, {10, 0}, {0, 10}, {10, 10}}, false, false, "crossing, other pair"},
+        {{{0, 0}, {0, 0}, {10, 10}, {10, 0}}, false, false, "repeated point"},
+        {{{5, 5}, {5, 5}, {5, 5}, {5, 5}}, false, false, "one point four times"},
+        {{{0, 0}, {5, 0}, {10, 0}, {5, 5}}, false, true, "three points on a line"},
+        {{{0, 0}, {0, 7}, {0, 20}, {-9, 3}}, false, true, "three points on a line, the other way"},
+        {{{0, 0}, {10, 0}, {20, 0}, {30, 0}}, false, true, "all on a line"},
     };
     MainWindow* window = MainWindow::getInstance();
     for (const Case& c : cases) {
         EXPECT_EQ(isConvexOutline(c.p[0], c.p[1], c.p[2], c.p[3]), c.convex) << c.what;
-        EXPECT_EQ(window->squareJudgment(c.p[0], c.p[1], c.p[2], c.p[3]), c.convex) << c.what;
+        EXPECT_EQ(cornerAnglesMakeFullTurn(c.p[0], c.p[1], c.p[2], c.p[3]), c.fullTurn) << c.what;
+        EXPECT_EQ(window->squareJudgment(c.p[0], c.p[1], c.p[2], c.p[3]), c.convex || c.fullTurn) << c.what;
     }
 }
 
 // Corners on a circle, at least 0.3 radians apart and rounded to pixels,
 // always make a convex outline; they are visited in order around the
-// circle, either way, from any corner.
+// circle, either way, from any corner; the block test takes them all.
 TEST(PanelSquareJudgment, AcceptsTenThousandRandomConvexOutlines)
 {
+    MainWindow* window = MainWindow::getInstance();
     std::mt19937 random(17);
     std::uniform_real_distribution<double> unit(0, 1);
     int refused = 0;
@@ -161,7 +169,7 @@ TEST(PanelSquareJudgment, AcceptsTenThousandRandomConvexOutlines)
         POINT q[4];
         for (int k = 0; k < 4; ++k)
             q[k] = p[(first + (reverse ? 4 - k : k)) % 4];
-        if (!isConvexOutline(q[0], q[1], q[2], q[3]))
+        if (!isConvexOutline(q[0], q[1], q[2], q[3]) || !window->squareJudgment(q[0], q[1], q[2], q[3]))
             ++refused;
     }
     EXPECT_EQ(refused, 0);

@@ -260,6 +260,48 @@ TEST_F(ProjectDialogTest, AFailedSaveOnOkIsToldAndTheDialogStaysOpen)
     RemoveDirectoryW(customerFile().c_str());
 }
 
+// An inspector file beside the program that another program holds (as a
+// protected program folder would refuse it) does not hold the dialog: OK
+// ends it, the file is told once, and the record entered stays in memory
+// instead of the older file's.
+TEST_F(ProjectDialogTest, AnInspectorFileThatCannotBeSavedIsToldOnceAndTheRecordIsKept)
+{
+    openFolder(2);
+    ASSERT_TRUE(writeFileBytes(machineFile, "古い点検者\n"));
+    HANDLE held = CreateFileW(machineFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    for (bool again : {false, true}) {
+        std::wstring shown;
+        DialogDriver driver([&](DialogDriver& d) {
+            HWND project = d.waitFor(kProjectTitle);
+            if (!project)
+                return;
+            d.press(project, IDC_MACHINE_INPUT);
+            HWND machine = d.waitFor(kMachineTitle);
+            if (!machine)
+                return;
+            shown = d.text(machine, IDC_INSPECTOR_NAME);
+            d.setText(machine, IDC_INSPECTOR_NAME, again ? L"次の点検者" : L"新しい点検者");
+            d.pressToClose(machine, IDOK);
+            d.press(project, IDOK);
+            if (!again)
+                d.answerBox(project, IDOK);
+            d.waitGone(project);
+        });
+        EXPECT_EQ(ItemInfomationDialog::create(window->getHandle()), IDOK) << again;
+        driver.finish();
+        EXPECT_TRUE(driver.ok()) << again;
+        EXPECT_EQ(shown, again ? L"新しい点検者" : L"古い点検者");
+        const std::vector<std::wstring> expected =
+            again ? std::vector<std::wstring>{} : std::vector<std::wstring>{resourceText(816) + L"\n" + machineFile};
+        EXPECT_EQ(driver.boxTexts(), expected) << again;
+        EXPECT_EQ(readFileBytes(customerFile()).substr(0, 2), "\r\n") << again;
+    }
+    EXPECT_STREQ(data()->getMachineInfoParameter()->inspectorName, L"次の点検者");
+    CloseHandle(held);
+    EXPECT_EQ(readFileBytes(machineFile), "古い点検者\n");
+}
+
 TEST_F(ProjectDialogTest, LoadingAndSavingChosenFilesTellFailures)
 {
     openFolder(2);

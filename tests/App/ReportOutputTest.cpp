@@ -43,6 +43,31 @@ unsigned markedFrame(int picture, int x, int y)
     return 0x101080 + 0x100000 * picture;
 }
 
+// Box 716 naming the files that could not be written, one a line.
+std::wstring notCreated(const std::vector<std::wstring>& files)
+{
+    std::wstring text = resourceText(716);
+    for (const std::wstring& file : files)
+        text += L"\n" + file;
+    return text;
+}
+
+// The files (not folders) in `folder` whose names match `pattern`.
+std::vector<std::wstring> filesIn(const std::wstring& folder, const wchar_t* pattern)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((folder + L"\\" + pattern).c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(entry.cFileName);
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return names;
+}
+
 int countLines(const std::string& bytes)
 {
     int lines = 0;
@@ -123,6 +148,15 @@ protected:
         for (int i = 0; i < 1500 && openedWorkbooks(log).empty(); ++i)
             Sleep(20);
     }
+    // The report's data files and path list found beside the workbook.
+    std::vector<std::wstring> reportFilesBeside() const
+    {
+        std::vector<std::wstring> found;
+        for (const wchar_t* name : {L"FilePath.txt", L"AddDataInfo.csv", L"Result_Report2_Data.txt"})
+            for (const std::wstring& file : filesIn(reports->path(), name))
+                found.push_back(file);
+        return found;
+    }
     void answer716(DialogDriver& d)
     {
         d.answerBox(window->getHandle(), IDOK);
@@ -201,8 +235,11 @@ TEST_F(ReportOutputTest, AWorkbookThatCannotBeWrittenIsToldAndNothingOpens)
     CloseHandle(locked);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], resourceText(725));
-    EXPECT_EQ(boxes[1], resourceText(716));
+    EXPECT_EQ(boxes[1], notCreated({report}));
     EXPECT_EQ(readFileBytes(report), "old report");
+    // Nothing the refused report wrote stays beside the old workbook, which
+    // would take it for its own.
+    EXPECT_TRUE(reportFilesBeside().empty());
     Sleep(300);
     EXPECT_TRUE(openedWorkbooks(log).empty());
 }
@@ -240,8 +277,9 @@ TEST_F(ReportOutputTest, EveryFailedDataFileIsToldAndNothingOpens)
         ASSERT_TRUE(CreateDirectoryW(blocked.c_str(), nullptr)) << c.blocked;
         EXPECT_FALSE(runReport([&](DialogDriver& d) { answer716(d); }, false, c.inCustomerStep ? 2 : 3)) << c.blocked;
         ASSERT_EQ(boxes.size(), 1u) << c.blocked;
-        EXPECT_EQ(boxes[0], resourceText(716)) << c.blocked;
+        EXPECT_EQ(boxes[0], notCreated({blocked})) << c.blocked;
         EXPECT_FALSE(existFile(report.c_str())) << c.blocked;
+        EXPECT_TRUE(reportFilesBeside().empty()) << c.blocked;
         RemoveDirectoryW(blocked.c_str());
     }
     Sleep(300);
@@ -271,13 +309,56 @@ TEST_F(ReportOutputTest, AFileThatCannotBeReplacedKeepsItsEarlierContent)
         EXPECT_FALSE(runReport([&](DialogDriver& d) { answer716(d); }, overwrite, c.inCustomerStep ? 2 : 3))
             << c.inCache;
         ASSERT_EQ(boxes.size(), overwrite ? 2u : 1u) << c.inCache;
-        EXPECT_EQ(boxes.back(), resourceText(716)) << c.inCache;
+        EXPECT_EQ(boxes.back(), notCreated({path})) << c.inCache;
         EXPECT_EQ(readFileBytes(path), "earlier\n") << c.inCache;
         RemoveDirectoryW(blocked.c_str());
         DeleteFileW(path.c_str());
     }
     Sleep(300);
     EXPECT_TRUE(openedWorkbooks(log).empty());
+}
+
+// Where the program's folder cannot be written (a folder stands where its
+// inspector file goes), the report goes on: its path list names a copy of
+// the inspector record in the cache folder, and the file is told once.
+TEST_F(ReportOutputTest, AnInspectorFileThatCannotBeSavedIsToldOnceAndTheReportGoesOn)
+{
+    wchar_t* exe = getModulePath();
+    const std::wstring machineFile = std::wstring(exe) + L"\\MachineInfo.csv";
+    delete[] exe;
+    DeleteFileW(machineFile.c_str());
+    RemoveDirectoryW(machineFile.c_str());
+    ASSERT_TRUE(CreateDirectoryW(machineFile.c_str(), nullptr));
+    const std::wstring copy = cacheFile(L"MachineInfo.csv");
+    for (bool again : {false, true}) {
+        DeleteFileW(log.c_str());
+        EXPECT_TRUE(runReport(
+            [&](DialogDriver& d) {
+                if (!again)
+                    d.answerBox(window->getHandle(), IDOK);
+                waitForOpening();
+            },
+            again))
+            << again;
+        const std::vector<std::wstring> expected =
+            again ? std::vector<std::wstring>{resourceText(725)}
+                  : std::vector<std::wstring>{resourceText(816) + L"\n" + machineFile};
+        EXPECT_EQ(boxes, expected) << again;
+        EXPECT_EQ(openedWorkbooks(log).size(), 1u) << again;
+        std::string list = readFileBytes(reports->file(L"FilePath.txt"));
+        size_t first = list.find("\r\n");
+        ASSERT_NE(first, std::string::npos) << list;
+        EXPECT_EQ(list.substr(first + 2, list.find("\r\n", first + 2) - first - 2), utf8(copy)) << again;
+        std::string inspector = readFileBytes(copy);
+        EXPECT_EQ(inspector.substr(0, inspector.find('\r')), utf8(L"点検 太郎")) << again;
+    }
+    // Without a copy either, the report is not made and names the copy.
+    ASSERT_TRUE(DeleteFileW(copy.c_str()));
+    ASSERT_TRUE(CreateDirectoryW(copy.c_str(), nullptr));
+    EXPECT_FALSE(runReport([&](DialogDriver& d) { answer716(d); }, true));
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{resourceText(725), notCreated({copy})}));
+    RemoveDirectoryW(copy.c_str());
+    RemoveDirectoryW(machineFile.c_str());
 }
 
 TEST_F(ReportOutputTest, APlantTooLargeForItsCompositeIsTold)
@@ -288,7 +369,7 @@ TEST_F(ReportOutputTest, APlantTooLargeForItsCompositeIsTold)
     result->setPosition(2, &moved);
     EXPECT_FALSE(runReport([&](DialogDriver& d) { answer716(d); }));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], resourceText(716));
+    EXPECT_EQ(boxes[0], notCreated({cacheFile(L"visible.png"), cacheFile(L"infrared.png")}));
     EXPECT_FALSE(existFile(report.c_str()));
 }
 
@@ -379,7 +460,8 @@ TEST_F(ManagementOutputTest, ExtensionsDecideWhatIsWritten)
     ASSERT_TRUE(CreateDirectoryW(workbook.c_str(), nullptr));
     EXPECT_FALSE(run(workbook, [&](DialogDriver& d) { d.answerBox(window->getHandle(), IDOK); }));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], resourceText(716));
+    EXPECT_EQ(boxes[0], notCreated({workbook}));
+    EXPECT_TRUE(filesIn(reports->path(), L"BlockCount_*").empty());
     EXPECT_FALSE(existFile(reports->file(L"filePath2.txt").c_str()));
     Sleep(300);
     EXPECT_TRUE(openedWorkbooks(log).empty());
@@ -406,8 +488,12 @@ TEST_F(ManagementOutputTest, AFileThatCannotBeReplacedKeepsItsEarlierContent)
         EXPECT_FALSE(run(reports->file(c.output), [&](DialogDriver& d) { d.answerBox(window->getHandle(), IDOK); }))
             << c.blocked;
         ASSERT_EQ(boxes.size(), 1u) << c.blocked;
-        EXPECT_EQ(boxes[0], resourceText(c.box)) << c.blocked;
+        EXPECT_EQ(boxes[0], c.box == 716 ? notCreated({path}) : resourceText(c.box)) << c.blocked;
         EXPECT_EQ(readFileBytes(path), "earlier\n") << c.blocked;
+        // A refused output leaves no unfilled workbook and no count list.
+        EXPECT_TRUE(filesIn(reports->path(), L"BlockCount_*").empty()) << c.blocked;
+        if (path != reports->file(c.output))
+            EXPECT_FALSE(existFile(reports->file(c.output).c_str())) << c.blocked;
         RemoveDirectoryW(blocked.c_str());
         DeleteFileW(path.c_str());
     }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,39 @@ TEST(FileTime, WrittenTimeIsRecentUtc)
     EXPECT_EQ(written.tm_mon + 1, now.wMonth);
     EXPECT_EQ(written.tm_wday, 0);
     EXPECT_FALSE(getFileTimeStd(dir.file(L"none.bin").c_str(), nullptr, nullptr, &written));
+}
+
+TEST(FileTime, PlatformTimesGiveTheCalendarFieldsOfTheStandardOnes)
+{
+    TempDir dir;
+    ASSERT_TRUE(writeFileBytes(dir.file(L"f.bin"), "x"));
+    std::wstring path = dir.file(L"f.bin");
+    FILETIME created{}, written{};
+    ASSERT_TRUE(getFileTimeWin(&path[0], &created, nullptr, &written));
+    tm standard{};
+    ASSERT_TRUE(getFileTimeStd(path.c_str(), nullptr, nullptr, &standard));
+    SYSTEMTIME st;
+    ASSERT_TRUE(FileTimeToSystemTime(&written, &st));
+    tm fromWin{};
+    SystemTimeToStdCTimeStruct(&st, &fromWin);
+    EXPECT_EQ(mktime(&fromWin), mktime(&standard));
+    std::wstring missing = dir.file(L"none.bin");
+    EXPECT_FALSE(getFileTimeWin(&missing[0], &created, nullptr, nullptr));
+
+    // Weekday, milliseconds and day of the year are not carried over.
+    SYSTEMTIME given = {2019, 4, 1, 2, 13, 5, 59, 999};
+    tm fields;
+    memset(&fields, 0x55, sizeof(fields));
+    SystemTimeToStdCTimeStruct(&given, &fields);
+    EXPECT_EQ(fields.tm_year, 119);
+    EXPECT_EQ(fields.tm_mon, 3);
+    EXPECT_EQ(fields.tm_mday, 2);
+    EXPECT_EQ(fields.tm_hour, 13);
+    EXPECT_EQ(fields.tm_min, 5);
+    EXPECT_EQ(fields.tm_sec, 59);
+    EXPECT_EQ(fields.tm_wday, 0);
+    EXPECT_EQ(fields.tm_yday, 0);
+    EXPECT_EQ(fields.tm_isdst, 0);
 }
 
 // The order of a FAT or exFAT card's listing (creation order) must not decide

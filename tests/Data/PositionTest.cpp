@@ -89,6 +89,10 @@ TEST_F(PositionTest, positionFileRoundTripsFieldForField)
         EXPECT_DOUBLE_EQ(p.y, set[i].y);
         EXPECT_DOUBLE_EQ(p.height, set[i].height);
         EXPECT_DOUBLE_EQ(p.direction, set[i].direction);
+        double x = 0, y = 0;
+        again.getXY(i, &x, &y);
+        EXPECT_DOUBLE_EQ(x, set[i].x);
+        EXPECT_DOUBLE_EQ(y, set[i].y);
     }
 }
 

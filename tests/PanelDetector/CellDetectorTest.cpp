@@ -149,6 +149,30 @@ TEST(CellWindow, FindsOneCell) {
   EXPECT_FALSE(checkCellWindow(flat.data, 80, 80, 40.0f, 0, 0, cell));
 }
 
+// The second scan's test reads the pixels from the truncated corner 0 of its
+// window and places the crossings from the corner as given.
+TEST(CellWindow, SecondScanShiftsByTheWindowCornerItself) {
+  cv::Mat picture(120, 140, CV_8U, cv::Scalar(40));
+  cv::rectangle(picture, cv::Rect(40, 45, 40, 24), cv::Scalar(220), cv::FILLED);
+  cv::GaussianBlur(picture, picture, cv::Size(0, 0), 0.8);
+  const auto window = [](float x, float y) {
+    RectF w;
+    w.corners[0] = {x, y};
+    w.corners[1] = {x + 80, y};
+    w.corners[2] = {x + 80, y + 80};
+    w.corners[3] = {x, y + 80};
+    return w;
+  };
+  Rect3 whole, fraction;
+  const int step = static_cast<int>(picture.step);
+  ASSERT_TRUE(checkCell2(picture.data, step, picture.cols, picture.rows, window(20, 20), 40, 24, whole));
+  ASSERT_TRUE(checkCell2(picture.data, step, picture.cols, picture.rows, window(20.75f, 20.5f), 40, 24, fraction));
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_FLOAT_EQ(fraction.corners[k].x, whole.corners[k].x + 0.75f) << k;
+    EXPECT_FLOAT_EQ(fraction.corners[k].y, whole.corners[k].y + 0.5f) << k;
+  }
+}
+
 class Detector : public ::testing::Test {
 protected:
   static cv::Mat grey(const PanelFrameSpec& spec) {

@@ -47,8 +47,8 @@ TEST(EarlierValleys, OnlyEquallySpacedSeriesAreMarked) {
   getMydImage2(row.data(), w, w, 1, 0, w, 0, 1, table);
   ASSERT_EQ(table.size(), static_cast<size_t>(w));
   EXPECT_TRUE(table[50] && table[170]);
-  EXPECT_FLOAT_EQ(getCenter1(*table[50]), 50.0f);
-  EXPECT_FLOAT_EQ(getCenter1(DPair()), 0.0f);
+  EXPECT_FLOAT_EQ(table[50]->getCenter1(), 50.0f);
+  EXPECT_FLOAT_EQ(DPair().getCenter1(), 0.0f);
 }
 
 TEST(EarlierValleys, SoftValleysOfAlikeSidesAreMarked) {
@@ -130,6 +130,8 @@ TEST(SearchUtilities, BisectionOverlapAndViewMode) {
   EXPECT_EQ(searchLinePos(segs, 9.0f), 2);
   EXPECT_EQ(searchLinePos(segs, 5.0f), -1);
   EXPECT_EQ(searchLinePos({}, 5.0f), -1);
+  // Segments that lie over each other still have no overlap length.
+  EXPECT_EQ(overlapLen(segs[0], segs[0]), 0.0f);
 
   Rect3 a, b;
   a.left = 0, a.right = 10, a.top = 0, a.bottom = 10;

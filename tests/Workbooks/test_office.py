@@ -197,6 +197,37 @@ class Templates(unittest.TestCase):
         self.office.store_pdf(doc, pdf)
         self.assertEqual(len(self.render(pdf, 'management-page')), 4)
 
+    def test_a_workbook_is_filled_once(self):
+        """Each macro run twice on the same workbook, its files put back
+        beside it after the first run (as a refused later output would leave
+        them): the second run changes nothing, saves nothing and leaves the
+        files where they are."""
+        cases = (('report', lambda root: fixture.report_folder(root, paths.REPORT),
+                  ('list', 'details', 'additional'), '報告書1', 'C4'),
+                 ('management', lambda root: fixture.management_folder(root, paths.MANAGEMENT),
+                  ('list', 'counts'), '管理番号ごとの温度異常数一覧', 'A3'))
+        for name, make, beside, sheet, cell in cases:
+            with self.subTest(name):
+                p = make(self.folder(name + '-twice'))
+                kept = {role: open(p[role], 'rb').read() for role in beside}
+                doc = self.office.load(p['workbook'], run_macros=True)
+                try:
+                    self.assertEqual(self.office.open_event(doc), (True, 1))
+                    filled = doc.Sheets.getByName(sheet).getCellRangeByName(cell).String
+                    self.assertNotEqual(filled, '')
+                    for role, data in kept.items():
+                        self.assertFalse(os.path.exists(p[role]), role)
+                        with open(p[role], 'wb') as f:
+                            f.write(data)
+                    self.assertEqual(self.office.open_event(doc), (True, 0))
+                    self.assertFalse(doc.isModified())
+                    self.assertEqual(doc.Sheets.getByName(sheet).getCellRangeByName(cell).String, filled)
+                finally:
+                    doc.close(True)
+                for role, data in kept.items():
+                    with open(p[role], 'rb') as f:
+                        self.assertEqual(f.read(), data, role)
+
     def check_cells(self, sheet, texts, numbers):
         for ref, text in texts.items():
             with self.subTest(sheet=sheet.Name, cell=ref):

@@ -202,7 +202,9 @@ bool secondScanWindow(WindowBuffers& buffers, const std::uint8_t* data, int step
   if (x1 - x0 < 2 || y1 - y0 < 2) return false;
   const float gapLimit = W == 0.0f ? distance(c[0].x, c[0].y, c[1].x, c[1].y) / 2.0f
                                    : std::min(W, H) * 2.0f / 3.0f;
-  return testPictureWindow(buffers, data, step, x0, y0, x1 - x0, y1 - y0, gapLimit, cell);
+  // The pixels start at the truncated corner, the crossings are placed from
+  // the corner itself.
+  return testWindow(buffers, WindowPixels{data, step, x0, y0, x1 - x0, y1 - y0}, gapLimit, c[0].x, c[0].y, cell);
 }
 
 }  // namespace

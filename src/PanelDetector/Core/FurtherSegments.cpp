@@ -489,6 +489,10 @@ void findMissedRectGroup(const cv::Mat&, float, const std::vector<InterPoint2f>&
   findTopOf3Rects(crossings, groups, static_cast<int>(crossings.size()), tops);
 }
 
+void findTwoNearbyTop() {}
+
+void findTwoTopMissed() {}
+
 cv::Mat debugCanvas(const cv::Mat& picture) {
   if (picture.empty() || picture.depth() != CV_8U) return {};
   cv::Mat canvas;

@@ -120,6 +120,9 @@ void findTopOf3Rects(const std::vector<InterPoint2f>& crossings, const std::vect
                      int count, std::vector<TopOf3Rect>& out);
 void findMissedRectGroup(const cv::Mat& picture, float widthPow, const std::vector<InterPoint2f>& crossings,
                          std::vector<std::vector<InterPoint2f>>& groups);
+// Kept from the earlier rectangle search; they do nothing.
+void findTwoNearbyTop();
+void findTwoTopMissed();
 
 // Debug pictures: a colour copy of the picture (8-bit, one or three channels)
 // with the drawing, written with imwrite to path. False when the picture is

@@ -79,11 +79,11 @@ std::string inFolder(const std::string& folder, const char* name) {
 
 }  // namespace
 
-float getCenter1(const DPair& pair) {
-  const bool l = pair.left.sign != 0, r = pair.right.sign != 0;
-  if (l && r) return (pair.left.start + pair.left.length + pair.right.start) / 2.0f;
+float DPair::getCenter1() const {
+  const bool l = left.sign != 0, r = right.sign != 0;
+  if (l && r) return (left.start + left.length + right.start) / 2.0f;
   if (!l && !r) return 0.0f;
-  const DPoint& s = l ? pair.left : pair.right;
+  const DPoint& s = l ? left : right;
   return static_cast<float>(s.peak != -1 ? s.peak : s.start) + s.count / 2.0f;
 }
 
@@ -92,7 +92,7 @@ void getMydImage(const std::uint8_t* data, int step, int width, int height, int 
   if (!marks) return;
   scanValleys(data, step, width, height, x0, y0, y1, [&](int r, int left, const std::vector<DPair>& pairs) {
     std::vector<float> centres;
-    for (const DPair& p : pairs) centres.push_back(getCenter1(p) + left);
+    for (const DPair& p : pairs) centres.push_back(p.getCenter1() + left);
     std::vector<EquiGroup> groups;
     EquiGroup current;
     auto close = [&] {
@@ -130,7 +130,7 @@ void getMydImage2(const std::uint8_t* data, int step, int width, int height, int
   table.resize(static_cast<size_t>(width) * height);
   scanValleys(data, step, width, height, x0, y0, y1, [&](int r, int left, const std::vector<DPair>& pairs) {
     for (const DPair& p : pairs) {
-      const int x = static_cast<int>(std::lround(getCenter1(p) + left));
+      const int x = static_cast<int>(std::lround(p.getCenter1() + left));
       if (x >= 0 && x < width) table[static_cast<size_t>(r) * width + x] = std::make_unique<DPair>(p);
     }
   });
@@ -471,6 +471,8 @@ int binarySearch(const std::vector<LineSeg>& segments, int lo, int hi, float x) 
 int searchLinePos(const std::vector<LineSeg>& segments, float x) {
   return binarySearch(segments, 0, static_cast<int>(segments.size()) - 1, x);
 }
+
+float overlapLen(const LineSeg&, const LineSeg&) { return 0.0f; }
 
 bool getViewMode(const std::vector<Rect3>& rects, float W, float H) {
   int set = 0, clear = 0;

@@ -27,10 +27,6 @@ struct EquiGroup {
 using PairTable = std::vector<std::unique_ptr<DPair>>;
 using RunTable = std::vector<std::unique_ptr<DPoint>>;
 
-// Centre of a valley: the middle of its bottom, or its one side's window
-// centre; 0 for an empty pair.
-float getCenter1(const DPair& pair);
-
 // Marks (in a width x height buffer, step width) the valleys of rows y0 to
 // y1 - 1 (columns from x0) that belong to a series of at least three equally
 // spaced valleys (10 to 60 px apart, agreeing within 0.2).
@@ -67,6 +63,8 @@ int twoLineIntersection(Vector2F a1, Vector2F a2, Vector2F b1, Vector2F b2, floa
 // Bisection over segments ordered by minX for one whose minX is x; -1 none.
 int binarySearch(const std::vector<LineSeg>& segments, int lo, int hi, float x);
 int searchLinePos(const std::vector<LineSeg>& segments, float x);
+// Kept from an earlier joining test; always 0.
+float overlapLen(const LineSeg& a, const LineSeg& b);
 // Whether more of the cells near W x H have the rotated flag set than clear.
 bool getViewMode(const std::vector<Rect3>& rects, float W, float H);
 bool isRectFoundInArea(const Rect3& rect, const std::vector<Rect3>& rects);

@@ -93,6 +93,9 @@ struct DPair {
   float getCenterRight2() const;
   float getCenterLeft() const;
   float getCenterRight() const;
+  // Centre of the valley: the middle of its bottom, or its one side's window
+  // centre; 0 for an empty pair.
+  float getCenter1() const;
 };
 
 // A change of frame in the plane.

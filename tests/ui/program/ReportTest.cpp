@@ -187,12 +187,15 @@ TEST_F(ReportRun, AnotherExtensionIsRefusedAndALockedWorkbookIsToldAndNotOpened)
     ASSERT_TRUE(confirmDialogs(dialog, false));
     box = waitForTextBox(run.program, 90000);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(ui::messageBoxText(box), L"報告書が作成されませんでした。");
+    EXPECT_EQ(ui::messageBoxText(box), L"報告書が作成されませんでした。\n" + report);
     EXPECT_EQ(ui::messageBoxCaption(box), L"報告書出力");
     capture(box, L"report-716");
     ASSERT_TRUE(ui::answerMessageBox(box, IDOK));
     CloseHandle(locked);
     EXPECT_EQ(readFileBytes(report), "old report");
+    // What the refused report wrote does not stay beside the old workbook.
+    for (const wchar_t* name : {L"FilePath.txt", L"AddDataInfo.csv", L"Result_Report2_Data.txt"})
+        EXPECT_EQ(GetFileAttributesW(reports->file(name).c_str()), INVALID_FILE_ATTRIBUTES) << name;
     Sleep(500);
     EXPECT_TRUE(openedWorkbooks(log).empty());
 }
