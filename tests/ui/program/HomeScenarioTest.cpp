@@ -520,12 +520,12 @@ TEST_F(OpenedPlant, AShiftResetWithAHeldPositionFileStartsAfreshAndSaysSo)
             ASSERT_TRUE(idle());
             POINT dot = farDot(POINT{0, 0});
             ASSERT_TRUE(ui::sendClick(miniMap, dot.x, dot.y));
-            ASSERT_TRUE(ui::waitUntil([&] { return ui::isEnabled(rotation); }, 5000));
+            ASSERT_TRUE(ui::waitUntil([&] { return ui::isEnabled(rotation); }, ui::kTimeout));
             DeleteFileW(positions.c_str());
             ASSERT_TRUE(ui::click(rotation));
             ui::settle(main);
             ASSERT_TRUE(ui::click(statusButton(L"HOME")));
-            ASSERT_TRUE(ui::waitUntil([&] { return exists(positions); }, 10000));
+            ASSERT_TRUE(ui::waitUntil([&] { return exists(positions); }, ui::kTimeout));
             ASSERT_TRUE(idle());
             gps = storedPositions(positions);
             ASSERT_EQ(gps.size(), 30u);
@@ -556,8 +556,9 @@ TEST_F(OpenedPlant, AShiftResetWithAHeldPositionFileStartsAfreshAndSaysSo)
             EXPECT_EQ(ui::messageBoxCaption(told), L"画像位置初期化");
             EXPECT_EQ(ui::messageBoxText(told), L"前の画像位置ファイルを削除できませんでした。\n"
                                                 L"画像位置はGPSの位置から初期化しました。\n" + positions);
-            if (share == 0)
-                EXPECT_TRUE(ui::saveWindowScreenshot(told, ui::executableFolder() + L"\\home-reset-held-file.png"));
+            if (share == 0) {
+                EXPECT_TRUE(ui::saveWindowScreenshot(told, ui::screenshotPath(L"home-reset-held-file")));
+            }
             ASSERT_TRUE(ui::answerMessageBox(told, IDOK));
         }
         CloseHandle(held);
@@ -567,12 +568,12 @@ TEST_F(OpenedPlant, AShiftResetWithAHeldPositionFileStartsAfreshAndSaysSo)
         // Rotation mode and back stores the positions now in the pictures.
         POINT dot = farDot(POINT{0, 0});
         ASSERT_TRUE(ui::sendClick(miniMap, dot.x, dot.y));
-        ASSERT_TRUE(ui::waitUntil([&] { return ui::isEnabled(rotation); }, 5000));
+        ASSERT_TRUE(ui::waitUntil([&] { return ui::isEnabled(rotation); }, ui::kTimeout));
         DeleteFileW(positions.c_str());
         ASSERT_TRUE(ui::click(rotation));
         ui::settle(main);
         ASSERT_TRUE(ui::click(statusButton(L"HOME")));
-        ASSERT_TRUE(ui::waitUntil([&] { return exists(positions); }, 10000));
+        ASSERT_TRUE(ui::waitUntil([&] { return exists(positions); }, ui::kTimeout));
         ASSERT_TRUE(idle());
         std::vector<StoredPosition> now = storedPositions(positions);
         ASSERT_EQ(now.size(), gps.size());
@@ -583,7 +584,7 @@ TEST_F(OpenedPlant, AShiftResetWithAHeldPositionFileStartsAfreshAndSaysSo)
             EXPECT_NEAR(now[i].direction, gps[i].direction, 1e-5) << i;
         }
     }
-    screenshot(L"home-reset-held-after.png");
+    screenshot(L"home-reset-held-after");
 }
 
 // Closing the opening's progress dialog while its nested rendering runs:
