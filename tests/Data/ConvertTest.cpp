@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FileUtil.h"
+#include "FullDisk.h"
 #include "GPSPictureInfo.h"
 #include "Graphics.h"
 #include "RawFolder.h"
@@ -348,6 +349,48 @@ TEST(Convert, EveryFrameReadsBackAsItsOwnRecord)
         EXPECT_EQ(std::wstring(data.getFirstDateString()), std::wstring(clean.getDateString(&first))) << c.name;
         EXPECT_EQ(std::wstring(data.getLastDateString()), std::wstring(clean.getDateString(&last))) << c.name;
     }
+}
+
+// A result file cut short by a full disk stayed, and every later opening
+// read it (the oldest by name) instead of the whole one of the conversion
+// after it.
+TEST(Convert, AResultFileThatCannotBeWrittenWholeIsRemoved)
+{
+    FullDisk disk(2 * 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no disk of its own can be mounted here";
+    RawFolderSpec spec;
+    spec.count = 40;  // a result file of more than a page
+    spec.writeLogs = false;
+    ASSERT_TRUE(writeRawFolder(disk.path(), spec));
+    // A first conversion leaves the frames and copies, whose rewrites take
+    // no more room; its result file goes, so that only one page is free for
+    // the next one.
+    ASSERT_EQ(TiffConverter::convert(disk.path().c_str(), nullptr), ConvertOk);
+    std::vector<wchar_t*> names;
+    ASSERT_TRUE(searchFiles(disk.path().c_str(), L"Tavrelo_Result*.txt", names));
+    ASSERT_TRUE(DeleteFileW(disk.file(names[0]).c_str()));
+    searchFiles_cleanup(names);
+    ASSERT_TRUE(disk.fill());
+    ASSERT_TRUE(disk.giveBack(4096));
+    // Each conversion names its result file by the second it starts in.
+    auto nextSecond = [] {
+        const time_t start = time(nullptr);
+        while (time(nullptr) == start)
+            Sleep(20);
+    };
+    nextSecond();
+    EXPECT_EQ(TiffConverter::convert(disk.path().c_str(), nullptr), ResultFileFailed);
+    EXPECT_FALSE(searchFiles(disk.path().c_str(), L"Tavrelo_Result*.txt", names));
+    searchFiles_cleanup(names);
+
+    disk.release();
+    nextSecond();
+    ASSERT_EQ(TiffConverter::convert(disk.path().c_str(), nullptr), ConvertOk);
+    ResultData data(disk.path().c_str());
+    ASSERT_TRUE(data.isAvailable());
+    EXPECT_FALSE(data.isResultFileShort());
+    EXPECT_EQ(data.getDataCount(), 40);
 }
 
 // A second conversion after a failure used to take the first one's numbered
