@@ -180,14 +180,7 @@ ResultData::ResultData(const wchar_t* folder)
         }
     }
     delete[] visiblePath;
-    int w = 0, h = 0;
-    float* frame = getTempData(0, &w, &h, nullptr);
-    if (frame) {
-        infraredWidth = w;
-        infraredHeight = h;
-    }
-    delete[] frame;
-
+    // Also the infrared size, from the first frame that reads whole.
     getTempRange();
     linesNorthSouth = flightLinesRunNorthSouth();
 

@@ -1,4 +1,4 @@
-// Folders with frames that the drone damaged, opened through the
+// Folders with frames that the drone or the disk damaged, opened through the
 // folder button's path on the real main window: every picture keeps its own
 // frame and position, and the operator is told what cannot be used.
 #include <windows.h>
@@ -9,10 +9,12 @@
 
 #include "Globals.h"
 #include "MainWindow.h"
+#include "Plant.h"
 #include "ProgramFixture.h"
 #include "RawFolder.h"
 #include "Resource.h"
 #include "ResultData.h"
+#include "TiffConverter.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -30,6 +32,7 @@ std::wstring gpsError(int pictureNumber, const wchar_t* values)
 
 // Where the open folder places its pictures and how large it draws them.
 struct Placement {
+    int infraredWidth = 0, infraredHeight = 0;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     std::vector<InternalPositionInfo> positions;
     std::vector<double> metresPerPixel;
@@ -38,6 +41,8 @@ struct Placement {
 Placement placementOfOpenFolder()
 {
     Placement p;
+    p.infraredWidth = result->getInfraredWidth();
+    p.infraredHeight = result->getInfraredHeight();
     result->getDataAreaSize2(&p.minX, &p.minY, &p.maxX, &p.maxY);
     for (int i = 0; i < result->getDataCount(); ++i) {
         InternalPositionInfo position{};
@@ -54,6 +59,17 @@ void expectSamePosition(const InternalPositionInfo& a, const InternalPositionInf
     EXPECT_NEAR(a.y, b.y, 1e-9) << "picture " << i;
     EXPECT_NEAR(a.direction, b.direction, 1e-9) << "picture " << i;
     EXPECT_NEAR(a.height, b.height, 1e-9) << "picture " << i;
+}
+
+std::vector<POINT> hotspotsOf(int i)
+{
+    std::vector<POINT> list;
+    for (int j = 0; j < result->getHotspotCount(i); ++j) {
+        POINT p;
+        result->getHotspot(i, j, &p);
+        list.push_back(p);
+    }
+    return list;
 }
 
 class FrameRecords : public ProgramTest {
@@ -126,6 +142,88 @@ TEST_F(FrameRecords, PositionsBeyondTheBoundsAreToldAsMissing)
     ASSERT_TRUE(writeRawFolder(path, spec));
     EXPECT_EQ(open(path), (std::vector<std::wstring>{gpsError(3, L"緯度"), gpsError(5, L"高度"), text(147)}));
     EXPECT_EQ(result, nullptr);
+}
+
+// A frame file cut short used to leave the folder's infrared size at 0 when
+// it was picture 0's, and with it every footprint and pixel size.
+TEST_F(FrameRecords, AFirstFrameCutShortIsToldAndTheOthersArePlacedAndDetectedAsInTheWholeFolder)
+{
+    PlantSpec plantSpec;
+    plantSpec.lines = 2;
+    plantSpec.shotsPerLine = 2;
+    plantSpec.panelHotspotChance = 0.05;
+    const PlantTruth plant = makePlant(plantSpec);
+    const std::wstring wholePath = newDirectory(L"whole"), cutPath = newDirectory(L"cut");
+    ASSERT_TRUE(writePlantFolder(wholePath, plant));
+    ASSERT_TRUE(writePlantFolder(cutPath, plant));
+    const std::wstring frame = cutPath + L"\\T00001IR.dat";
+    const std::string bytes = readFileBytes(frame);
+    ASSERT_TRUE(writeFileBytes(frame, bytes.substr(0, bytes.size() / 2)));
+
+    EXPECT_TRUE(open(wholePath).empty());
+    ASSERT_NE(result, nullptr);
+    const Placement whole = placementOfOpenFolder();
+    std::vector<std::vector<POINT>> wholeHotspots;
+    for (int i = 0; i < result->getDataCount(); ++i) {
+        result->detectHotspot(i, 20);
+        wholeHotspots.push_back(hotspotsOf(i));
+    }
+
+    std::wstring told = text(kUnreadableFramesText);
+    ASSERT_NE(told.find(L"%s"), std::wstring::npos);
+    told.replace(told.find(L"%s"), 2, L"1");
+    EXPECT_EQ(open(cutPath), std::vector<std::wstring>{told});
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(std::wstring(result->getDataPath()), cutPath);
+    EXPECT_EQ(result->getUnreadableFrames(), std::vector<int>{1});
+    const Placement cut = placementOfOpenFolder();
+    EXPECT_EQ(cut.infraredWidth, whole.infraredWidth);
+    EXPECT_EQ(cut.infraredHeight, whole.infraredHeight);
+    EXPECT_DOUBLE_EQ(cut.minX, whole.minX);
+    EXPECT_DOUBLE_EQ(cut.minY, whole.minY);
+    EXPECT_DOUBLE_EQ(cut.maxX, whole.maxX);
+    EXPECT_DOUBLE_EQ(cut.maxY, whole.maxY);
+    size_t found = 0;
+    for (int i = 1; i < result->getDataCount(); ++i) {
+        expectSamePosition(cut.positions[i], whole.positions[i], i);
+        EXPECT_DOUBLE_EQ(cut.metresPerPixel[i], whole.metresPerPixel[i]) << "picture " << i;
+        result->detectHotspot(i, 20);
+        const std::vector<POINT> hotspots = hotspotsOf(i);
+        ASSERT_EQ(hotspots.size(), wholeHotspots[i].size()) << "picture " << i;
+        for (size_t j = 0; j < hotspots.size(); ++j) {
+            EXPECT_EQ(hotspots[j].x, wholeHotspots[i][j].x) << "picture " << i;
+            EXPECT_EQ(hotspots[j].y, wholeHotspots[i][j].y) << "picture " << i;
+        }
+        found += hotspots.size();
+    }
+    EXPECT_GT(found, 0u);
+}
+
+// However many frames cannot be read, one box names them, and it stays on
+// the screen.
+TEST_F(FrameRecords, ManyUnreadableFramesAreToldInOneBox)
+{
+    RawFolderSpec spec;
+    spec.count = 40;
+    spec.writeLogs = false;
+    const std::wstring path = newDirectory(L"many");
+    ASSERT_TRUE(writeRawFolder(path, spec));
+    ASSERT_EQ(TiffConverter::convert(path.c_str(), nullptr), ConvertOk);
+    // Every frame but the first and the last: a header and no values.
+    for (int k = 2; k < spec.count; ++k) {
+        wchar_t name[32];
+        swprintf(name, 32, L"\\T%05dIR.dat", k);
+        ASSERT_TRUE(writeFileBytes(path + name, std::string("\x20\0\0\0\x18\0\0\0", 8)));
+    }
+    std::wstring numbers;
+    for (int n = 2; n < 32; ++n)
+        numbers += (n > 2 ? L"、" : L"") + std::to_wstring(n);
+    std::wstring told = text(kUnreadableFramesText);
+    ASSERT_NE(told.find(L"%s"), std::wstring::npos);
+    told.replace(told.find(L"%s"), 2, numbers + L"、…");
+    EXPECT_EQ(open(path), std::vector<std::wstring>{told});
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->getUnreadableFrames().size(), 38u);
 }
 
 }  // namespace
