@@ -169,10 +169,7 @@ TEST_F(FrameRecords, AFirstFrameCutShortIsToldAndTheOthersArePlacedAndDetectedAs
         wholeHotspots.push_back(hotspotsOf(i));
     }
 
-    std::wstring told = text(kUnreadableFramesText);
-    ASSERT_NE(told.find(L"%s"), std::wstring::npos);
-    told.replace(told.find(L"%s"), 2, L"1");
-    EXPECT_EQ(open(cutPath), std::vector<std::wstring>{told});
+    const std::vector<std::wstring> boxes = open(cutPath);
     ASSERT_NE(result, nullptr);
     ASSERT_EQ(std::wstring(result->getDataPath()), cutPath);
     EXPECT_EQ(result->getUnreadableFrames(), std::vector<int>{1});
@@ -197,6 +194,10 @@ TEST_F(FrameRecords, AFirstFrameCutShortIsToldAndTheOthersArePlacedAndDetectedAs
         found += hotspots.size();
     }
     EXPECT_GT(found, 0u);
+    std::wstring told = text(kUnreadableFramesText);
+    const size_t mark = told.find(L"%s");
+    ASSERT_NE(mark, std::wstring::npos);
+    EXPECT_EQ(boxes, std::vector<std::wstring>{told.replace(mark, 2, L"1")});
 }
 
 // However many frames cannot be read, one box names them, and it stays on
@@ -218,11 +219,12 @@ TEST_F(FrameRecords, ManyUnreadableFramesAreToldInOneBox)
     std::wstring numbers;
     for (int n = 2; n < 32; ++n)
         numbers += (n > 2 ? L"、" : L"") + std::to_wstring(n);
-    std::wstring told = text(kUnreadableFramesText);
-    ASSERT_NE(told.find(L"%s"), std::wstring::npos);
-    told.replace(told.find(L"%s"), 2, numbers + L"、…");
-    EXPECT_EQ(open(path), std::vector<std::wstring>{told});
+    const std::vector<std::wstring> boxes = open(path);
     ASSERT_NE(result, nullptr);
+    std::wstring told = text(kUnreadableFramesText);
+    const size_t mark = told.find(L"%s");
+    ASSERT_NE(mark, std::wstring::npos);
+    EXPECT_EQ(boxes, std::vector<std::wstring>{told.replace(mark, 2, numbers + L"、…")});
     EXPECT_EQ(result->getUnreadableFrames().size(), 38u);
 }
 
