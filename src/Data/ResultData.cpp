@@ -244,9 +244,9 @@ bool ResultData::readResultFile(const wchar_t* folder)
             // The converter writes one line per frame: a line keeps its
             // frame's slot whatever it holds. A position outside the bounds
             // reads as missing; a time that is no time is taken from the
-            // neighbours once all lines are read.
-            // The header repeats the first frame's time: without one there
-            // is no offset to find, and none to reject.
+            // neighbours once all lines are read. The header repeats the
+            // first frame's time: without one there is no offset to find,
+            // and none to reject.
             if (accepted == 0 && dated) {
                 double n = std::floor(double(headerTime - lineTime) / kHalfHour + 0.5);
                 if (!(n >= -kMaxHalfHours && n <= kMaxHalfHours)) {

@@ -130,16 +130,23 @@ void showPositionErrors(MainWindow* window, const FolderOpenRequest& request)
                                    request.positionErrors[k].errorCode, 152, MB_ICONINFORMATION);
 }
 
+// String `id` of the string table as a format for a wide string: mingw's
+// wide printf reads "%s" as narrow.
+std::wstring wideFormat(int id)
+{
+    wchar_t stored[Resource::kStringSize];
+    std::wstring format(Resource::getString(id, stored));
+    const size_t mark = format.find(L"%s");
+    if (mark != std::wstring::npos)
+        format.insert(mark + 1, 1, L'l');
+    return format;
+}
+
 // The opened folder's result file was not read whole: the operator is told
 // which file it is and how many of the frames it opened.
 void showResultFileShort(MainWindow* window, const ResultData& data)
 {
-    wchar_t stored[Resource::kStringSize];
-    std::wstring format(Resource::getString(kResultFileShortText, stored));
-    // mingw's wide printf reads "%s" as narrow.
-    const size_t mark = format.find(L"%s");
-    if (mark != std::wstring::npos)
-        format.insert(mark + 1, 1, L'l');
+    const std::wstring format = wideFormat(kResultFileShortText);
     const wchar_t* path = data.getResultFilePath() ? data.getResultFilePath() : L"";
     const wchar_t* name = wcsrchr(path, L'\\');
     wchar_t text[Resource::kStringSize * 2];
@@ -166,12 +173,7 @@ void showUnreadableFrames(MainWindow* window, const ResultData& data)
         }
         numbers += (k ? L"、" : L"") + std::to_wstring(frames[k]);
     }
-    wchar_t stored[Resource::kStringSize];
-    std::wstring format(Resource::getString(kUnreadableFramesText, stored));
-    // mingw's wide printf reads "%s" as narrow.
-    const size_t mark = format.find(L"%s");
-    if (mark != std::wstring::npos)
-        format.insert(mark + 1, 1, L'l');
+    const std::wstring format = wideFormat(kUnreadableFramesText);
     wchar_t text[Resource::kStringSize * 2];
     if (!formatText(text, sizeof text / sizeof text[0], format.c_str(), numbers.c_str()))
         return;
