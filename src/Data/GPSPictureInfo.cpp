@@ -45,9 +45,19 @@ bool formatLine(const GPSPictureInfo& r, const char* format, char* buffer, size_
 
 }  // namespace
 
-bool parseSensorInfo(const char* line, GPSPictureInfo& record)
+bool hasSensorDate(const GPSPictureInfo& r)
+{
+    const tm& t = r.time;
+    return t.tm_year >= kFirstSensorYear - 1900 && t.tm_year <= kLastSensorYear - 1900 && t.tm_mon >= 0 &&
+           t.tm_mon <= 11 && t.tm_mday >= 1 && t.tm_mday <= 31 && t.tm_hour >= 0 && t.tm_hour <= 23 &&
+           t.tm_min >= 0 && t.tm_min <= 59 && t.tm_sec >= 0 && t.tm_sec <= 60;
+}
+
+bool parseSensorInfo(const char* line, GPSPictureInfo& record, int* flaws)
 {
     std::memset(&record, 0, sizeof record);
+    if (flaws)
+        *flaws = 0;
     if (!line)
         return false;
     const size_t length = std::strlen(line);
@@ -83,24 +93,31 @@ bool parseSensorInfo(const char* line, GPSPictureInfo& record)
     record.time.tm_year = year - 1900;
 
     bool accepted = false;
-    const bool placed = std::fabs(latitude) <= 90 && std::fabs(longitude) <= 180 &&
-                        std::fabs(height) <= kMaxSensorHeight;
-    const bool dated = year >= kFirstSensorYear && year <= kLastSensorYear && month >= 1 && month <= 12 &&
-                       day >= 1 && day <= 31 && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 &&
-                       seconds >= 0 && seconds < 61;
-    if (count >= 20 && !(placed && dated)) {
-        std::memset(&record, 0, sizeof record);
-    } else if (count == 21) {
-        if (!std::strcmp(fixWord, "3D-fix") || !std::strcmp(fixWord, "3D-Fix"))
-            record.fixType = 3;
-        else if (!std::strcmp(fixWord, "2D-fix") || !std::strcmp(fixWord, "2D-Fix"))
-            record.fixType = 2;
+    if (count == 21 || count == 20) {
+        if (count == 21) {
+            if (!std::strcmp(fixWord, "3D-fix") || !std::strcmp(fixWord, "3D-Fix"))
+                record.fixType = 3;
+            else if (!std::strcmp(fixWord, "2D-fix") || !std::strcmp(fixWord, "2D-Fix"))
+                record.fixType = 2;
+        }
+        int found = 0;
+        // A value outside the bounds is no position: it counts as missing,
+        // as a 0 does.
+        auto bound = [&found](double* value, double limit) {
+            if (!(std::fabs(*value) <= limit)) {
+                *value = 0;
+                found |= SensorLinePositionOutOfBounds;
+            }
+        };
+        bound(&record.latitude, 90);
+        bound(&record.longitude, 180);
+        bound(&record.height, kMaxSensorHeight);
+        if (!hasSensorDate(record))
+            found |= SensorLineNoDate;
+        if (flaws)
+            *flaws = found;
         accepted = true;
-    } else if (count == 20) {
-        accepted = true;
-    } else if (count == 6) {
-        accepted = false;
-    } else {
+    } else if (count != 6) {
         std::memset(&record, 0, sizeof record);
     }
     free(fixWord);
@@ -108,7 +125,7 @@ bool parseSensorInfo(const char* line, GPSPictureInfo& record)
 }
 
 SensorLineScan scanSensorLines(const uint8_t* data, size_t size,
-                               const std::function<bool(const GPSPictureInfo&, bool)>& take)
+                               const std::function<bool(const GPSPictureInfo&, bool, int)>& take)
 {
     SensorLineScan scan;
     TextLineReader lines(data, size);
@@ -119,13 +136,14 @@ SensorLineScan scanSensorLines(const uint8_t* data, size_t size,
         scan.lastLineTorn = !line.terminated;
         GPSPictureInfo record;
         bool parsed = false;
+        int flaws = 0;
         if (line.size() <= kMaxSensorLineLength && !std::memchr(line.begin, '\0', line.size())) {
             text.assign(line.begin, line.end);
-            parsed = parseSensorInfo(text.c_str(), record);
+            parsed = parseSensorInfo(text.c_str(), record, &flaws);
         } else {
             std::memset(&record, 0, sizeof record);
         }
-        if (!take(record, parsed))
+        if (!take(record, parsed, flaws))
             break;
     }
     return scan;

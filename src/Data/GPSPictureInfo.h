@@ -23,14 +23,27 @@ struct GPSPictureInfo {
     wchar_t panelPictureName[8];
 };
 
-// Reads one sensor line. True for a whole line (20 or 21 fields) whose
-// latitude, longitude and height are finite and within the Earth's bounds
-// (|latitude| <= 90, |longitude| <= 180, |height| <= kMaxSensorHeight) and
-// whose date and time name a moment (a year from kFirstSensorYear to
-// kLastSensorYear, the C runtime's calendar range); a line with only a date
-// and a time keeps them and returns false; anything else leaves a zero
-// record and returns false. The picture names are never set.
-bool parseSensorInfo(const char* line, GPSPictureInfo& record);
+// What a whole sensor line held that its record cannot use.
+enum SensorLineFlaw {
+    // A latitude, longitude or height that is not finite or lies outside the
+    // Earth's bounds (|latitude| <= 90, |longitude| <= 180, |height| <=
+    // kMaxSensorHeight): that value is stored as 0, a missing value.
+    SensorLinePositionOutOfBounds = 1,
+    // A date and time that name no moment (a year outside kFirstSensorYear to
+    // kLastSensorYear, the C runtime's calendar range, or a field outside its
+    // calendar range): kept as the line gives them.
+    SensorLineNoDate = 2,
+};
+
+// Reads one sensor line. True for a whole line (20 or 21 fields), whatever
+// its values; `flaws` (may be null) receives the SensorLineFlaw bits of what
+// the record cannot use. A line with only a date and a time keeps them and
+// returns false; anything else leaves a zero record and returns false. The
+// picture names are never set.
+bool parseSensorInfo(const char* line, GPSPictureInfo& record, int* flaws = nullptr);
+
+// Whether a record's date and time name a moment (see SensorLineNoDate).
+bool hasSensorDate(const GPSPictureInfo& record);
 
 // Metres: far above any flight and below any ground.
 const double kMaxSensorHeight = 1.0e5;
@@ -46,11 +59,11 @@ struct SensorLineScan {
 };
 // Walks the lines of a sensor log or result file held in memory (see
 // TextLines.h for line ends and the byte-order mark) and calls
-// take(record, parsed) for each line with parseSensorInfo's record and
-// result; a line holding a zero byte, or longer than kMaxSensorLineLength,
-// does not parse. `take` returns false to stop the walk.
+// take(record, parsed, flaws) for each line with parseSensorInfo's record,
+// result and flaws; a line holding a zero byte, or longer than
+// kMaxSensorLineLength, does not parse. `take` returns false to stop the walk.
 SensorLineScan scanSensorLines(const uint8_t* data, size_t size,
-                               const std::function<bool(const GPSPictureInfo&, bool)>& take);
+                               const std::function<bool(const GPSPictureInfo&, bool, int)>& take);
 
 // Adds the motion values, latitude, longitude and height of `b` to `a`.
 GPSPictureInfo& operator+=(GPSPictureInfo& a, const GPSPictureInfo& b);

@@ -20,6 +20,7 @@ struct FrameSummary {
     float lowest;
     float highest;
     double mean;
+    int width, height;
 };
 
 }  // namespace
@@ -65,7 +66,7 @@ void ResultData::getTempRange()
     const int count = static_cast<int>(pictures.size());
     if (count == 0)
         return;
-    std::vector<FrameSummary> summaries(count, FrameSummary{false, 0, 0, 0});
+    std::vector<FrameSummary> summaries(count, FrameSummary{false, 0, 0, 0, 0, 0});
 #pragma omp parallel for
     for (int i = 0; i < count; ++i) {
         int width = 0, height = 0;
@@ -73,7 +74,7 @@ void ResultData::getTempRange()
         if (!frame)
             continue;
         const size_t n = static_cast<size_t>(width) * height;
-        FrameSummary s{true, frame[0], frame[0], 0};
+        FrameSummary s{true, frame[0], frame[0], 0, width, height};
         double sum = 0;
         for (size_t k = 0; k < n; ++k) {
             s.lowest = std::min(s.lowest, frame[k]);
@@ -86,9 +87,17 @@ void ResultData::getTempRange()
     }
     bool first = true;
     double sumOfMeans = 0;
-    for (const FrameSummary& s : summaries) {
-        if (!s.readable)
+    unreadableFrames.clear();
+    for (int i = 0; i < count; ++i) {
+        const FrameSummary& s = summaries[i];
+        if (!s.readable) {
+            unreadableFrames.push_back(i + 1);
             continue;
+        }
+        if (first) {
+            infraredWidth = s.width;
+            infraredHeight = s.height;
+        }
         tempMax = first ? s.highest : std::max(tempMax, s.highest);
         tempMin = first ? s.lowest : std::min(tempMin, s.lowest);
         first = false;

@@ -62,6 +62,30 @@ std::wstring listedEnding(const wchar_t* fileName)
     return fileName + 8;
 }
 
+// Each picture of `undated` (indexes in ascending order) takes the date and
+// time of the nearest dated picture before it, or after it when there is
+// none before, so that the half-hour offset, the flight log and the report's
+// dates always meet a moment; with no dated picture the times stay as read.
+void takeNeighbourTimes(std::vector<GPSPictureInfo>& pictures, const std::vector<size_t>& undated)
+{
+    std::vector<bool> isUndated(pictures.size(), false);
+    for (size_t k : undated)
+        isUndated[k] = true;
+    for (size_t k : undated) {
+        size_t source = pictures.size();
+        for (size_t j = k; j-- > 0;)
+            if (!isUndated[j]) {
+                source = j;
+                break;
+            }
+        for (size_t j = k + 1; source == pictures.size() && j < pictures.size(); ++j)
+            if (!isUndated[j])
+                source = j;
+        if (source < pictures.size())
+            pictures[k].time = pictures[source].time;
+    }
+}
+
 }  // namespace
 
 wchar_t* getModulePath()
@@ -156,14 +180,7 @@ ResultData::ResultData(const wchar_t* folder)
         }
     }
     delete[] visiblePath;
-    int w = 0, h = 0;
-    float* frame = getTempData(0, &w, &h, nullptr);
-    if (frame) {
-        infraredWidth = w;
-        infraredHeight = h;
-    }
-    delete[] frame;
-
+    // Also the infrared size, from the first frame that reads whole.
     getTempRange();
     linesNorthSouth = flightLinesRunNorthSouth();
 
@@ -212,7 +229,8 @@ bool ResultData::readResultFile(const wchar_t* folder)
     long long offset = 0;
     bool offsetRejected = false;
     time_t previousFrameTime = 0, previousLineTime = 0;
-    auto take = [&](GPSPictureInfo record, bool parsed) {
+    std::vector<size_t> undated;
+    auto take = [&](GPSPictureInfo record, bool parsed, int flaws) {
         if (!parsed) {
             if (accepted == 0)
                 headerTime = instantOf(record.time);
@@ -220,9 +238,16 @@ bool ResultData::readResultFile(const wchar_t* folder)
         }
         if (accepted >= infrared.size())
             return true;
+        const bool dated = !(flaws & SensorLineNoDate);
         const time_t lineTime = instantOf(record.time);
         if (dataVersion == 1) {
-            if (accepted == 0) {
+            // The converter writes one line per frame: a line keeps its
+            // frame's slot whatever it holds. A position outside the bounds
+            // reads as missing; a time that is no time is taken from the
+            // neighbours once all lines are read. The header repeats the
+            // first frame's time: without one there is no offset to find,
+            // and none to reject.
+            if (accepted == 0 && dated) {
                 double n = std::floor(double(headerTime - lineTime) / kHalfHour + 0.5);
                 if (!(n >= -kMaxHalfHours && n <= kMaxHalfHours)) {
                     n = 0;
@@ -237,7 +262,9 @@ bool ResultData::readResultFile(const wchar_t* folder)
             wchar_t panelName[16];
             formatText(panelName, 16, L"T%05dPN.jpg", static_cast<int>(accepted) + 1);
             takeBaseName(record.panelPictureName, panelName);
-            if (offset != 0) {
+            if (!dated)
+                undated.push_back(pictures.size());
+            else if (offset != 0) {
                 tm moved;
                 if (toLocalCalendar(lineTime + static_cast<time_t>(offset * kHalfHour), &moved))
                     record.time = moved;
@@ -246,6 +273,10 @@ bool ResultData::readResultFile(const wchar_t* folder)
             ++accepted;
             return true;
         }
+        // Pre-release lines are paired with frames by their times: a line
+        // that cannot be used whole is passed over.
+        if (flaws != 0)
+            return true;
         const std::wstring framePath = std::wstring(folder) + L"\\" + infrared[accepted];
         int w = 0, h = 0;
         tm stamp{};
@@ -270,6 +301,7 @@ bool ResultData::readResultFile(const wchar_t* folder)
         return true;
     };
     const SensorLineScan scan = scanSensorLines(bytes.data(), bytes.size(), take);
+    takeNeighbourTimes(pictures, undated);
     searchFiles_cleanup(infrared);
     searchFiles_cleanup(visible);
     resultFileShort = scan.lastLineTorn || static_cast<int>(pictures.size()) < frameCount;

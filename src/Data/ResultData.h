@@ -151,7 +151,13 @@ public:
     // the frame's own time stamp in a pre-release folder. Any thread.
     float* getTempData(int i, int* width, int* height, tm* time) const;
     // Temperature statistics of all frames (all 0 without a readable frame).
+    // Reading every frame, it also notes the frames that cannot be read
+    // whole and takes the infrared size from the first that can.
     void getTempRange();
+    // 1-based numbers of the pictures whose frame could not be read whole
+    // when the folder was read; the operator is told (string
+    // kUnreadableFramesText with the numbers).
+    const std::vector<int>& getUnreadableFrames() const { return unreadableFrames; }
     // Renders picture i's frame between `min` and `max` degrees with the
     // palette of the main window's infrared type and saves it as JPEG at
     // getFilePath(i, 1, &path). False when the frame cannot be read or the
@@ -453,6 +459,7 @@ private:
     std::vector<float> panelAve, panelMax, panelMin;
     bool panelDetection = false;
     int infraredWidth = 0, infraredHeight = 0;
+    std::vector<int> unreadableFrames;
     int visibleWidth = 0, visibleHeight = 0;
     double minLongitude = 0, minLatitude = 0, maxLongitude = 0, maxLatitude = 0;
     wchar_t* stringBuffer;
@@ -478,6 +485,9 @@ private:
 // String-table text of the operator's message about a result file that was
 // not read whole: "%s" the file, then "%d" the lines read and "%d" the frames.
 const int kResultFileShortText = 180;
+// String-table text of the operator's message about frames that could not be
+// read: "%s" the picture numbers.
+const int kUnreadableFramesText = 183;
 
 // The process-wide open folder, null while none is open.
 extern ResultData* result;

@@ -20,12 +20,14 @@ bool readFirstMatch(const wchar_t* folder, const wchar_t* pattern, std::vector<u
     return readTextFileBytes(path.c_str(), bytes) == FileBytes::Read;
 }
 
-// Calls `take` with every line of `bytes` that parses as a sensor line.
+// Calls `take` with every line of `bytes` that parses as a sensor line with
+// a position within the bounds and a date: a log line stands for no picture,
+// so one that cannot be used whole is passed over.
 template <typename Take>
 void forEachSensorLine(const std::vector<uint8_t>& bytes, Take take)
 {
-    scanSensorLines(bytes.data(), bytes.size(), [&](const GPSPictureInfo& record, bool parsed) {
-        if (parsed)
+    scanSensorLines(bytes.data(), bytes.size(), [&](const GPSPictureInfo& record, bool parsed, int flaws) {
+        if (parsed && flaws == 0)
             take(record);
         return true;
     });

@@ -102,7 +102,12 @@ bool writeResultFile(const std::wstring& path, const std::vector<TiffInfo>& reco
         raiseProgress(progress, 100 * ++done / steps);
     }
     ok = ok && !ferror(file);
-    return fclose(file) == 0 && ok;
+    ok = fclose(file) == 0 && ok;
+    // A result file cut short would be the one every later opening reads
+    // (the oldest by name), and one without a whole line never opens.
+    if (!ok)
+        _wremove(path.c_str());
+    return ok;
 }
 
 }  // namespace

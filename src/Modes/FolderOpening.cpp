@@ -49,6 +49,9 @@ FolderOpenRequest folderOpenRequest(MainWindow* window, const wchar_t* folderPat
 
 namespace {
 
+// Picture numbers named in the box about unreadable frames.
+const size_t kUnreadableFramesListed = 30;
+
 void addPositionError(FolderOpenRequest* request, int pictureNumber, int errorCode)
 {
     size_t size = sizeof(PositionErrorEntry) * (request->positionErrorCount + 1);
@@ -127,21 +130,52 @@ void showPositionErrors(MainWindow* window, const FolderOpenRequest& request)
                                    request.positionErrors[k].errorCode, 152, MB_ICONINFORMATION);
 }
 
+// String `id` of the string table as a format for a wide string: mingw's
+// wide printf reads "%s" as narrow.
+std::wstring wideFormat(int id)
+{
+    wchar_t stored[Resource::kStringSize];
+    std::wstring format(Resource::getString(id, stored));
+    const size_t mark = format.find(L"%s");
+    if (mark != std::wstring::npos)
+        format.insert(mark + 1, 1, L'l');
+    return format;
+}
+
 // The opened folder's result file was not read whole: the operator is told
 // which file it is and how many of the frames it opened.
 void showResultFileShort(MainWindow* window, const ResultData& data)
 {
-    wchar_t stored[Resource::kStringSize];
-    std::wstring format(Resource::getString(kResultFileShortText, stored));
-    // mingw's wide printf reads "%s" as narrow.
-    const size_t mark = format.find(L"%s");
-    if (mark != std::wstring::npos)
-        format.insert(mark + 1, 1, L'l');
+    const std::wstring format = wideFormat(kResultFileShortText);
     const wchar_t* path = data.getResultFilePath() ? data.getResultFilePath() : L"";
     const wchar_t* name = wcsrchr(path, L'\\');
     wchar_t text[Resource::kStringSize * 2];
     if (!formatText(text, sizeof text / sizeof text[0], format.c_str(), name ? name + 1 : path,
                     data.getResultLineCount(), data.getFrameCount()))
+        return;
+    wchar_t caption[Resource::kStringSize];
+    MessageBoxW(window->getHandle(), text, Resource::getString(152, caption), MB_ICONINFORMATION | MB_OK);
+}
+
+// Frames of the opened folder that could not be read whole: one box names
+// their pictures, whose infrared pictures and hotspots are missing.
+void showUnreadableFrames(MainWindow* window, const ResultData& data)
+{
+    const std::vector<int>& frames = data.getUnreadableFrames();
+    if (frames.empty())
+        return;
+    std::wstring numbers;
+    for (size_t k = 0; k < frames.size(); ++k) {
+        // The box stays on the screen however many frames there are.
+        if (k == kUnreadableFramesListed) {
+            numbers += L"、…";
+            break;
+        }
+        numbers += (k ? L"、" : L"") + std::to_wstring(frames[k]);
+    }
+    const std::wstring format = wideFormat(kUnreadableFramesText);
+    wchar_t text[Resource::kStringSize * 2];
+    if (!formatText(text, sizeof text / sizeof text[0], format.c_str(), numbers.c_str()))
         return;
     wchar_t caption[Resource::kStringSize];
     MessageBoxW(window->getHandle(), text, Resource::getString(152, caption), MB_ICONINFORMATION | MB_OK);
@@ -176,6 +210,7 @@ void MainWindow::openFolder(const wchar_t* path)
         completeOpening();
         if (result->isResultFileShort())
             showResultFileShort(this, *result);
+        showUnreadableFrames(this, *result);
         break;
     case InvalidPositions:
         showPositionErrors(this, request);

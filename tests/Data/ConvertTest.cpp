@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "FileUtil.h"
+#include "FullDisk.h"
 #include "GPSPictureInfo.h"
 #include "Graphics.h"
 #include "RawFolder.h"
 #include "ResultData.h"
+#include "SensorLogs.h"
 #include "TempDir.h"
 #include "TiffConverter.h"
 
@@ -269,6 +271,126 @@ TEST(Convert, ResultFileThatCannotBeCreated)
         CreateDirectoryW(dir.file(name).c_str(), nullptr);
     }
     EXPECT_EQ(TiffConverter::convert(dir.path().c_str(), nullptr), ResultFileFailed);
+}
+
+// Frames whose line the reader refused used to move every later picture onto
+// the next frame's line, and the last frame was dropped.
+TEST(Convert, EveryFrameReadsBackAsItsOwnRecord)
+{
+    using F = RawFrameFault;
+    struct Case {
+        const char* name;
+        std::vector<RawFrameFault> faults;
+    };
+    const Case cases[] = {
+        {"in the middle",
+         {F::None, F::None, F::NoDateTimeOriginal, F::ShortDateTimeOriginal, F::ClockNeverSet,
+          F::LatitudeBeyondPole, F::InfiniteAltitude, F::None, F::None}},
+        {"first and last undated",
+         {F::ClockNeverSet, F::None, F::None, F::None, F::None, F::None, F::None, F::None, F::NoDateTimeOriginal}},
+    };
+    for (const Case& c : cases) {
+        RawFolderSpec spec;
+        spec.count = static_cast<int>(c.faults.size());
+        TempDir cleanDir(L"clean"), dir(L"faulty");
+        ASSERT_TRUE(writeRawFolder(cleanDir.path(), spec));
+        spec.faults = c.faults;
+        ASSERT_TRUE(writeRawFolder(dir.path(), spec));
+        ASSERT_EQ(TiffConverter::convert(cleanDir.path().c_str(), nullptr), ConvertOk);
+        ASSERT_EQ(TiffConverter::convert(dir.path().c_str(), nullptr), ConvertOk);
+        ResultData clean(cleanDir.path().c_str()), data(dir.path().c_str());
+        ASSERT_TRUE(data.isAvailable()) << c.name;
+        ASSERT_EQ(data.getDataCount(), spec.count) << c.name;
+        EXPECT_FALSE(data.isResultFileShort()) << c.name;
+        std::vector<int> missing;
+        for (int k = 0; k < spec.count; ++k) {
+            const GPSPictureInfo p = data[k], q = clean[k];
+            wchar_t name[9];
+            copyBaseName(p.infraredName, name);
+            EXPECT_EQ(std::wstring(name), numbered(L"T%05dIR", k + 1)) << c.name << " " << k;
+            int w = 0, h = 0;
+            float* frame = data.getTempData(k, &w, &h, nullptr);
+            ASSERT_NE(frame, nullptr);
+            EXPECT_FLOAT_EQ(frame[0], float((rawSample(k, 0, 0) * 4 - 27315) / 100.0)) << c.name << " " << k;
+            delete[] frame;
+            const RawFrameFault fault = c.faults[k];
+            EXPECT_DOUBLE_EQ(p.latitude, fault == F::LatitudeBeyondPole ? 0 : q.latitude) << c.name << " " << k;
+            EXPECT_DOUBLE_EQ(p.longitude, q.longitude) << c.name << " " << k;
+            EXPECT_DOUBLE_EQ(p.height, fault == F::InfiniteAltitude ? 0 : q.height) << c.name << " " << k;
+            if (fault == F::LatitudeBeyondPole || fault == F::InfiniteAltitude)
+                missing.push_back(k + 1);
+            // An undated frame takes the time of the nearest dated one before
+            // it, or after it when it comes first.
+            auto dated = [&](int j) {
+                return c.faults[j] != F::NoDateTimeOriginal && c.faults[j] != F::ShortDateTimeOriginal &&
+                       c.faults[j] != F::ClockNeverSet;
+            };
+            int source = k;
+            if (!dated(k)) {
+                source = k - 1;
+                while (source >= 0 && !dated(source))
+                    --source;
+                if (source < 0)
+                    for (source = k + 1; !dated(source);)
+                        ++source;
+            }
+            EXPECT_TRUE(sameCalendarTime(p.time, clean[source].time)) << c.name << " " << k;
+            EXPECT_EQ(p.microseconds, q.microseconds) << c.name << " " << k;
+        }
+        ASSERT_EQ(data.getpiccount(), static_cast<int>(missing.size())) << c.name;
+        for (size_t m = 0; m < missing.size(); ++m) {
+            EXPECT_EQ(data.getpicnum(static_cast<int>(m)), missing[m]) << c.name;
+            EXPECT_EQ(data.getErrornumber(missing[m]),
+                      c.faults[missing[m] - 1] == F::LatitudeBeyondPole ? PositionNoLatitude : PositionNoHeight);
+        }
+        // The report's dates are those of the nearest dated frames.
+        const tm first = clean[c.faults.front() == F::None ? 0 : 1].time;
+        const tm last = clean[spec.count - (c.faults.back() == F::None ? 1 : 2)].time;
+        EXPECT_EQ(std::wstring(data.getFirstDateString()), std::wstring(clean.getDateString(&first))) << c.name;
+        EXPECT_EQ(std::wstring(data.getLastDateString()), std::wstring(clean.getDateString(&last))) << c.name;
+    }
+}
+
+// A result file cut short by a full disk stayed, and every later opening
+// read it (the oldest by name) instead of the whole one of the conversion
+// after it.
+TEST(Convert, AResultFileThatCannotBeWrittenWholeIsRemoved)
+{
+    FullDisk disk(2 * 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no disk of its own can be mounted here";
+    RawFolderSpec spec;
+    spec.count = 40;  // a result file of more than a page
+    spec.writeLogs = false;
+    ASSERT_TRUE(writeRawFolder(disk.path(), spec));
+    // A first conversion leaves the frames and copies, whose rewrites take
+    // no more room; its result file goes, so that only one page is free for
+    // the next one.
+    ASSERT_EQ(TiffConverter::convert(disk.path().c_str(), nullptr), ConvertOk);
+    std::vector<wchar_t*> names;
+    ASSERT_TRUE(searchFiles(disk.path().c_str(), L"Tavrelo_Result*.txt", names));
+    ASSERT_TRUE(DeleteFileW(disk.file(names[0]).c_str()));
+    searchFiles_cleanup(names);
+    ASSERT_TRUE(disk.fill());
+    ASSERT_TRUE(disk.giveBack(4096));
+    // Each conversion names its result file by the second it starts in.
+    auto nextSecond = [] {
+        const time_t start = time(nullptr);
+        while (time(nullptr) == start)
+            Sleep(20);
+    };
+    nextSecond();
+    EXPECT_EQ(TiffConverter::convert(disk.path().c_str(), nullptr), ResultFileFailed);
+    EXPECT_FALSE(searchFiles(disk.path().c_str(), L"Tavrelo_Result*.txt", names));
+    searchFiles_cleanup(names);
+
+    disk.release();
+    nextSecond();
+    ASSERT_EQ(TiffConverter::convert(disk.path().c_str(), nullptr), ConvertOk);
+    ResultData data(disk.path().c_str());
+    ASSERT_TRUE(data.isAvailable());
+    EXPECT_FALSE(data.isResultFileShort());
+    EXPECT_EQ(data.getDataCount(), 40);
 }
 
 // A second conversion after a failure used to take the first one's numbered

@@ -57,6 +57,53 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"garbage", false, 0, 0, 0, 0, 0, 0, 0, 0},
         LineCase{"2019/05/01", false, 0, 0, 0, 0, 0, 0, 0, 0}));
 
+// The converter writes one line per frame, whatever the frame held: such a
+// line used to be refused, and every later picture took the next frame's
+// line.
+TEST(SensorLineValues, AWholeLineIsReadWhateverItHolds)
+{
+    struct Case {
+        const char* name;
+        std::string from, to;  // replaced in the whole line
+        int flaws;
+        int year, month, day;
+        double latitude, longitude, height;
+    };
+    const std::string whole = std::string(kWhole) + "3D-fix\n";
+    const Case cases[] = {
+        {"sound", "", "", 0, 119, 4, 1, 35.12345678, 139.87654321, 61.5},
+        {"no DateTimeOriginal", "2019/05/01 10:20:07", "1900/01/00 00:00:00", SensorLineNoDate, 0, 0, 0,
+         35.12345678, 139.87654321, 61.5},
+        {"clock never set", "2019/05/01 10:20:07", "0000/00/00 00:00:00", SensorLineNoDate, -1900, -1, 0,
+         35.12345678, 139.87654321, 61.5},
+        {"month 13", "2019/05/01", "2019/13/01", SensorLineNoDate, 119, 12, 1, 35.12345678, 139.87654321, 61.5},
+        {"latitude beyond the pole", "35.12345678", "135.00000000", SensorLinePositionOutOfBounds, 119, 4, 1, 0,
+         139.87654321, 61.5},
+        {"longitude beyond 180", "139.87654321", "-180.50000000", SensorLinePositionOutOfBounds, 119, 4, 1,
+         35.12345678, 0, 61.5},
+        {"infinite height", "61.5", "inf", SensorLinePositionOutOfBounds, 119, 4, 1, 35.12345678, 139.87654321, 0},
+        {"height not a number", "61.5", "nan", SensorLinePositionOutOfBounds, 119, 4, 1, 35.12345678,
+         139.87654321, 0},
+    };
+    for (const Case& c : cases) {
+        std::string line = whole;
+        if (!c.from.empty())
+            line.replace(line.find(c.from), c.from.size(), c.to);
+        GPSPictureInfo r;
+        int flaws = -1;
+        EXPECT_TRUE(parseSensorInfo(line.c_str(), r, &flaws)) << c.name;
+        EXPECT_EQ(flaws, c.flaws) << c.name;
+        EXPECT_EQ(hasSensorDate(r), !(c.flaws & SensorLineNoDate)) << c.name;
+        EXPECT_EQ(r.time.tm_year, c.year) << c.name;
+        EXPECT_EQ(r.time.tm_mon, c.month) << c.name;
+        EXPECT_EQ(r.time.tm_mday, c.day) << c.name;
+        EXPECT_DOUBLE_EQ(r.latitude, c.latitude) << c.name;
+        EXPECT_DOUBLE_EQ(r.longitude, c.longitude) << c.name;
+        EXPECT_DOUBLE_EQ(r.height, c.height) << c.name;
+        EXPECT_EQ(r.fixType, 3) << c.name;
+    }
+}
+
 TEST(SensorLineValues, MotionValuesTowAndFraction)
 {
     GPSPictureInfo r;

@@ -116,6 +116,23 @@ bool FullDisk::fill()
     return true;
 }
 
+bool FullDisk::giveBack(unsigned bytes)
+{
+    HANDLE filler = CreateFileW(file(L"filler").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (filler == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(filler, &size) && size.QuadPart >= bytes;
+    if (ok) {
+        LARGE_INTEGER end;
+        // A tail of less than a page takes a page of its own.
+        end.QuadPart = (size.QuadPart + 4095) / 4096 * 4096 - (bytes + 4095) / 4096 * 4096;
+        ok = end.QuadPart >= 0 && SetFilePointerEx(filler, end, nullptr, FILE_BEGIN) && SetEndOfFile(filler);
+    }
+    CloseHandle(filler);
+    return ok;
+}
+
 void FullDisk::release()
 {
     DeleteFileW(file(L"filler").c_str());

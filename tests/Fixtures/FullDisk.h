@@ -24,6 +24,9 @@ public:
     // data fails (a new empty file can still be created); false when the
     // disk is not mounted.
     bool fill();
+    // Gives `bytes` of the filler's bytes back (whole pages of 4096); false
+    // when the filler is not that long.
+    bool giveBack(unsigned bytes);
     // Gives the filler's bytes back.
     void release();
 

@@ -156,7 +156,11 @@ std::string tiffBytes(const RawTiffSpec& spec)
     snprintf(stamp, sizeof stamp, "%04d:%02d:%02d %02d:%02d:%02d", spec.taken.tm_year + 1900, spec.taken.tm_mon + 1,
              spec.taken.tm_mday, spec.taken.tm_hour, spec.taken.tm_min, spec.taken.tm_sec);
     uint32_t unusedNext = 0;
-    const uint32_t exif = w.directory({asciiEntry(36867, stamp), asciiEntry(37521, spec.subSeconds)}, &unusedNext);
+    std::vector<TiffEntry> exifEntries;
+    if (spec.writeTaken)
+        exifEntries.push_back(asciiEntry(36867, spec.takenText.empty() ? std::string(stamp) : spec.takenText));
+    exifEntries.push_back(asciiEntry(37521, spec.subSeconds));
+    const uint32_t exif = w.directory(exifEntries, &unusedNext);
     uint32_t gps = 0;
     if (spec.writeGps) {
         std::vector<TiffEntry> entries;
@@ -261,6 +265,14 @@ RawTiffSpec rawFrameSpec(const RawFolderSpec& folder, int k)
     for (int y = 0; y < folder.height; ++y)
         for (int x = 0; x < folder.width; ++x)
             s.samples.push_back(rawSample(k, x, y));
+    switch (k < static_cast<int>(folder.faults.size()) ? folder.faults[k] : RawFrameFault::None) {
+    case RawFrameFault::None: break;
+    case RawFrameFault::NoDateTimeOriginal: s.writeTaken = false; break;
+    case RawFrameFault::ShortDateTimeOriginal: s.takenText = "2019:05:01 10:20"; break;
+    case RawFrameFault::ClockNeverSet: s.takenText = "0000:00:00 00:00:00"; break;
+    case RawFrameFault::LatitudeBeyondPole: s.latitude[0] = Rational{135, 1}; break;
+    case RawFrameFault::InfiniteAltitude: s.xmp = xmpAttributeAltitude("inf"); break;
+    }
     return s;
 }
 

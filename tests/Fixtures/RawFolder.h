@@ -28,6 +28,9 @@ struct RawTiffSpec {
     // The XMP packet (empty: no XMP entry).
     std::string xmp;
     tm taken{};  // local date and time, written as "YYYY:MM:DD hh:mm:ss"
+    // Written as DateTimeOriginal instead of `taken` when not empty.
+    std::string takenText;
+    bool writeTaken = true;  // false: no DateTimeOriginal entry
     std::string subSeconds = "250";
     // Raw samples (0.04 K units), row-major; missing ones are 0.
     std::vector<uint16_t> samples;
@@ -50,6 +53,16 @@ std::string xmpElementAltitude(const std::string& value);
 // The bytes of one TIFF frame.
 std::string tiffBytes(const RawTiffSpec& spec);
 
+// Faulty frames of the kinds drones have been seen to write.
+enum class RawFrameFault {
+    None,
+    NoDateTimeOriginal,
+    ShortDateTimeOriginal,  // fewer than six numbers
+    ClockNeverSet,          // "0000:00:00 00:00:00"
+    LatitudeBeyondPole,     // GPS rationals giving 135 degrees
+    InfiniteAltitude,       // XMP relative altitude "inf"
+};
+
 struct RawFolderSpec {
     int count = 3;
     uint16_t width = 32;
@@ -63,6 +76,8 @@ struct RawFolderSpec {
     // XMP relative altitude of frame k: base + k (no XMP when negative).
     double relativeAltitude = 50.25;
     bool writeLogs = true;
+    // The fault of frame k (none beyond the list's end).
+    std::vector<RawFrameFault> faults;
 };
 
 // Frame k of a raw folder: its position, time and samples.

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     size_t parsed = 0;
-    const SensorLineScan scan = scanSensorLines(data, size, [&](const GPSPictureInfo& r, bool ok) {
+    const SensorLineScan scan = scanSensorLines(data, size, [&](const GPSPictureInfo& r, bool ok, int) {
         if (ok && !(std::fabs(r.latitude) <= 90 && std::fabs(r.longitude) <= 180 &&
                     std::fabs(r.height) <= kMaxSensorHeight))
             __builtin_trap();
