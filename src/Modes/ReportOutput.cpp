@@ -171,9 +171,9 @@ bool MainWindow::outputCsv()
     if (!MachineInfoDialog::saveMachineInfo(csvData->getMachineInfoPath()))
         return reportNotCreated();
 
-    // The details and crops name each picked hotspot by its current number.
-    if (renewHotspotIdList() && !saveHotspotIdList())
-        reportSaveFailures({result->getFileHotspotIdList()});
+    // The details and crops name each picked hotspot by the unique hotspots
+    // as the edits left them, those of an open hotspot correction too.
+    settleHotspotCorrection();
     std::vector<std::wstring> failed;
     if (!saveWholePictures(&failed) || !result->saveHotspotDetail() || !saveHotspotCrops(&failed)
         || !result->saveAddData(csvData->getAddDataPath()) || !result->saveHotspotDetail(csvData->getReport2DataPath()))
