@@ -29,13 +29,20 @@ protected:
         for (int i = 0; i < window->getHotspotIdListSize(); ++i) {
             const HotspotIdList& entry = window->hotspotIdList[i];
             SCOPED_TRACE(i);
-            ASSERT_GE(entry.hotspotId, 0);
-            ASSERT_LT(entry.hotspotId, result->getAllHotspotCount());
+            if (entry.hotspotId < 0 || entry.hotspotId >= result->getAllHotspotCount()) {
+                ADD_FAILURE() << "no unique hotspot " << entry.hotspotId;
+                continue;
+            }
             const HotspotNumber n = result->getAllHotspotNo(entry.hotspotId);
             const int group = result->getHotspotId(entry.picnum, entry.hotnum);
             if (group == -1) {
                 EXPECT_EQ(n.picture, entry.picnum);
                 EXPECT_EQ(n.index, entry.hotnum);
+                // Where HOME rings it: the hotspot's own place.
+                const Vector2D shown = result->getAllHotspotPos(entry.hotspotId);
+                const Vector2D own = result->getHotspotInRealWorld(HotspotNumber{entry.picnum, entry.hotnum});
+                EXPECT_NEAR(shown.x, own.x, 1e-9);
+                EXPECT_NEAR(shown.y, own.y, 1e-9);
             } else {
                 EXPECT_EQ(result->getHotspotId(n.picture, n.index), group);
             }
@@ -274,8 +281,8 @@ TEST_F(HotspotIdListTest, EveryEditLeavesEachPickOnItsHotspot)
         c.run(this);
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(window->getHotspotIdListSize(), static_cast<int>(c.after.size()));
-        for (size_t i = 0; i < c.after.size(); ++i) {
+        EXPECT_EQ(window->getHotspotIdListSize(), static_cast<int>(c.after.size()));
+        for (size_t i = 0; i < c.after.size() && i < window->hotspotIdList.size(); ++i) {
             EXPECT_EQ(window->hotspotIdList[i].picnum, c.after[i].picture) << i;
             EXPECT_EQ(window->hotspotIdList[i].hotnum, c.after[i].index) << i;
         }
