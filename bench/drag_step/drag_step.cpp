@@ -109,6 +109,8 @@ void plantHotspots(MainWindow* window, int perPicture, int listed)
         HotspotNumber n = result->getAllHotspotNo(k);
         window->hotspotIdList.push_back(HotspotIdList{k, 1.0, n.picture, n.index, n.picture});
     }
+    // The list indexed against the unique hotspots, as after every rebuild.
+    window->uniqueHotspotsRebuilt();
 }
 
 // Plain mouse moves along the canvas's diagonal, each showing, changing or

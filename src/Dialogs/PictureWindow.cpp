@@ -208,9 +208,7 @@ void PictureWindow::hotspot(int x, int y, int type)
             ++j;
             continue;
         }
-        hotspotLinker->removeHotspot(picture, j);
-        // The report list names hotspots by picture and index.
-        mainWindow->hotspotRemovedFromIdList(picture, j);
+        mainWindow->removeHotspot(picture, j);
         removed = true;
     }
     if (!removed) {
@@ -223,6 +221,10 @@ void PictureWindow::hotspot(int x, int y, int type)
     update();
     mainWindow->saveHotspotsAndLinks(removed);
     mainWindow->updateHotspot();
+    // Hotspot correction rebuilds the unique hotspots when it is left; in
+    // any other mode the edit stands at once.
+    if (mainWindow->getMode() != 4)
+        mainWindow->uniqueHotspotsChanged();
 }
 
 void PictureWindow::pictureBoxOnDblClick()

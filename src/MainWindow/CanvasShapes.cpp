@@ -151,7 +151,6 @@ void MainCanvas::drawHotspotAll(int r)
     HGDIOBJ oldPen = SelectObject(dc, white);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     int count = result->getAllHotspotCount();
-    const bool renumbered = window->renewHotspotIdList();
     const int reach = r + 6;
     for (int k = 0; k < count; ++k) {
         const bool listed = window->hotspotIdListEntryOf(k) != -1;
@@ -173,9 +172,6 @@ void MainCanvas::drawHotspotAll(int r)
     DeleteObject(white);
     for (HPEN pen : pens)
         DeleteObject(pen);
-    // The list file changes only when a number did.
-    if (renumbered)
-        window->saveHotspotIdList();
 }
 
 namespace {

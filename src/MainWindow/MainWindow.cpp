@@ -202,6 +202,9 @@ LRESULT CALLBACK MainWindow::handleEvent(HWND window, UINT message, WPARAM wPara
 LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_CLOSE:
+        onClose();
+        break;
     case WM_DESTROY:
         onDestroy();
         break;
@@ -239,6 +242,12 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return DefWindowProcW(handle, message, wParam, lParam);
+}
+
+void MainWindow::onClose()
+{
+    // The files saved on closing are those the next opening reads.
+    settleHotspotCorrection();
 }
 
 void MainWindow::onDestroy()

@@ -9,6 +9,7 @@
 #include "CacheFile.h"
 #include "DataTypes.h"
 #include "HotspotIdList.h"
+#include "HotspotIdListIndex.h"
 #include "Window.h"
 
 namespace Gdiplus {
@@ -248,6 +249,18 @@ public:
     void detectHotspot(bool ask);
     void excludeHotspot();
     void getHotspotOverallPosition();
+    // The unique hotspots rebuilt after an edit made outside hotspot
+    // correction, with the total and the canvases.
+    void uniqueHotspotsChanged();
+    // Hotspot correction keeps its edits until it is left; before the list
+    // is written or the folder left while it is open, the unique hotspots
+    // are rebuilt now.
+    void settleHotspotCorrection();
+    // Unlinks and deletes hotspot j of picture p (HotspotLinker::
+    // removeHotspot). A report entry picked at it moves to another member of
+    // its link group, or leaves when the group has none left; the later
+    // entries of that picture keep naming their hotspots.
+    void removeHotspot(int p, int j);
     // Writes the hotspot and link files (and the report list's), reporting
     // any that failed in one box; false then.
     bool saveHotspotsAndLinks(bool withList);
@@ -313,23 +326,21 @@ public:
     // The report hotspot list and its file.
     double getHotspotIdListViewRatio(int i) const;
     int getHotspotIdListListNo(int k) const;
-    // The first entry showing unique hotspot k (picked at the hotspot
-    // numbered k or at another member of its link group), -1 when none.
-    int hotspotIdListEntryOf(int k) const;
+    // The entry showing unique hotspot k (picked at the hotspot numbered k
+    // or at another member of its link group), -1 when none.
+    int hotspotIdListEntryOf(int k) const { return hotspotIdListIndex.entryOf(k); }
     bool makeHotpotIdList(int k, double v);
     void removeHotspotIdList(int k);
     void refreshHotspotIdList(int k);
     // Every entry of hotspot (p, h) takes the number k; true when a number
     // changed.
     bool resaveHotspotIdList(int k, int p, int h);
-    // Every entry takes the number of the unique hotspot that now stands for
-    // its hotspot's link group (after the unique list was rebuilt); true when
-    // a number changed.
-    bool renewHotspotIdList();
-    // Hotspot j of picture p is gone: its entry leaves the list and the
-    // later entries of that picture keep naming their hotspots.
-    void hotspotRemovedFromIdList(int p, int j);
-    void clearHotspotIdList() { std::vector<HotspotIdList>().swap(hotspotIdList); }
+    // After the unique hotspots were rebuilt: every entry takes the number
+    // of the unique hotspot that holds its pair, entries that none holds
+    // leave, picks that links made one are merged, and the file is written
+    // when that changed it.
+    void uniqueHotspotsRebuilt();
+    void clearHotspotIdList();
     bool saveHotspotIdList();
     bool saveHotspotIdListFile(const wchar_t* path);
     bool removeHotspotALLIdList();
@@ -365,6 +376,7 @@ private:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void layOut();
     void onCreate();
+    void onClose();
     void onDestroy();
     void onCommand(UINT message, WPARAM wParam, HWND control);
     LRESULT onMouseWheel(WPARAM wParam, LPARAM lParam);
@@ -383,6 +395,9 @@ private:
     void storeShootingData();
     void deleteWholePictures();
     bool commitHotspotAdjustment();
+    // Renumbers the list from its pairs; true when that changed its file.
+    bool renumberHotspotIdList();
+    void relistHotspotIdList();
     void updateButtonsForSelection();
     void redrawForShowFlags();
     void completeOpening();
@@ -421,6 +436,8 @@ public:
     // with others renews the hotspots' ground positions.
     std::vector<double> positionsOnEntry;
     std::vector<HotspotIdList> hotspotIdList;
+    // The list against the unique hotspots of the last rebuild.
+    HotspotIdListIndex hotspotIdListIndex;
     // How "Hotspot_Id_List.txt" and "TempRange.txt" of the open folder were
     // read (CacheFile.h).
     CacheFileState hotspotIdListFile, tempRangeFile;

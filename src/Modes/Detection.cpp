@@ -184,9 +184,21 @@ void MainWindow::getHotspotOverallPosition()
         }
     };
     ProgressBar::create(this, ProgressKind::HotspotPositions, Positions::proc, nullptr);
-    // New links may have given a picked hotspot's group another number.
-    if (renewHotspotIdList() && !saveHotspotIdList())
-        reportSaveFailures({result->getFileHotspotIdList()});
+    uniqueHotspotsRebuilt();
+}
+
+void MainWindow::uniqueHotspotsChanged()
+{
+    getHotspotOverallPosition();
+    updateInfo();
+    canvasUpdate();
+}
+
+void MainWindow::settleHotspotCorrection()
+{
+    // A job's worker may be reading the hotspots.
+    if (result && mode == 4 && !ProgressBar::isRunning())
+        getHotspotOverallPosition();
 }
 
 bool MainWindow::saveHotspotsAndLinks(bool withList)
@@ -216,8 +228,7 @@ void MainWindow::removeTypeHotspots(int type)
     for (int i = 0; i < result->getDataCount(); ++i)
         for (int j = result->getHotspotCount(i) - 1; j >= 0; --j)
             if (result->getHotspotType(i, j) == type) {
-                hotspotLinker->removeHotspot(i, j);
-                hotspotRemovedFromIdList(i, j);
+                removeHotspot(i, j);
                 listChanged = true;
             }
     result->CheckHSClearData();
@@ -234,7 +245,7 @@ void MainWindow::removeAllHotspots()
     for (int type : {Disabled, Candidate, Enabled})
         removeTypeHotspots(type);
     updateHotspot();
-    canvasUpdate();
+    uniqueHotspotsChanged();
 }
 
 void MainWindow::removeAllKeypoints()
@@ -242,7 +253,8 @@ void MainWindow::removeAllKeypoints()
     if (showMessageBox(261, 260, MB_YESNO) != IDYES)
         return;
     removeTypeHotspots(Keypoint);
-    canvasUpdate();
+    // The hotspots after the feature points moved down their lists.
+    uniqueHotspotsChanged();
 }
 
 bool existsDisabledHotspot()
@@ -265,8 +277,7 @@ void removeDisabledHotspots()
     for (int i = 0; i < result->getDataCount(); ++i)
         for (int j = result->getHotspotCount(i) - 1; j >= 0; --j)
             if (result->isDisabledHotspot(i, j)) {
-                hotspotLinker->removeHotspot(i, j);
-                window->hotspotRemovedFromIdList(i, j);
+                window->removeHotspot(i, j);
                 listChanged = true;
             }
     window->saveHotspotsAndLinks(listChanged);

@@ -203,6 +203,8 @@ void MainWindow::openFolder(const wchar_t* path)
         showMessageBox(159, 116, MB_ICONINFORMATION | MB_OK);
         return;
     }
+    // The list the closing folder keeps is the one its next opening reads.
+    settleHotspotCorrection();
     FolderOpenRequest request = folderOpenRequest(this, path);
     ProgressBar::create(this, ProgressKind::ConvertData, folderOpeningJob, nullptr, &request);
     switch (request.resultCode) {

@@ -239,9 +239,7 @@ void MainWindow::addHotspot(int x, int y, int type)
             hidden.push_back(j);
             continue;
         }
-        // The report list names hotspots by picture and index.
-        hotspotRemovedFromIdList(picture, j);
-        hotspotLinker->removeHotspot(picture, j);
+        removeHotspot(picture, j);
         removed = true;
     }
     if (removed) {

@@ -1,10 +1,11 @@
 // The report hotspot list and its file "Hotspot_Id_List.txt", kept under
-// the rule of CacheFile.h: the operator's picks and removals, and a
-// detection run, are changes of its data; a renumbering that only follows
-// the unique hotspots is not.
+// the rule of CacheFile.h: the operator's picks and removals, a detection
+// run, and entries that leave or merge as the hotspots change, are changes
+// of its data; a renumbering that only follows the unique hotspots is not.
 #include "CacheFile.h"
 #include "Globals.h"
 #include "HotspotIdListParser.h"
+#include "HotspotLinker.h"
 #include "MainWindow.h"
 #include "ResultData.h"
 
@@ -12,24 +13,14 @@ namespace {
 
 const char kEntryFormat[] = "hotspotId : %d, viewRatio : %lf, picnum : %d, hotnum : %d, bestpicnum : %d\n";
 
-// The link group of hotspot h of picture p, -1 when it is unlinked or not in
-// the data.
-int linkGroupOf(int p, int h)
+// Of the members that carry a removed hotspot's link group on, the one a
+// pick moves to: the first that counts as a hotspot, else the first.
+HotspotNumber carrierOf(const std::vector<HotspotNumber>& members)
 {
-    if (!result || p < 0 || p >= result->getDataCount() || h < 0 || h >= result->getHotspotCount(p))
-        return -1;
-    return result->getHotspotId(p, h);
-}
-
-// Whether the entry's hotspot is the one numbered n: n itself, or another
-// member of its link group (a group is numbered by one member, which
-// changes as links are made).
-bool showsHotspot(const HotspotIdList& entry, HotspotNumber n)
-{
-    if (entry.picnum == n.picture && entry.hotnum == n.index)
-        return true;
-    const int group = linkGroupOf(entry.picnum, entry.hotnum);
-    return group != -1 && group == linkGroupOf(n.picture, n.index);
+    for (const HotspotNumber& m : members)
+        if (result->isHotspot(m.picture, m.index))
+            return m;
+    return members.front();
 }
 
 }  // namespace
@@ -48,15 +39,6 @@ int MainWindow::getHotspotIdListListNo(int k) const
     return position;
 }
 
-int MainWindow::hotspotIdListEntryOf(int k) const
-{
-    const HotspotNumber n = result->getAllHotspotNo(k);
-    for (size_t i = 0; i < hotspotIdList.size(); ++i)
-        if (showsHotspot(hotspotIdList[i], n))
-            return static_cast<int>(i);
-    return -1;
-}
-
 bool MainWindow::makeHotpotIdList(int k, double v)
 {
     HotspotNumber n = result->getAllHotspotNo(k);
@@ -73,6 +55,7 @@ bool MainWindow::makeHotpotIdList(int k, double v)
     }
     hotspotIdList.push_back(HotspotIdList{k, v, n.picture, n.index, best});
     hotspotIdListFile.noteChange();
+    relistHotspotIdList();
     return true;
 }
 
@@ -82,6 +65,7 @@ void MainWindow::removeHotspotIdList(int k)
         if (hotspotIdList[i].hotspotId == k) {
             hotspotIdList.erase(hotspotIdList.begin() + static_cast<long>(i));
             hotspotIdListFile.noteChange();
+            relistHotspotIdList();
             return;
         }
 }
@@ -104,33 +88,64 @@ bool MainWindow::resaveHotspotIdList(int k, int p, int h)
     return changed;
 }
 
-bool MainWindow::renewHotspotIdList()
+bool MainWindow::renumberHotspotIdList()
 {
-    const int count = result ? result->getAllHotspotCount() : 0;
-    bool changed = false;
-    for (const HotspotIdList& entry : hotspotIdList) {
-        const int p = entry.picnum;
-        const int h = entry.hotnum;
-        for (int k = 0; k < count; ++k)
-            if (showsHotspot(entry, result->getAllHotspotNo(k))) {
-                changed |= resaveHotspotIdList(k, p, h);
-                break;
-            }
-    }
-    return changed;
+    if (!result)
+        return false;
+    const HotspotIdListIndex::Renumbered renumbered = hotspotIdListIndex.renumber(*result, &hotspotIdList);
+    if (renumbered.entries)
+        hotspotIdListFile.noteChange();
+    return renumbered.entries || renumbered.numbers;
 }
 
-void MainWindow::hotspotRemovedFromIdList(int p, int j)
+void MainWindow::relistHotspotIdList()
 {
+    hotspotIdListIndex.relist(hotspotIdList, result ? result->getAllHotspotCount() : 0);
+}
+
+void MainWindow::uniqueHotspotsRebuilt()
+{
+    if (renumberHotspotIdList() && !saveHotspotIdList())
+        reportSaveFailures({result->getFileHotspotIdList()});
+}
+
+void MainWindow::clearHotspotIdList()
+{
+    std::vector<HotspotIdList>().swap(hotspotIdList);
+    relistHotspotIdList();
+}
+
+void MainWindow::removeHotspot(int p, int j)
+{
+    if (!result || !hotspotLinker)
+        return;
+    // One member a picture: the others keep their indices.
+    std::vector<HotspotNumber> carriers;
+    const int group = result->getHotspotId(p, j);
+    if (group != -1)
+        for (const HotspotNumber& member : (*hotspotLinker)[group])
+            if (member.picture != p)
+                carriers.push_back(member);
+    hotspotLinker->removeHotspot(p, j);
+    bool changed = false;
     for (size_t i = hotspotIdList.size(); i-- > 0;) {
         HotspotIdList& entry = hotspotIdList[i];
         if (entry.picnum != p || entry.hotnum < j)
             continue;
-        if (entry.hotnum == j)
-            hotspotIdList.erase(hotspotIdList.begin() + static_cast<long>(i));
-        else
+        changed = true;
+        if (entry.hotnum > j) {
             --entry.hotnum;
+        } else if (!carriers.empty()) {
+            const HotspotNumber carrier = carrierOf(carriers);
+            entry.picnum = carrier.picture;
+            entry.hotnum = carrier.index;
+        } else {
+            hotspotIdList.erase(hotspotIdList.begin() + static_cast<long>(i));
+        }
+    }
+    if (changed) {
         hotspotIdListFile.noteChange();
+        relistHotspotIdList();
     }
 }
 
@@ -150,7 +165,7 @@ bool MainWindow::saveHotspotIdList()
 
 bool MainWindow::removeHotspotALLIdList()
 {
-    hotspotIdList.clear();
+    clearHotspotIdList();
     hotspotIdListFile.noteChange();
     return saveHotspotIdList();
 }
@@ -162,15 +177,19 @@ bool MainWindow::readHotspotIdList()
 
 bool MainWindow::readHotspotIdListFile(const wchar_t* path)
 {
-    std::vector<HotspotIdList>().swap(hotspotIdList);
+    clearHotspotIdList();
     std::vector<uint8_t> bytes;
     if (!hotspotIdListFile.readBytes(path, &bytes))
         return false;
     std::vector<int> hotspotCounts;
     for (int p = 0; result && p < result->getDataCount(); ++p)
         hotspotCounts.push_back(result->getHotspotCount(p));
-    const int uniqueCount = result ? result->getAllHotspotCount() : 0;
-    const bool whole = parseHotspotIdListFile(bytes.data(), bytes.size(), hotspotCounts, uniqueCount, &hotspotIdList);
+    bool whole = parseHotspotIdListFile(bytes.data(), bytes.size(), hotspotCounts, &hotspotIdList);
+    // The stored numbers are not trusted: each entry is numbered from its
+    // pair. An entry that no unique hotspot holds, or that repeats an
+    // earlier one's hotspot, leaves, and the file is then not read whole.
+    if (result && hotspotIdListIndex.renumber(*result, &hotspotIdList).entries)
+        whole = false;
     hotspotIdListFile.setParsed(path, whole);
     return whole && !hotspotIdList.empty();
 }

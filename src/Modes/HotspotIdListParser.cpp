@@ -4,17 +4,16 @@
 
 namespace {
 
-bool namesData(const HotspotIdList& entry, const std::vector<int>& hotspotCounts, int uniqueCount)
+bool namesData(const HotspotIdList& entry, const std::vector<int>& hotspotCounts)
 {
     return entry.picnum >= 0 && static_cast<size_t>(entry.picnum) < hotspotCounts.size() && entry.hotnum >= 0 &&
-           entry.hotnum < hotspotCounts[static_cast<size_t>(entry.picnum)] && entry.hotspotId >= 0 &&
-           entry.hotspotId < uniqueCount;
+           entry.hotnum < hotspotCounts[static_cast<size_t>(entry.picnum)];
 }
 
 }  // namespace
 
 bool parseHotspotIdListFile(const uint8_t* data, size_t size, const std::vector<int>& hotspotCounts,
-                            int uniqueCount, std::vector<HotspotIdList>* out)
+                            std::vector<HotspotIdList>* out)
 {
     bool whole = true;
     TextLineReader lines(data, size);
@@ -37,9 +36,9 @@ bool parseHotspotIdListFile(const uint8_t* data, size_t size, const std::vector<
         // The crops are drawn at 10 x viewRatio pixels per metre.
         if (!f.atEnd() || !(entry.viewRatio > 0))
             return false;
-        // An entry naming what the data do not hold (a damaged file, or
-        // hotspots since rebuilt) leaves the list.
-        if (namesData(entry, hotspotCounts, uniqueCount))
+        // An entry naming a hotspot the data do not hold (a damaged file)
+        // leaves the list.
+        if (namesData(entry, hotspotCounts))
             out->push_back(entry);
         else
             whole = false;

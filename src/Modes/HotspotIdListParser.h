@@ -10,9 +10,9 @@
 // Appends the file's entries up to its first damaged line (one not in the
 // written pattern, with a view ratio not above 0, or cut short of its line
 // end, which still gives its entry). Entries naming a picture outside
-// `hotspotCounts` (the length of each picture's hotspot list), a hotspot
-// beyond its picture's list, or a unique number outside 0 ... `uniqueCount`
-// - 1 are passed over. True when the file was read whole: no damaged line
-// and no entry passed over.
+// `hotspotCounts` (the length of each picture's hotspot list) or a hotspot
+// beyond its picture's list are passed over; the stored unique number is
+// kept as read, for the caller to derive anew from the pair. True when the
+// file was read whole: no damaged line and no entry passed over.
 bool parseHotspotIdListFile(const uint8_t* data, size_t size, const std::vector<int>& hotspotCounts,
-                            int uniqueCount, std::vector<HotspotIdList>* out);
+                            std::vector<HotspotIdList>* out);

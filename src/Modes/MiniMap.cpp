@@ -289,12 +289,7 @@ void MainWindow::showHotspotDetail()
     }
     if (k == selectedHotspotId)
         return;
-    int listPosition = -1;
-    for (int n = getHotspotIdListSize() - 1; n >= 0; --n)
-        if (getHotspotIdListId(n) == k) {
-            listPosition = n;
-            break;
-        }
+    const int listPosition = hotspotIdListEntryOf(k);
     HotspotDetail detail = result->getHotspotDetail(k);
     std::wstring text = hotspotDetailText(detail, listPosition);
     delete[] detail.fileNameIr;

@@ -182,9 +182,9 @@ bool MainWindow::outputCsv()
     if (!MachineInfoDialog::saveStoredMachineInfo(getHandle()) && !useMachineInfoCopy(&failed))
         return reportNotCreated(failed);
 
-    // The details and crops name each picked hotspot by its current number.
-    if (renewHotspotIdList() && !saveHotspotIdList())
-        reportSaveFailures({result->getFileHotspotIdList()});
+    // The details and crops name each picked hotspot by the unique hotspots
+    // as the edits left them, those of an open hotspot correction too.
+    settleHotspotCorrection();
     if (!saveWholePictures(&failed))
         return reportNotCreated(failed);
     // The path is asked for after the save: both use the shared buffer.

@@ -374,8 +374,12 @@ TEST_F(CanvasView, ListedHotspotsTakeTheirNumberAndTheFileChangesOnlyThen)
     window->hotspotIdList.push_back(HotspotIdList{7, 1.5, third.picture, third.index, third.picture});
     std::wstring list = cacheFile(L"Hotspot_Id_List.txt");
     DeleteFileW(list.c_str());
+    // The drawing renumbers nothing; the rebuild of the unique hotspots does.
     MainCanvas* canvas = window->getMainCanvas();
     canvas->drawHotspotAll(6);
+    EXPECT_EQ(window->hotspotIdList[0].hotspotId, 7);
+    EXPECT_EQ(GetFileAttributesW(list.c_str()), INVALID_FILE_ATTRIBUTES);
+    window->uniqueHotspotsRebuilt();
     EXPECT_EQ(window->hotspotIdList[0].hotspotId, 2);
     FILE* file = _wfopen(list.c_str(), L"r");
     ASSERT_NE(file, nullptr);
@@ -388,6 +392,7 @@ TEST_F(CanvasView, ListedHotspotsTakeTheirNumberAndTheFileChangesOnlyThen)
     EXPECT_STREQ(line, expected);
     // Nothing renumbered: the file is left alone.
     DeleteFileW(list.c_str());
+    window->uniqueHotspotsRebuilt();
     canvas->drawHotspotAll(6);
     EXPECT_EQ(GetFileAttributesW(list.c_str()), INVALID_FILE_ATTRIBUTES);
 }

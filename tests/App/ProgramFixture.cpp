@@ -263,6 +263,8 @@ void rebuildUniqueHotspots()
     for (int p = result->getDataCount() - 1; p >= 0; --p)
         for (int j = 0; j < result->getHotspotCount(p); ++j)
             result->getHotspotOverallPosition(p, j);
+    if (MainWindow* window = MainWindow::getInstance())
+        window->uniqueHotspotsRebuilt();
 }
 
 int uniqueHotspotOf(int p, int j)

@@ -93,7 +93,8 @@ private:
 void typeAndEnter(HWND field, const wchar_t* text);
 
 void pump(int milliseconds);
-// The unique hotspots of the open folder built again from its hotspots.
+// The unique hotspots of the open folder built again from its hotspots, and
+// the report list renumbered by them, as the hotspot-position job does.
 void rebuildUniqueHotspots();
 // The unique number of hotspot j of picture p, -1 when none.
 int uniqueHotspotOf(int p, int j);

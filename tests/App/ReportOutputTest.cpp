@@ -8,7 +8,9 @@
 #include "CsvData.h"
 #include "DialogDriver.h"
 #include "FileUtil.h"
+#include "ControlPanel.h"
 #include "Globals.h"
+#include "HotspotLinker.h"
 #include "MainWindow.h"
 #include "PanelData.h"
 #include "ProgramFixture.h"
@@ -165,6 +167,27 @@ protected:
     std::wstring log, report;
     std::vector<std::wstring> boxes;
 };
+
+// Hotspot correction keeps its edits until it is left: a report made while
+// it is open first rebuilds the unique hotspots, so the two picks that a
+// link there made one hotspot give one details line.
+TEST_F(ReportOutputTest, APickLinkedInAnOpenHotspotCorrectionIsReportedOnce)
+{
+    window->setSelectedId(1);
+    window->getControlPanel()->enableButton();
+    clickStatusButton(404);
+    ASSERT_EQ(window->getMode(), 4);
+    const std::wstring links = result->getHotspotLinkFileName();
+    ASSERT_TRUE(writeFileBytes(links, "0,1,0\n0,2,0\n"));
+    ASSERT_TRUE(hotspotLinker->loadFrom(links.c_str()));
+    window->updateHotspot();
+    ASSERT_TRUE(runReport([&](DialogDriver&) { waitForOpening(); }));
+    EXPECT_EQ(window->getMode(), 4);
+    ASSERT_EQ(window->getHotspotIdListSize(), 1);
+    EXPECT_EQ(window->hotspotIdList[0].picnum, 1) << "the earlier pick stays";
+    EXPECT_EQ(result->getAllHotspotCount(), 1);
+    EXPECT_EQ(countLines(readFileBytes(reports->file(L"Result_Report2_Data.txt"))), 1);
+}
 
 TEST_F(ReportOutputTest, WritesEveryFileAndOpensTheWorkbookFromItsFolder)
 {

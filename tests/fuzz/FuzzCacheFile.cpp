@@ -116,13 +116,11 @@ void panel_temps(const uint8_t* data, size_t size)
 
 void report_list(const uint8_t* data, size_t size)
 {
-    const int uniqueCount = 10;
     std::vector<HotspotIdList> out;
-    parseHotspotIdListFile(data, size, kHotspotCounts, uniqueCount, &out);
+    parseHotspotIdListFile(data, size, kHotspotCounts, &out);
     for (const HotspotIdList& e : out)
         require(e.picnum >= 0 && static_cast<size_t>(e.picnum) < kPictures && e.hotnum >= 0 &&
-                e.hotnum < kHotspotCounts[e.picnum] && e.hotspotId >= 0 && e.hotspotId < uniqueCount &&
-                e.viewRatio > 0 && std::isfinite(e.viewRatio));
+                e.hotnum < kHotspotCounts[e.picnum] && e.viewRatio > 0 && std::isfinite(e.viewRatio));
     // Every entry comes from a line of its own.
     require(out.size() <= size / 69 + 1);
 }

@@ -382,7 +382,8 @@ TEST_F(HotspotCorrection, LeavingAsksEachWay)
     HWND removeAll = panelButton(L"ホットスポット全削除");
     ASSERT_TRUE(removeAll && ui::click(removeAll));
     answer(IDYES);
-    ASSERT_TRUE(ui::settle(window));
+    // The removal rebuilds the unique hotspots in a job of its own.
+    ASSERT_TRUE(run->idle());
     ASSERT_TRUE(statusButton(L"HOME"));
     EXPECT_EQ(answer(IDYES).substr(0, 10),
               std::wstring(L"リンクされていない画像があるため、撮影位置補正が実行できません。").substr(0, 10));

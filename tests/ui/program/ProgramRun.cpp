@@ -140,6 +140,53 @@ std::vector<POINT> clustersOf(const ui::ClientPicture& picture, unsigned colour,
     return centres;
 }
 
+std::vector<POINT> ringsOf(const ui::ClientPicture& picture, const std::vector<unsigned>& colours, size_t least)
+{
+    auto ofRing = [&](size_t i) {
+        return std::find(colours.begin(), colours.end(), picture.pixels[i]) != colours.end();
+    };
+    std::vector<std::pair<size_t, POINT>> found;
+    std::vector<bool> taken(picture.pixels.size(), false);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            size_t start = static_cast<size_t>(y) * picture.width + x;
+            if (taken[start] || !ofRing(start))
+                continue;
+            std::vector<size_t> stack{start};
+            taken[start] = true;
+            long sx = 0, sy = 0;
+            size_t n = 0;
+            while (!stack.empty()) {
+                size_t i = stack.back();
+                stack.pop_back();
+                int u = static_cast<int>(i % picture.width), v = static_cast<int>(i / picture.width);
+                sx += u;
+                sy += v;
+                ++n;
+                // Neighbours within two pixels: a ring's arc crossed by another ring stays one.
+                for (int dv = -2; dv <= 2; ++dv)
+                    for (int du = -2; du <= 2; ++du) {
+                        int a = u + du, b = v + dv;
+                        if (a < 0 || b < 0 || a >= picture.width || b >= picture.height)
+                            continue;
+                        size_t j = static_cast<size_t>(b) * picture.width + a;
+                        if (!taken[j] && ofRing(j)) {
+                            taken[j] = true;
+                            stack.push_back(j);
+                        }
+                    }
+            }
+            if (n >= least)
+                found.push_back({n, POINT{static_cast<LONG>(sx / static_cast<long>(n)),
+                                          static_cast<LONG>(sy / static_cast<long>(n))}});
+        }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<POINT> centres;
+    for (const auto& f : found)
+        centres.push_back(f.second);
+    return centres;
+}
+
 bool installWorkbookOpener(const TempDir& folder)
 {
     const std::wstring exe = folder.file(L"workbook_opener.exe");

@@ -33,6 +33,11 @@ std::vector<std::wstring> listTree(const std::wstring& folder);
 // of a cluster's first pixel belong to it).
 std::vector<POINT> clustersOf(const ui::ClientPicture& picture, unsigned colour, int reach);
 
+// Centres of the connected groups of pixels of the colours with at least
+// `least` pixels, largest first (pixels within two of each other are
+// connected, so a ring crossed by another stays one).
+std::vector<POINT> ringsOf(const ui::ClientPicture& picture, const std::vector<unsigned>& colours, size_t least);
+
 // Copies the workbook opener stand-in into `folder` and registers the copy
 // for ".xlsm"; the copy records what it opens in "opened.txt" beside itself.
 // False when a step fails.
