@@ -508,8 +508,19 @@ std::vector<Case> allCases()
     };
     cases.push_back(Case{"hotspots: index 65535", "hotspots", appended("0-65535,x:1,y:1,enable:2\r\n"),
                          Expect::Damaged, hotspotsBounded});
+    // The entries after a gap keep their indices, so that links still find them.
     cases.push_back(Case{"hotspots: a gap 5-9", "hotspots", appended("5-9,x:1,y:1,enable:2\r\n"), Expect::Damaged,
-                         hotspotsBounded});
+                         [](const OpenFolder& f) {
+                             ASSERT_EQ(f.data->getHotspotCount(5), 10);
+                             for (int j = 2; j < 9; ++j)
+                                 EXPECT_TRUE(f.data->isDisabledHotspot(5, j)) << j;
+                             POINT p;
+                             f.data->getHotspot(5, 9, &p);
+                             EXPECT_EQ(p.x, 1);
+                             EXPECT_TRUE(f.data->isEnabledHotspot(5, 9));
+                             for (int i = 0; i < 5; ++i)
+                                 EXPECT_LE(f.data->getHotspotCount(i), 2) << i;
+                         }});
     cases.push_back(Case{"hotspots: type 4", "hotspots", appended("5-2,x:1,y:1,enable:4\r\n"), Expect::Damaged,
                          hotspotsBounded});
     cases.push_back(Case{"hotspots: the next index", "hotspots", appended("5-2,x:1,y:1,enable:3\r\n"),
