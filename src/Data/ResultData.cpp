@@ -62,6 +62,35 @@ std::wstring listedEnding(const wchar_t* fileName)
     return fileName + 8;
 }
 
+bool finiteRecord(const GPSPictureInfo& r)
+{
+    for (double v : {r.accX, r.accY, r.accZ, r.gyrX, r.gyrY, r.gyrZ, r.magX, r.magY, r.magZ, r.latitude,
+                     r.longitude, r.height})
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+// How the flight-data file at `path` stands: an empty file holds nothing to
+// keep, and one is whole when every line reads as a sensor line of finite
+// values, as the program writes them (binary bytes, UTF-16 or "nan" are no
+// flight data to hand to a report).
+CacheRead flightDataState(const wchar_t* path)
+{
+    std::vector<uint8_t> bytes;
+    const FileBytes read = readTextFileBytes(path, &bytes);
+    if (read == FileBytes::Missing || (read == FileBytes::Read && bytes.empty()))
+        return CacheRead::Missing;
+    if (read != FileBytes::Read)
+        return CacheRead::Damaged;
+    bool parses = true;
+    scanSensorLines(bytes.data(), bytes.size(), [&](const GPSPictureInfo& record, bool parsed) {
+        parses = parsed && finiteRecord(record);
+        return parses;
+    });
+    return parses ? CacheRead::Whole : CacheRead::Damaged;
+}
+
 }  // namespace
 
 wchar_t* getModulePath()
@@ -333,7 +362,12 @@ bool ResultData::saveFlightData()
     for (const GPSPictureInfo& p : pictures)
         if (formatFlightDataLine(p, line, sizeof line))
             text += line;
-    return replaceFile(path.c_str(), text, true);
+    // The file follows the result file and is always written; a damaged
+    // original is first kept as its backup, as for the other cache files.
+    CacheFileState state;
+    state.setRead(path.c_str(), flightDataState(path.c_str()));
+    state.noteChange();
+    return saveCacheFile(state, path.c_str(), text);
 }
 
 bool ResultData::ensureFlightData()
@@ -341,10 +375,7 @@ bool ResultData::ensureFlightData()
     if (!cachePath)
         return false;
     const std::wstring path = std::wstring(cachePath) + L"\\FlightData.txt";
-    std::vector<uint8_t> bytes;
-    if (readTextFileBytes(path.c_str(), &bytes) == FileBytes::Read && !bytes.empty())
-        return true;
-    return saveFlightData();
+    return flightDataState(path.c_str()) == CacheRead::Whole || saveFlightData();
 }
 
 double ResultData::getPictureRatio(int width, double angle, double height, double value) const

@@ -690,12 +690,19 @@ void runCase(const Case& c, const std::wstring& goodFolder, Watchdog& watchdog)
         const std::wstring path = dir.file(file.path);
         const FileSnapshot& was = before.at(file.name);
         EXPECT_EQ(isDirectory(path), was.directory) << file.name;
-        // An empty flight-data file is written again (it loses no line).
-        const bool flightWritten = file.path == L"cache\\FlightData.txt" && was.bytes.empty();
-        if (was.exists && !was.directory && !flightWritten) {
+        // An empty flight-data file is written again (it loses no line), and
+        // so is one whose lines are not all sensor lines, kept as ".bak".
+        const bool flight = file.path == L"cache\\FlightData.txt";
+        const bool flightKept = flight && exists(path + L".bak");
+        if (flightKept) {
+            EXPECT_EQ(readFileBytes(path + L".bak"), was.bytes) << file.name;
+            EXPECT_EQ(linesOf(readFileBytes(path)).size(), static_cast<size_t>(kPictures)) << file.name;
+        } else {
+            EXPECT_FALSE(exists(path + L".bak")) << file.name;
+        }
+        if (was.exists && !was.directory && !(flight && was.bytes.empty()) && !flightKept) {
             EXPECT_EQ(valuesOf(readFileBytes(path)), valuesOf(was.bytes)) << file.name;
         }
-        EXPECT_FALSE(exists(path + L".bak")) << file.name;
     }
 
     // After edits every file is written; one that was not read whole is
