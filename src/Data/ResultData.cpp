@@ -53,6 +53,14 @@ void takeBaseName(wchar_t (&name)[8], const wchar_t* fileName)
     setBaseName(name, fileName);
 }
 
+// Picture k's panel picture is "T%05dPN.jpg" with its number, k + 1.
+void setPanelPictureName(GPSPictureInfo& record, size_t k)
+{
+    wchar_t panelName[16];
+    formatText(panelName, 16, L"T%05dPN.jpg", static_cast<int>(k) + 1);
+    takeBaseName(record.panelPictureName, panelName);
+}
+
 // What follows the 8-character base name of a listed file when that is
 // ".JPG" in any case; empty otherwise.
 std::wstring listedEnding(const wchar_t* fileName)
@@ -225,15 +233,14 @@ bool ResultData::readResultFile(const wchar_t* folder)
     CreateDirectoryW(cachePath, nullptr);
     exePath = getModulePath();
 
-    std::vector<wchar_t*> infrared, visible, panels;
+    std::vector<wchar_t*> infrared, visible;
     if (!searchFiles(folder, L"t*ir.dat", infrared)) {
         dataVersion = 0;
         if (!searchFiles(folder, L"t*ir.jpg", infrared))
             searchFiles(folder, L"*mx.jpg", infrared);
     }
     searchFiles(folder, L"t*vb.jpg", visible);
-    panelDetected = searchFiles(folder, L"t*pn.jpg", panels);
-    searchFiles_cleanup(panels);
+    updatePanelDetected();
     frameCount = static_cast<int>(infrared.size());
 
     size_t accepted = 0;
@@ -263,9 +270,7 @@ bool ResultData::readResultFile(const wchar_t* folder)
                 takeBaseName(record.visibleName, visible[accepted]);
             visibleEndings.push_back(accepted < visible.size() ? listedEnding(visible[accepted]) : L"");
             takeBaseName(record.infraredName, infrared[accepted]);
-            wchar_t panelName[16];
-            formatText(panelName, 16, L"T%05dPN.jpg", static_cast<int>(accepted) + 1);
-            takeBaseName(record.panelPictureName, panelName);
+            setPanelPictureName(record, accepted);
             if (offset != 0) {
                 tm moved;
                 if (toLocalCalendar(lineTime + static_cast<time_t>(offset * kHalfHour), &moved))
@@ -292,6 +297,7 @@ bool ResultData::readResultFile(const wchar_t* folder)
             takeBaseName(record.visibleName, visible[accepted]);
         visibleEndings.push_back(accepted < visible.size() ? listedEnding(visible[accepted]) : L"");
         takeBaseName(record.infraredName, infrared[accepted]);
+        setPanelPictureName(record, accepted);
         pictures.push_back(record);
         previousFrameTime = frameTime;
         previousLineTime = lineTime;
@@ -390,8 +396,9 @@ double ResultData::getPictureRatio(int width, double angle, double height, doubl
 
 void ResultData::updatePanelDetected()
 {
+    const wchar_t* folder = dataVersion == 0 ? cachePath : dataPath;
     std::vector<wchar_t*> names;
-    panelDetected = dataPath && searchFiles(dataPath, L"t*pn.jpg", names);
+    panelDetected = folder && searchFiles(folder, L"t*pn.jpg", names);
     searchFiles_cleanup(names);
 }
 
@@ -439,11 +446,14 @@ static const wchar_t (*pictureName(const GPSPictureInfo& p, int type))[8]
 }
 
 // In a pre-release folder the infrared file of a picture is its radiometric
-// frame: its rendered picture goes to the cache folder so that rendering
-// never overwrites the temperatures.
-static bool rendersIntoCache(int dataVersion, int type, const wchar_t* cachePath)
+// frame: the pictures rendered from it, its infrared and its panel picture,
+// go to the cache folder so that rendering never overwrites the
+// temperatures. The empty text for any other picture file.
+static std::wstring cacheRenderingEnding(int dataVersion, int type, const wchar_t* cachePath)
 {
-    return dataVersion == 0 && type == 1 && cachePath;
+    if (dataVersion != 0 || !cachePath)
+        return L"";
+    return type == 1 ? L"_IR.JPG" : type == 2 ? L".JPG" : L"";
 }
 
 const wchar_t* ResultData::fileEnding(int i, int type) const
@@ -460,8 +470,9 @@ wchar_t* ResultData::getFilePath(int i, int type)
         return getStringBuffer();
     wchar_t name[9];
     copyBaseName(*pictureName(pictures[i], type), name);
-    if (rendersIntoCache(dataVersion, type, cachePath))
-        return formatShared(L"%ls\\%ls_IR.JPG", cachePath, name);
+    const std::wstring rendering = cacheRenderingEnding(dataVersion, type, cachePath);
+    if (!rendering.empty())
+        return formatShared(L"%ls\\%ls%ls", cachePath, name, rendering.c_str());
     return formatShared(L"%ls\\%ls%ls", dataPath, name, fileEnding(i, type));
 }
 
@@ -472,9 +483,9 @@ int ResultData::getFilePath(int i, int type, wchar_t** out) const
         return -1;
     wchar_t name[9];
     copyBaseName(*pictureName(pictures[i], type), name);
-    const std::wstring path = rendersIntoCache(dataVersion, type, cachePath)
-                                  ? std::wstring(cachePath) + L"\\" + name + L"_IR.JPG"
-                                  : std::wstring(dataPath) + L"\\" + name + fileEnding(i, type);
+    const std::wstring rendering = cacheRenderingEnding(dataVersion, type, cachePath);
+    const std::wstring path = !rendering.empty() ? std::wstring(cachePath) + L"\\" + name + rendering
+                                                 : std::wstring(dataPath) + L"\\" + name + fileEnding(i, type);
     *out = newCopy(path);
     return static_cast<int>(path.size());
 }

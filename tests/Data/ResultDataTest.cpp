@@ -534,6 +534,30 @@ TEST(PreReleaseFolder, MxFramesServeWhenThereIsNoInfraredFrame)
     EXPECT_NEAR(frame[3], preReleaseTemperature(source, source.samples[3]), 1e-4);
 }
 
+// Every pre-release picture had the panel picture "<folder>\.JPG": detection
+// with panels wrote all of them to one file from parallel threads.
+TEST(PreReleaseFolder, EachPictureHasItsOwnPanelPictureInTheCache)
+{
+    TempDir dir(L"prpn");
+    ASSERT_TRUE(writePreReleaseFolder(dir.path(), 2, 160, 120));
+    auto data = open(dir);
+    ASSERT_TRUE(data->isAvailable());
+    ASSERT_EQ(data->getDataVersion(), 0);
+    for (int i = 0; i < 2; ++i) {
+        wchar_t expected[32];
+        swprintf(expected, 32, L"\\cache\\T%05dPN.JPG", i + 1);
+        EXPECT_EQ(std::wstring(data->getFilePath(i, 2)), dir.path() + expected);
+        wchar_t* path = nullptr;
+        ASSERT_GT(data->getFilePath(i, 2, &path), 0);
+        EXPECT_EQ(std::wstring(path), dir.path() + expected);
+        delete[] path;
+    }
+    EXPECT_FALSE(data->isPanelDetected());
+    ASSERT_TRUE(writeFileBytes(dir.file(L"cache\\T00001PN.jpg"), "x"));
+    data->updatePanelDetected();
+    EXPECT_TRUE(data->isPanelDetected());
+}
+
 TEST(PreReleaseFolder, InfraredFramesComeBeforeMxFiles)
 {
     TempDir dir(L"prboth");
