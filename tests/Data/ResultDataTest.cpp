@@ -168,7 +168,13 @@ TEST_P(FlightDataAtOpening, AFileOfSensorLinesIsKeptAndAnyOtherWrittenAgain)
         data.reset();
         auto again = open(dir);
         EXPECT_EQ(flightData(dir), now);
-        EXPECT_FALSE(existFile((path + L".1.bak").c_str()));
+        const std::wstring nextBackup = path + (c.backup ? L".1.bak" : L".bak");
+        EXPECT_FALSE(existFile(nextBackup.c_str()));
+        // A file damaged after the opening is written again before a report names it.
+        ASSERT_TRUE(writeFileBytes(path, "damaged"));
+        EXPECT_TRUE(again->ensureFlightData());
+        EXPECT_EQ(flightData(dir), now);
+        EXPECT_EQ(readFileBytes(nextBackup), "damaged");
     }
 }
 
@@ -323,12 +329,13 @@ TEST_P(HeaderOffset, MovesRecordsByWholeHalfHours)
     spec.writeHeader = c.writeHeader;
     ASSERT_TRUE(writeConvertedFolder(dir.path(), spec));
     CreateDirectoryW(dir.file(L"cache").c_str(), nullptr);
-    ASSERT_TRUE(writeFileBytes(dir.file(L"cache\\FlightData.txt"), "old"));
+    // Flight data of other times: kept unless the offset is refused.
+    ASSERT_TRUE(writeFileBytes(dir.file(L"cache\\FlightData.txt"), kOtherFlightLine));
     auto data = open(dir);
     ASSERT_TRUE(data->isAvailable());
     for (int k = 0; k < 2; ++k)
         EXPECT_EQ(instant((*data)[k].time) - instant(spec.pictures[k].time), c.expectedShift) << k;
-    EXPECT_EQ(flightData(dir) != "old", c.rewritesFlightData);
+    EXPECT_EQ(flightData(dir) != kOtherFlightLine, c.rewritesFlightData);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeaderOffset,
