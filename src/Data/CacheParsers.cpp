@@ -143,9 +143,9 @@ RecordFile parseCameraFile(const uint8_t* data, size_t size, size_t pictures, st
 bool parseHotspotFile(const uint8_t* data, size_t size, size_t pictures, std::vector<std::vector<Hotspot>>* lists)
 {
     lists->assign(pictures, std::vector<Hotspot>());
-    // Placeholders stand for lines lost; a file never holds more entries
-    // than it has bytes, so one damaged index cannot make the lists outgrow
-    // the file many times over.
+    // Placeholders stand for lines lost. No file holds more entries than it
+    // has bytes: a damaged index must not make the lists allocate beyond
+    // what the file's own size could hold.
     size_t entries = 0;
     return readLines(data, size, [&](const TextLine& line) {
         LineFields f(line);
