@@ -143,6 +143,10 @@ RecordFile parseCameraFile(const uint8_t* data, size_t size, size_t pictures, st
 bool parseHotspotFile(const uint8_t* data, size_t size, size_t pictures, std::vector<std::vector<Hotspot>>* lists)
 {
     lists->assign(pictures, std::vector<Hotspot>());
+    // Placeholders stand for lines lost. No file holds more entries than it
+    // has bytes: a damaged index must not make the lists allocate beyond
+    // what the file's own size could hold.
+    size_t entries = 0;
     return readLines(data, size, [&](const TextLine& line) {
         LineFields f(line);
         int i = 0, j = 0;
@@ -161,14 +165,17 @@ bool parseHotspotFile(const uint8_t* data, size_t size, size_t pictures, std::ve
             std::abs(h.y) > CacheLimits::kPixel || h.type < Disabled || h.type > Keypoint)
             return false;
         std::vector<Hotspot>& list = (*lists)[i];
-        if (static_cast<size_t>(j) > list.size())
-            return false;
         if (static_cast<size_t>(j) < list.size()) {
             list[j] = h;
             return false;
         }
+        const size_t gap = static_cast<size_t>(j) - list.size();
+        if (entries + gap + 1 > size)
+            return false;
+        list.resize(static_cast<size_t>(j), kHotspotPlaceholder);
         list.push_back(h);
-        return true;
+        entries += gap + 1;
+        return gap == 0;
     });
 }
 

@@ -58,10 +58,15 @@ RecordFile parseCameraFile(const uint8_t* data, size_t size, size_t pictures, st
                            double* baseDirection);
 
 // "Tavrelo_Hotspot.txt" into one list per picture (`lists` is resized to
-// `pictures` empty lists first). Each entry index must be the next of its
-// picture's list or name one already read (which it replaces, and then the
-// file is not whole); lines naming no picture, an index beyond the next, or
-// a value outside the bounds are passed over.
+// `pictures` empty lists first). Each line sets the entry its index names,
+// so that the entries after a damaged or missing line keep their indices
+// and the link file still finds them: a gap before the index is filled
+// with placeholders, and a line naming an entry already read replaces it.
+// Either makes the file not whole, and so does a line naming no picture or
+// holding a value outside the bounds, which is passed over; so is a line
+// whose placeholders would give the lists more entries than the file has
+// bytes.
+const Hotspot kHotspotPlaceholder{0, 0, Disabled, -1};
 bool parseHotspotFile(const uint8_t* data, size_t size, size_t pictures, std::vector<std::vector<Hotspot>>* lists);
 
 // "Result_Hotspot_Link.txt" against the hotspot lists' lengths. Lines naming

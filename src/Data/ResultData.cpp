@@ -53,6 +53,14 @@ void takeBaseName(wchar_t (&name)[8], const wchar_t* fileName)
     setBaseName(name, fileName);
 }
 
+// Picture k's panel picture is "T%05dPN.jpg" with its number, k + 1.
+void setPanelPictureName(GPSPictureInfo& record, size_t k)
+{
+    wchar_t panelName[16];
+    formatText(panelName, 16, L"T%05dPN.jpg", static_cast<int>(k) + 1);
+    takeBaseName(record.panelPictureName, panelName);
+}
+
 // What follows the 8-character base name of a listed file when that is
 // ".JPG" in any case; empty otherwise.
 std::wstring listedEnding(const wchar_t* fileName)
@@ -84,6 +92,35 @@ void takeNeighbourTimes(std::vector<GPSPictureInfo>& pictures, const std::vector
         if (source < pictures.size())
             pictures[k].time = pictures[source].time;
     }
+}
+
+bool finiteRecord(const GPSPictureInfo& r)
+{
+    for (double v : {r.accX, r.accY, r.accZ, r.gyrX, r.gyrY, r.gyrZ, r.magX, r.magY, r.magZ, r.latitude,
+                     r.longitude, r.height})
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+// How the flight-data file at `path` stands: an empty file holds nothing to
+// keep, and one is whole when every line reads as a sensor line of finite
+// values, as the program writes them (binary bytes, UTF-16 or "nan" are no
+// flight data to hand to a report).
+CacheRead flightDataState(const wchar_t* path)
+{
+    std::vector<uint8_t> bytes;
+    const FileBytes read = readTextFileBytes(path, &bytes);
+    if (read == FileBytes::Missing || (read == FileBytes::Read && bytes.empty()))
+        return CacheRead::Missing;
+    if (read != FileBytes::Read)
+        return CacheRead::Damaged;
+    bool parses = true;
+    scanSensorLines(bytes.data(), bytes.size(), [&](const GPSPictureInfo& record, bool parsed) {
+        parses = parsed && finiteRecord(record);
+        return parses;
+    });
+    return parses ? CacheRead::Whole : CacheRead::Damaged;
 }
 
 }  // namespace
@@ -213,15 +250,14 @@ bool ResultData::readResultFile(const wchar_t* folder)
     CreateDirectoryW(cachePath, nullptr);
     exePath = getModulePath();
 
-    std::vector<wchar_t*> infrared, visible, panels;
+    std::vector<wchar_t*> infrared, visible;
     if (!searchFiles(folder, L"t*ir.dat", infrared)) {
         dataVersion = 0;
         if (!searchFiles(folder, L"t*ir.jpg", infrared))
             searchFiles(folder, L"*mx.jpg", infrared);
     }
     searchFiles(folder, L"t*vb.jpg", visible);
-    panelDetected = searchFiles(folder, L"t*pn.jpg", panels);
-    searchFiles_cleanup(panels);
+    updatePanelDetected();
     frameCount = static_cast<int>(infrared.size());
 
     size_t accepted = 0;
@@ -259,9 +295,7 @@ bool ResultData::readResultFile(const wchar_t* folder)
                 takeBaseName(record.visibleName, visible[accepted]);
             visibleEndings.push_back(accepted < visible.size() ? listedEnding(visible[accepted]) : L"");
             takeBaseName(record.infraredName, infrared[accepted]);
-            wchar_t panelName[16];
-            formatText(panelName, 16, L"T%05dPN.jpg", static_cast<int>(accepted) + 1);
-            takeBaseName(record.panelPictureName, panelName);
+            setPanelPictureName(record, accepted);
             if (!dated)
                 undated.push_back(pictures.size());
             else if (offset != 0) {
@@ -294,6 +328,7 @@ bool ResultData::readResultFile(const wchar_t* folder)
             takeBaseName(record.visibleName, visible[accepted]);
         visibleEndings.push_back(accepted < visible.size() ? listedEnding(visible[accepted]) : L"");
         takeBaseName(record.infraredName, infrared[accepted]);
+        setPanelPictureName(record, accepted);
         pictures.push_back(record);
         previousFrameTime = frameTime;
         previousLineTime = lineTime;
@@ -365,7 +400,12 @@ bool ResultData::saveFlightData()
     for (const GPSPictureInfo& p : pictures)
         if (formatFlightDataLine(p, line, sizeof line))
             text += line;
-    return replaceFile(path.c_str(), text, true);
+    // The file follows the result file and is always written; a damaged
+    // original is first kept as its backup, as for the other cache files.
+    CacheFileState state;
+    state.setRead(path.c_str(), flightDataState(path.c_str()));
+    state.noteChange();
+    return saveCacheFile(state, path.c_str(), text);
 }
 
 bool ResultData::ensureFlightData()
@@ -373,10 +413,7 @@ bool ResultData::ensureFlightData()
     if (!cachePath)
         return false;
     const std::wstring path = std::wstring(cachePath) + L"\\FlightData.txt";
-    std::vector<uint8_t> bytes;
-    if (readTextFileBytes(path.c_str(), &bytes) == FileBytes::Read && !bytes.empty())
-        return true;
-    return saveFlightData();
+    return flightDataState(path.c_str()) == CacheRead::Whole || saveFlightData();
 }
 
 double ResultData::getPictureRatio(int width, double angle, double height, double value) const
@@ -391,8 +428,9 @@ double ResultData::getPictureRatio(int width, double angle, double height, doubl
 
 void ResultData::updatePanelDetected()
 {
+    const wchar_t* folder = dataVersion == 0 ? cachePath : dataPath;
     std::vector<wchar_t*> names;
-    panelDetected = dataPath && searchFiles(dataPath, L"t*pn.jpg", names);
+    panelDetected = folder && searchFiles(folder, L"t*pn.jpg", names);
     searchFiles_cleanup(names);
 }
 
@@ -440,11 +478,14 @@ static const wchar_t (*pictureName(const GPSPictureInfo& p, int type))[8]
 }
 
 // In a pre-release folder the infrared file of a picture is its radiometric
-// frame: its rendered picture goes to the cache folder so that rendering
-// never overwrites the temperatures.
-static bool rendersIntoCache(int dataVersion, int type, const wchar_t* cachePath)
+// frame: the pictures rendered from it, its infrared and its panel picture,
+// go to the cache folder so that rendering never overwrites the
+// temperatures. The empty text for any other picture file.
+static std::wstring cacheRenderingEnding(int dataVersion, int type, const wchar_t* cachePath)
 {
-    return dataVersion == 0 && type == 1 && cachePath;
+    if (dataVersion != 0 || !cachePath)
+        return L"";
+    return type == 1 ? L"_IR.JPG" : type == 2 ? L".JPG" : L"";
 }
 
 const wchar_t* ResultData::fileEnding(int i, int type) const
@@ -461,8 +502,9 @@ wchar_t* ResultData::getFilePath(int i, int type)
         return getStringBuffer();
     wchar_t name[9];
     copyBaseName(*pictureName(pictures[i], type), name);
-    if (rendersIntoCache(dataVersion, type, cachePath))
-        return formatShared(L"%ls\\%ls_IR.JPG", cachePath, name);
+    const std::wstring rendering = cacheRenderingEnding(dataVersion, type, cachePath);
+    if (!rendering.empty())
+        return formatShared(L"%ls\\%ls%ls", cachePath, name, rendering.c_str());
     return formatShared(L"%ls\\%ls%ls", dataPath, name, fileEnding(i, type));
 }
 
@@ -473,9 +515,9 @@ int ResultData::getFilePath(int i, int type, wchar_t** out) const
         return -1;
     wchar_t name[9];
     copyBaseName(*pictureName(pictures[i], type), name);
-    const std::wstring path = rendersIntoCache(dataVersion, type, cachePath)
-                                  ? std::wstring(cachePath) + L"\\" + name + L"_IR.JPG"
-                                  : std::wstring(dataPath) + L"\\" + name + fileEnding(i, type);
+    const std::wstring rendering = cacheRenderingEnding(dataVersion, type, cachePath);
+    const std::wstring path = !rendering.empty() ? std::wstring(cachePath) + L"\\" + name + rendering
+                                                 : std::wstring(dataPath) + L"\\" + name + fileEnding(i, type);
     *out = newCopy(path);
     return static_cast<int>(path.size());
 }

@@ -66,10 +66,13 @@ public:
     int getFrameCount() const { return frameCount; }
 
     // Writes "FlightData.txt" of the cache folder through a new file beside
-    // it; false when it could not be written (the old file then stays).
+    // it, first keeping a damaged original (unreadable, or with a line that
+    // is no sensor line of finite values) under its backup name as
+    // CacheFile.h does; false when it could not be written (the old file
+    // then stays).
     bool saveFlightData();
-    // Writes it when it is missing, empty or unreadable (an opening on a
-    // full disk leaves none): true when a readable one is there.
+    // Writes it when it is missing, empty or damaged (an opening on a full
+    // disk leaves none): true when one whose lines all parse is there.
     bool ensureFlightData();
 
     int getInfraredWidth() const { return infraredWidth; }

@@ -74,7 +74,14 @@ public:
 
     // Mode framework.
     void setMode(int m);
-    void setControlPanel(int m);
+    // Commits the mode being left and shows mode m's side panel; one box
+    // names the files that could not be saved, with those of the store
+    // that came before it in the same switch (`failed`), each once.
+    void setControlPanel(int m, std::vector<std::wstring> failed = {});
+    // Stores the side panel's values of the selected picture and saves
+    // them: the files that could not be written (resultDataSave reports
+    // them).
+    std::vector<std::wstring> storeSidePanel();
     void resultDataSave();
     void resultDataWrite();
     void canvasUpdatePrev();
@@ -391,8 +398,8 @@ private:
     bool callModeUpdate();
     // Store, step with `step`, load, redraw.
     void stepPicture(void (MainWindow::*step)());
-    void storeCameraAdjustment();
-    void storeShootingData();
+    void storeCameraAdjustment(std::vector<std::wstring>* failed);
+    void storeShootingData(std::vector<std::wstring>* failed);
     void deleteWholePictures();
     bool commitHotspotAdjustment();
     // Renumbers the list from its pairs; true when that changed its file.

@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "AreaSettingData.h"
+#include "CacheFile.h"
 #include "ColorPanel.h"
 #include "ControlPanel.h"
 #include "CsvData.h"
@@ -213,6 +214,9 @@ void MainWindow::openFolder(const wchar_t* path)
         if (result->isResultFileShort())
             showResultFileShort(this, *result);
         showUnreadableFrames(this, *result);
+        // Hotspots of lines it could not read are missing from the lists.
+        if (result->getHotspotFileState().read() == CacheRead::Damaged)
+            showMessageBox(kHotspotFileDamagedText, 152, MB_ICONINFORMATION | MB_OK);
         break;
     case InvalidPositions:
         showPositionErrors(this, request);

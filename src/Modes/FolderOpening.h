@@ -39,6 +39,10 @@ FolderOpenRequest folderOpenRequest(MainWindow* window, const wchar_t* folderPat
 // The longest folder path that can be opened, in characters.
 const int kFolderPathLimit = 120;
 
+// String-table text that tells the operator, after an opening, that
+// "Tavrelo_Hotspot.txt" was not read whole (caption 152).
+const int kHotspotFileDamagedText = 184;
+
 // The message box (text and caption string ids) of a job outcome other than
 // 0 and 101; 147 / 136 for any code outside the table.
 struct FolderOpenMessage {

@@ -1,6 +1,7 @@
 // The mode switch with what it stores, commits and loads, the exchange of
 // values between the side panel and the data model, picture stepping,
 // handler dispatch, show flags and the HOME information fields.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -21,6 +22,13 @@
 namespace {
 
 const double kPi = 3.14159265358979323846;
+
+// A file that failed to save once in a mode switch is named once.
+void addFailure(std::vector<std::wstring>* failed, const std::wstring& file)
+{
+    if (std::find(failed->begin(), failed->end(), file) == failed->end())
+        failed->push_back(file);
+}
 
 }  // namespace
 
@@ -51,30 +59,29 @@ void MainWindow::deleteWholePictures()
             DeleteFileW(result->getWholePictureFileName(infrared));
 }
 
-void MainWindow::setControlPanel(int m)
+void MainWindow::setControlPanel(int m, std::vector<std::wstring> failed)
 {
-    std::vector<std::wstring> failed;
     bool moved = false;
     switch (controlPanel->getMode()) {
     case 1:
         if (result) {
             std::wstring camera = result->getCameraInfoFileName();
             if (!result->saveCameraInfo(camera.c_str()))
-                failed.push_back(camera);
+                addFailure(&failed, camera);
             deleteWholePictures();
         }
         break;
     case 2:
         if (result) {
             if (!result->savePositionInfo())
-                failed.push_back(std::wstring(result->getCachePath()) + L"\\Result_Position_Data.txt");
+                addFailure(&failed, std::wstring(result->getCachePath()) + L"\\Result_Position_Data.txt");
             deleteWholePictures();
             moved = positionsMoved(positionsOnEntry, picturePositions(*result));
         }
         break;
     case 3:
         if (areaSettingData && !areaSettingData->saveAreaSetting(&areaPoints))
-            failed.push_back(areaSettingData->getFilePath());
+            addFailure(&failed, areaSettingData->getFilePath());
         break;
     case 4:
         pendingClick = 0;
@@ -83,7 +90,7 @@ void MainWindow::setControlPanel(int m)
         break;
     case 5:
         if (result && panelData && !panelData->savePanelInfo())
-            failed.push_back(result->getPanelInfoPath());
+            addFailure(&failed, result->getPanelInfoPath());
         break;
     default:
         break;
@@ -150,7 +157,7 @@ void MainWindow::updateButtonsForSelection()
     }
 }
 
-void MainWindow::storeCameraAdjustment()
+void MainWindow::storeCameraAdjustment(std::vector<std::wstring>* failed)
 {
     double moveH = controlPanel->getMoveH();
     double moveV = controlPanel->getMoveV();
@@ -171,26 +178,33 @@ void MainWindow::storeCameraAdjustment()
     result->setCameraDatatype(id, settingType);
     std::wstring camera = result->getCameraInfoFileName();
     if (!result->saveCameraInfo(camera.c_str()))
-        reportSaveFailures({camera});
+        addFailure(failed, camera);
 }
 
-void MainWindow::storeShootingData()
+void MainWindow::storeShootingData(std::vector<std::wstring>* failed)
 {
     double degrees = controlPanel->getTurn();
     canvas_Main_ShootingDataAdjustmentResultSet();
     result->setDirection(selectedId, degrees * kPi / 180);
     if (!result->savePositionInfo())
-        reportSaveFailures({std::wstring(result->getCachePath()) + L"\\Result_Position_Data.txt"});
+        addFailure(failed, std::wstring(result->getCachePath()) + L"\\Result_Position_Data.txt");
+}
+
+std::vector<std::wstring> MainWindow::storeSidePanel()
+{
+    std::vector<std::wstring> failed;
+    if (!result || selectedId < 0 || selectedId >= result->getDataCount())
+        return failed;
+    if (mode == 1)
+        storeCameraAdjustment(&failed);
+    else if (mode == 2)
+        storeShootingData(&failed);
+    return failed;
 }
 
 void MainWindow::resultDataSave()
 {
-    if (!result || selectedId < 0 || selectedId >= result->getDataCount())
-        return;
-    if (mode == 1)
-        storeCameraAdjustment();
-    else if (mode == 2)
-        storeShootingData();
+    reportSaveFailures(storeSidePanel());
 }
 
 void MainWindow::resultDataWrite()

@@ -58,7 +58,9 @@ unsigned long tempPictureJob(ProgressBar::Parameters* parameters)
 
 void MainWindow::createTempPictures()
 {
-    if (!result || result->getDataVersion() <= 0 || !controlPanel)
+    // A pre-release folder's pictures are rendered into its cache folder
+    // (its frames stay as recorded), so they follow the scale too.
+    if (!result || !controlPanel)
         return;
     tempRangeFile.noteChange();
     renderTempPictures(controlPanel->getHueTempMin(), controlPanel->getHueTempMax(), true);

@@ -127,10 +127,12 @@ void StatusPanel::setHueTempMin(double value) { colorPanel->setTempMin(value); }
 void StatusPanel::setMode(int mode)
 {
     MainWindow* window = MainWindow::getInstance();
-    window->resultDataSave();
+    // The store and the commit of the mode being left save the same file:
+    // one box names what failed.
+    std::vector<std::wstring> failed = window->storeSidePanel();
     window->getPanelSettingData()->clearSelection();
     window->setMode(mode);
-    window->setControlPanel(mode < 1 || mode > 5 ? 0 : mode);
+    window->setControlPanel(mode < 1 || mode > 5 ? 0 : mode, failed);
     repaintIndicators();
 }
 

@@ -725,4 +725,52 @@ TEST_F(FolderOpening, TheColourScaleRefusesARangeTheNextOpeningWouldNotTakeBack)
     open(path);
     EXPECT_DOUBLE_EQ(scale->getTempMin(), 12.5);
     EXPECT_DOUBLE_EQ(scale->getTempMax(), 12.5);
+
+// One damaged line of "Tavrelo_Hotspot.txt" dropped every later hotspot of
+// its picture, and with them their links, without a word to the operator.
+// The later ones keep their indices (the damaged one is a placeholder), the
+// opening says the file was damaged, and the first edit keeps the original.
+TEST_F(FolderOpening, HotspotsAfterADamagedLineKeepTheirIndicesAndLinks)
+{
+    const std::wstring path = convertedFolder(L"damagedhs", surveySpec(3));
+    const std::wstring cache = path + L"\\cache";
+    CreateDirectoryW(cache.c_str(), nullptr);
+    const std::wstring hotspotFile = cache + L"\\Tavrelo_Hotspot.txt";
+    const std::string hotspots = "0-0,x:4,y:4,enable:2\r\n"
+                                 "0-1,x:8,y:#,enable:2\r\n"
+                                 "0-2,x:12,y:6,enable:2\r\n"
+                                 "0-3,x:20,y:10,enable:1\r\n"
+                                 "1-0,x:6,y:6,enable:2\r\n";
+    ASSERT_TRUE(writeFileBytes(hotspotFile, hotspots));
+    ASSERT_TRUE(writeFileBytes(cache + L"\\Result_Hotspot_Link.txt", "0,0,2\r\n0,1,0\r\n"));
+
+    EXPECT_EQ(open(path), std::vector<std::wstring>{text(kHotspotFileDamagedText)});
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(std::wstring(result->getDataPath()), path);
+    ASSERT_EQ(result->getHotspotCount(0), 4);
+    EXPECT_TRUE(result->isDisabledHotspot(0, 1));
+    POINT p;
+    result->getHotspot(0, 2, &p);
+    EXPECT_EQ(p.x, 12);
+    EXPECT_TRUE(result->isHotspotCandidate(0, 3));
+    ASSERT_GE(result->getHotspotId(0, 2), 0) << "the link of the hotspot after the damaged line";
+    EXPECT_EQ(result->getHotspotId(0, 2), result->getHotspotId(1, 0));
+    // Two unlinked hotspots and one group.
+    EXPECT_STREQ(result->getHotspotSumString(), L"3");
+
+    // A close without an edit leaves the damaged file as it is.
+    EXPECT_TRUE(window->saveAll());
+    EXPECT_EQ(readFileBytes(hotspotFile), hotspots);
+    EXPECT_FALSE(existFile((hotspotFile + L".bak").c_str()));
+    // The first edit keeps it as ".bak" and writes every hotspot read.
+    result->addHotspot(2, 9, 9, Enabled);
+    EXPECT_TRUE(window->saveAll());
+    EXPECT_EQ(readFileBytes(hotspotFile + L".bak"), hotspots);
+    EXPECT_EQ(readFileBytes(hotspotFile), "0-0,x:4,y:4,enable:2\r\n"
+                                          "0-1,x:0,y:0,enable:0\r\n"
+                                          "0-2,x:12,y:6,enable:2\r\n"
+                                          "0-3,x:20,y:10,enable:1\r\n"
+                                          "1-0,x:6,y:6,enable:2\r\n"
+                                          "2-0,x:9,y:9,enable:2\r\n");
+    EXPECT_EQ(readFileBytes(cache + L"\\Result_Hotspot_Link.txt"), "0,0,2\r\n0,1,0\r\n");
 }

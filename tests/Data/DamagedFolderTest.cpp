@@ -508,8 +508,19 @@ std::vector<Case> allCases()
     };
     cases.push_back(Case{"hotspots: index 65535", "hotspots", appended("0-65535,x:1,y:1,enable:2\r\n"),
                          Expect::Damaged, hotspotsBounded});
+    // The entries after a gap keep their indices, so that links still find them.
     cases.push_back(Case{"hotspots: a gap 5-9", "hotspots", appended("5-9,x:1,y:1,enable:2\r\n"), Expect::Damaged,
-                         hotspotsBounded});
+                         [](const OpenFolder& f) {
+                             ASSERT_EQ(f.data->getHotspotCount(5), 10);
+                             for (int j = 2; j < 9; ++j)
+                                 EXPECT_TRUE(f.data->isDisabledHotspot(5, j)) << j;
+                             POINT p;
+                             f.data->getHotspot(5, 9, &p);
+                             EXPECT_EQ(p.x, 1);
+                             EXPECT_TRUE(f.data->isEnabledHotspot(5, 9));
+                             for (int i = 0; i < 5; ++i)
+                                 EXPECT_LE(f.data->getHotspotCount(i), 2) << i;
+                         }});
     cases.push_back(Case{"hotspots: type 4", "hotspots", appended("5-2,x:1,y:1,enable:4\r\n"), Expect::Damaged,
                          hotspotsBounded});
     cases.push_back(Case{"hotspots: the next index", "hotspots", appended("5-2,x:1,y:1,enable:3\r\n"),
@@ -679,12 +690,19 @@ void runCase(const Case& c, const std::wstring& goodFolder, Watchdog& watchdog)
         const std::wstring path = dir.file(file.path);
         const FileSnapshot& was = before.at(file.name);
         EXPECT_EQ(isDirectory(path), was.directory) << file.name;
-        // An empty flight-data file is written again (it loses no line).
-        const bool flightWritten = file.path == L"cache\\FlightData.txt" && was.bytes.empty();
-        if (was.exists && !was.directory && !flightWritten) {
+        // An empty flight-data file is written again (it loses no line), and
+        // so is one whose lines are not all sensor lines, kept as ".bak".
+        const bool flight = file.path == L"cache\\FlightData.txt";
+        const bool flightKept = flight && exists(path + L".bak");
+        if (flightKept) {
+            EXPECT_EQ(readFileBytes(path + L".bak"), was.bytes) << file.name;
+            EXPECT_EQ(linesOf(readFileBytes(path)).size(), static_cast<size_t>(kPictures)) << file.name;
+        } else {
+            EXPECT_FALSE(exists(path + L".bak")) << file.name;
+        }
+        if (was.exists && !was.directory && !(flight && was.bytes.empty()) && !flightKept) {
             EXPECT_EQ(valuesOf(readFileBytes(path)), valuesOf(was.bytes)) << file.name;
         }
-        EXPECT_FALSE(exists(path + L".bak")) << file.name;
     }
 
     // After edits every file is written; one that was not read whole is

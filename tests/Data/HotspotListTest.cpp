@@ -68,10 +68,10 @@ TEST_F(HotspotListTest, listsRoundTripThroughTheHotspotFile)
 }
 
 // An entry index read from the file sized the list unchecked: one damaged
-// line could make the program allocate gigabytes, and a gap ("5-9") padded
-// the list with deletion candidates at (0, 0). An index beyond the next one
-// of its picture is a damaged line.
-TEST_F(HotspotListTest, linesOutsideTheDataOrBeyondTheNextIndexArePassedOver)
+// line could make the program allocate gigabytes. A gap is filled with
+// deletion candidates at (0, 0), so that the entries after a lost line keep
+// their indices, but never beyond the file's size in entries.
+TEST_F(HotspotListTest, linesOutsideTheDataArePassedOverAndGapsKeepTheLaterIndices)
 {
     ASSERT_TRUE(writeFileBytes(file(), "0-3,x:5,y:6,enable:2\n"
                                        "8-0,x:1,y:1,enable:1\n"
@@ -86,18 +86,29 @@ TEST_F(HotspotListTest, linesOutsideTheDataOrBeyondTheNextIndexArePassedOver)
                                        "1-1,x:9,y:9,enable:3\n"
                                        "1-3,x:9,y:9,enable:3\n"));
     ASSERT_TRUE(data->loadHotspot());
-    EXPECT_EQ(data->getHotspotCount(0), 0);
-    ASSERT_EQ(data->getHotspotCount(1), 2);
+    ASSERT_EQ(data->getHotspotCount(0), 4);
+    for (int j = 0; j < 3; ++j) {
+        POINT p;
+        data->getHotspot(0, j, &p);
+        EXPECT_EQ(p.x, 0);
+        EXPECT_EQ(p.y, 0);
+        EXPECT_TRUE(data->isDisabledHotspot(0, j));
+        EXPECT_EQ(data->getHotspotId(0, j), -1);
+    }
+    EXPECT_TRUE(data->isEnabledHotspot(0, 3));
+    ASSERT_EQ(data->getHotspotCount(1), 4);
     POINT p;
     data->getHotspot(1, 0, &p);
     EXPECT_EQ(p.x, 7);
     EXPECT_EQ(data->getHotspotType(1, 1), Keypoint);
+    EXPECT_TRUE(data->isDisabledHotspot(1, 2));
+    EXPECT_EQ(data->getHotspotType(1, 3), Keypoint);
     for (int i = 2; i < 8; ++i)
         EXPECT_EQ(data->getHotspotCount(i), 0);
     EXPECT_EQ(data->getHotspotFileState().read(), CacheRead::Damaged);
     removeTree(dir.file(L"cache"));
     EXPECT_FALSE(data->loadHotspot());
-    EXPECT_EQ(data->getHotspotCount(1), 2);
+    EXPECT_EQ(data->getHotspotCount(1), 4);
     EXPECT_EQ(data->getHotspotFileState().read(), CacheRead::Missing);
 }
 

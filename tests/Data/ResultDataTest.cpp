@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CacheFile.h"
 #include "DataFolder.h"
 #include "FileUtil.h"
 #include "FullDisk.h"
@@ -92,12 +93,16 @@ TEST(ResultDataOpen, GoodFolder)
 }
 
 // What the cache folder holds as "FlightData.txt" before an opening; a
-// readable file stays, anything else is written from the result file.
+// file of sensor lines stays, anything else is written from the result file.
+// A file over the read bound used to be replaced without a backup, and a
+// readable one of other bytes was kept and handed to the report: now a
+// damaged original is kept as ".bak" and the file written again.
 struct FlightDataCase {
     const char* name;
-    const char* bytes;  // null: a folder in its place
-    bool missing;
+    std::string bytes;
+    enum Kind { File, Missing, Folder, OverTheBound } kind;
     bool written;
+    bool backup;
 };
 
 void PrintTo(const FlightDataCase& c, std::ostream* out)
@@ -105,40 +110,94 @@ void PrintTo(const FlightDataCase& c, std::ostream* out)
     *out << c.name;
 }
 
+namespace {
+
+std::string utf16(const std::string& s)
+{
+    std::string out = "\xFF\xFE";
+    for (char c : s) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+// A sensor line as the program writes it, of another place than the folder's.
+const char kOtherFlightLine[] =
+    "2019/05/01 10:20:30.250000 -- Acc: 0 0 0, Gyr: 0 0 0, Mag: 0 0 0, iTOW: 0, Latitude: 35.500000, "
+    "Longitude: 139.500000, Height: 70, gpsFixOk: 1, 3D-fix\r\n";
+
+}  // namespace
+
 class FlightDataAtOpening : public ::testing::TestWithParam<FlightDataCase> {};
 
-TEST_P(FlightDataAtOpening, AReadableFileIsKeptAndAnyOtherWrittenAgain)
+TEST_P(FlightDataAtOpening, AFileOfSensorLinesIsKeptAndAnyOtherWrittenAgain)
 {
     const FlightDataCase& c = GetParam();
     TempDir dir;
     ASSERT_TRUE(writeConvertedFolder(dir.path(), surveySpec(2)));
     const std::wstring path = dir.file(L"cache\\FlightData.txt");
     CreateDirectoryW(dir.file(L"cache").c_str(), nullptr);
-    if (!c.missing) {
-        ASSERT_TRUE(c.bytes ? writeFileBytes(path, c.bytes) : CreateDirectoryW(path.c_str(), nullptr));
-    }
+    const unsigned long long overTheBound = kMaxTextFileBytes + 1;
+    if (c.kind == FlightDataCase::Folder)
+        ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+    if (c.kind == FlightDataCase::File || c.kind == FlightDataCase::OverTheBound)
+        ASSERT_TRUE(writeFileBytes(path, c.bytes));
+    if (c.kind == FlightDataCase::OverTheBound)
+        ASSERT_TRUE(setFileLength(path, overTheBound));
     auto data = open(dir);
     ASSERT_TRUE(data->isAvailable());
     const std::string now = flightData(dir);
     if (c.written) {
         EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), 2);
         EXPECT_EQ(now.find("2019/05/01 10:20:30.250000 -- "), 0u);
-    } else if (c.bytes) {
+    } else if (c.kind == FlightDataCase::File) {
         EXPECT_EQ(now, c.bytes);
     }
+    const std::wstring backup = path + L".bak";
+    EXPECT_EQ(existFile(backup.c_str()), c.backup);
+    if (c.backup && c.kind == FlightDataCase::OverTheBound)
+        EXPECT_EQ(fileLength(backup), overTheBound);
+    else if (c.backup)
+        EXPECT_EQ(readFileBytes(backup), c.bytes);
     EXPECT_FALSE(existFile((path + L".tmp").c_str()));
     // A folder in its place cannot be written: the report is told.
-    EXPECT_EQ(data->ensureFlightData(), c.bytes != nullptr || c.missing);
+    EXPECT_EQ(data->ensureFlightData(), c.kind != FlightDataCase::Folder);
+    // Written once: the next opening keeps the file and makes no backup.
+    if (c.written) {
+        data.reset();
+        auto again = open(dir);
+        EXPECT_EQ(flightData(dir), now);
+        const std::wstring nextBackup = path + (c.backup ? L".1.bak" : L".bak");
+        EXPECT_FALSE(existFile(nextBackup.c_str()));
+        // A file damaged after the opening is written again before a report names it.
+        ASSERT_TRUE(writeFileBytes(path, "damaged"));
+        EXPECT_TRUE(again->ensureFlightData());
+        EXPECT_EQ(flightData(dir), now);
+        EXPECT_EQ(readFileBytes(nextBackup), "damaged");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FlightDataAtOpening,
-                         ::testing::Values(FlightDataCase{"readable", "kept", false, false},
-                                           FlightDataCase{"missing", nullptr, true, true},
-                                           FlightDataCase{"empty", "", false, true},
-                                           FlightDataCase{"aFolder", nullptr, false, false}),
-                         [](const ::testing::TestParamInfo<FlightDataCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlightDataAtOpening,
+    ::testing::Values(
+        FlightDataCase{"sensorLines", kOtherFlightLine, FlightDataCase::File, false, false},
+        FlightDataCase{"missing", "", FlightDataCase::Missing, true, false},
+        FlightDataCase{"empty", "", FlightDataCase::File, true, false},
+        FlightDataCase{"aFolder", "", FlightDataCase::Folder, false, false},
+        FlightDataCase{"otherText", "kept", FlightDataCase::File, true, true},
+        FlightDataCase{"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), FlightDataCase::File, true, true},
+        FlightDataCase{"utf16", utf16(kOtherFlightLine), FlightDataCase::File, true, true},
+        FlightDataCase{"nanLatitude",
+                       "2019/05/01 10:20:30.250000 -- Acc: 0 0 0, Gyr: 0 0 0, Mag: 0 0 0, iTOW: 0, Latitude: nan, "
+                       "Longitude: 139.500000, Height: 70, gpsFixOk: 1, 3D-fix\r\n",
+                       FlightDataCase::File, true, true},
+        FlightDataCase{"nanAcceleration",
+                       "2019/05/01 10:20:30.250000 -- Acc: nan 0 0, Gyr: 0 0 0, Mag: 0 0 0, iTOW: 0, Latitude: 35.5, "
+                       "Longitude: 139.500000, Height: 70, gpsFixOk: 1, 3D-fix\r\n",
+                       FlightDataCase::File, true, true},
+        FlightDataCase{"overTheReadBound", kOtherFlightLine, FlightDataCase::OverTheBound, true, true}),
+    [](const ::testing::TestParamInfo<FlightDataCase>& info) { return std::string(info.param.name); });
 
 // On a full disk the flight data used to stay an empty file for good.
 TEST(ResultDataOpen, FlightDataLeftUnwrittenByAFullDiskIsWrittenNextTime)
@@ -270,12 +329,13 @@ TEST_P(HeaderOffset, MovesRecordsByWholeHalfHours)
     spec.writeHeader = c.writeHeader;
     ASSERT_TRUE(writeConvertedFolder(dir.path(), spec));
     CreateDirectoryW(dir.file(L"cache").c_str(), nullptr);
-    ASSERT_TRUE(writeFileBytes(dir.file(L"cache\\FlightData.txt"), "old"));
+    // Flight data of other times: kept unless the offset is refused.
+    ASSERT_TRUE(writeFileBytes(dir.file(L"cache\\FlightData.txt"), kOtherFlightLine));
     auto data = open(dir);
     ASSERT_TRUE(data->isAvailable());
     for (int k = 0; k < 2; ++k)
         EXPECT_EQ(instant((*data)[k].time) - instant(spec.pictures[k].time), c.expectedShift) << k;
-    EXPECT_EQ(flightData(dir) != "old", c.rewritesFlightData);
+    EXPECT_EQ(flightData(dir) != kOtherFlightLine, c.rewritesFlightData);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeaderOffset,
@@ -479,6 +539,30 @@ TEST(PreReleaseFolder, MxFramesServeWhenThereIsNoInfraredFrame)
     ASSERT_TRUE(frame);
     const PreReleaseFrameSpec source = preReleaseFolderFrame(1, 160, 120);
     EXPECT_NEAR(frame[3], preReleaseTemperature(source, source.samples[3]), 1e-4);
+}
+
+// Every pre-release picture had the panel picture "<folder>\.JPG": detection
+// with panels wrote all of them to one file from parallel threads.
+TEST(PreReleaseFolder, EachPictureHasItsOwnPanelPictureInTheCache)
+{
+    TempDir dir(L"prpn");
+    ASSERT_TRUE(writePreReleaseFolder(dir.path(), 2, 160, 120));
+    auto data = open(dir);
+    ASSERT_TRUE(data->isAvailable());
+    ASSERT_EQ(data->getDataVersion(), 0);
+    for (int i = 0; i < 2; ++i) {
+        wchar_t expected[32];
+        swprintf(expected, 32, L"\\cache\\T%05dPN.JPG", i + 1);
+        EXPECT_EQ(std::wstring(data->getFilePath(i, 2)), dir.path() + expected);
+        wchar_t* path = nullptr;
+        ASSERT_GT(data->getFilePath(i, 2, &path), 0);
+        EXPECT_EQ(std::wstring(path), dir.path() + expected);
+        delete[] path;
+    }
+    EXPECT_FALSE(data->isPanelDetected());
+    ASSERT_TRUE(writeFileBytes(dir.file(L"cache\\T00001PN.jpg"), "x"));
+    data->updatePanelDetected();
+    EXPECT_TRUE(data->isPanelDetected());
 }
 
 TEST(PreReleaseFolder, InfraredFramesComeBeforeMxFiles)

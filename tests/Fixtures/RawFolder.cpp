@@ -1,6 +1,7 @@
 #include "RawFolder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -375,6 +376,16 @@ PreReleaseFrameSpec preReleaseFolderFrame(int k, uint16_t width, uint16_t height
 
 namespace {
 
+std::vector<int16_t> preReleaseSamples(const PreReleaseFrameSpec& frame, const std::vector<float>& temperatures)
+{
+    const double offset = preReleaseTemperature(frame, 0);
+    const double scale = preReleaseTemperature(frame, 1) - offset;
+    std::vector<int16_t> samples;
+    for (float t : temperatures)
+        samples.push_back(static_cast<int16_t>(std::max(-32768.0, std::min(32767.0, std::round((t - offset) / scale)))));
+    return samples;
+}
+
 std::wstring preReleaseFrameName(int k, bool mx)
 {
     wchar_t name[32];
@@ -391,6 +402,8 @@ bool writePreReleaseFolder(const std::wstring& folder, const PreReleaseFolderSpe
         const bool unreadable = std::find(spec.unreadableFrames.begin(), spec.unreadableFrames.end(), k)
                                 != spec.unreadableFrames.end();
         PreReleaseFrameSpec frame = preReleaseFolderFrame(k, spec.width, spec.height);
+        if (k < static_cast<int>(spec.temperatures.size()))
+            frame.samples = preReleaseSamples(frame, spec.temperatures[k]);
         if (unreadable)
             frame.truncateAt = static_cast<long>(preReleaseFrameBytes(frame).size()) / 2;
         const std::string bytes = preReleaseFrameBytes(frame);

@@ -133,6 +133,9 @@ struct PreReleaseFolderSpec {
     std::vector<int> lineSeconds;
     // Frames written cut off inside their data.
     std::vector<int> unreadableFrames;
+    // Degrees Celsius of frame k, row by row (width x height values), in
+    // place of the samples above where given; kept to the samples' steps.
+    std::vector<std::vector<float>> temperatures;
 };
 
 bool writePreReleaseFolder(const std::wstring& folder, const PreReleaseFolderSpec& spec);

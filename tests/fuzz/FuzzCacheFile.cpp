@@ -62,8 +62,9 @@ void hotspots(const uint8_t* data, size_t size)
         for (const Hotspot& h : list)
             require(h.type >= Disabled && h.type <= Keypoint && h.id == -1);
     }
-    // Every entry comes from a line of its own.
-    require(entries <= size / 20 + 1);
+    // Every entry comes from a line of its own or stands for a line lost,
+    // and no file gives more entries than it has bytes.
+    require(entries <= size);
 }
 
 void links(const uint8_t* data, size_t size)

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "DataFolder.h"
 #include "GdiplusSession.h"
@@ -90,6 +91,50 @@ TEST_F(DamagedFileBackup, AnEditKeepsASecondDamageBesideTheFirstsBackup)
     EXPECT_EQ(code, 0u);
     EXPECT_FALSE(GetFileAttributesW((positions + L".2.bak").c_str()) != INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(readFileBytes(positions + L".1.bak"), damaged);
+}
+
+// A save that fails when rotation and height is left used to show its box
+// twice for one press of HOME: once for the store of the picture's values
+// and once for the commit of the mode, both writing the position file.
+TEST_F(DamagedFileBackup, AFailedSaveOnLeavingRotationAndHeightShowsOneBox)
+{
+    {
+        GdiplusSession gdiplus;
+        CreateDirectoryW(folder.c_str(), nullptr);
+        ASSERT_TRUE(writeConvertedFolder(folder, surveySpec(4)));
+    }
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.openFolder(folder));
+    ui::setTopmost(run.mainWindow, true);
+    ASSERT_TRUE(press(L"画像補正(回転、高度)"));
+    // A folder where the new position file would be written: every save of
+    // the changed positions fails.
+    const std::wstring blocked = folder + L"\\cache\\Result_Position_Data.txt.tmp";
+    ASSERT_TRUE(CreateDirectoryW(blocked.c_str(), nullptr));
+    HWND turn = visibleButton(L"回転→");
+    ASSERT_TRUE(turn && ui::click(turn) && ui::settle(run.mainWindow));
+    ASSERT_TRUE(run.program.dialogs().empty()) << "a turn step saves nothing";
+
+    HWND home = visibleButton(L"HOME");
+    ASSERT_TRUE(home && ui::click(home));
+    std::vector<std::wstring> boxes;
+    // The boxes of the switch come before the HOME panel shows.
+    ASSERT_TRUE(ui::waitUntil([&] {
+        for (HWND box : run.program.dialogs()) {
+            const std::wstring said = ui::messageBoxText(box);
+            if (said.empty() || !ui::answerMessageBox(box, IDOK))
+                continue;
+            boxes.push_back(said);
+        }
+        return run.program.dialogs().empty() && visibleButton(L"PV監視データフォルダ選択") != nullptr
+               && IsWindowEnabled(run.mainWindow);
+    }));
+    ui::settle(run.mainWindow);
+    EXPECT_TRUE(run.program.dialogs().empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(L"保存に失敗しました。"), std::wstring::npos);
+    EXPECT_NE(boxes[0].find(L"Result_Position_Data.txt"), std::wstring::npos);
+    RemoveDirectoryW(blocked.c_str());
 }
 
 }  // namespace
