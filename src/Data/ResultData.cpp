@@ -116,7 +116,7 @@ CacheRead flightDataState(const wchar_t* path)
     if (read != FileBytes::Read)
         return CacheRead::Damaged;
     bool parses = true;
-    scanSensorLines(bytes.data(), bytes.size(), [&](const GPSPictureInfo& record, bool parsed) {
+    scanSensorLines(bytes.data(), bytes.size(), [&](const GPSPictureInfo& record, bool parsed, int) {
         parses = parsed && finiteRecord(record);
         return parses;
     });

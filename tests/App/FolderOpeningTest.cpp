@@ -725,6 +725,7 @@ TEST_F(FolderOpening, TheColourScaleRefusesARangeTheNextOpeningWouldNotTakeBack)
     open(path);
     EXPECT_DOUBLE_EQ(scale->getTempMin(), 12.5);
     EXPECT_DOUBLE_EQ(scale->getTempMax(), 12.5);
+}
 
 // One damaged line of "Tavrelo_Hotspot.txt" dropped every later hotspot of
 // its picture, and with them their links, without a word to the operator.
