@@ -54,7 +54,9 @@ public:
     // The same box owned by `owner` (a dialog of the main window).
     int showMessageBox(HWND owner, int textId, int captionId, UINT type);
     void showOutOfRangeError(int captionId, double min, double max, int decimals);
-    int GpsErrorMessageBox(int pictureNumber, int kind, int captionId, UINT type);
+    // One box for the pictures (1-based numbers) whose GPS values are wrong
+    // in the same way, `kind`.
+    int GpsErrorMessageBox(const std::vector<int>& pictureNumbers, int kind, int captionId, UINT type);
     void hotspotSumMessage();
     // Saves every file of the open folder; false (after one box naming the
     // files) when any of them could not be written.
@@ -444,8 +446,11 @@ int wheelNotches(WPARAM wParam);
 std::wstring outOfRangeText(const wchar_t* format, double min, double max, int decimals);
 // A panel temperature for the HOME panel: hundredths, shortest form, unit.
 std::wstring panelTemperatureText(double value, const wchar_t* unit);
-// The GPS error text of picture `pictureNumber` (1-based) for error `kind`.
-std::wstring gpsErrorText(int pictureNumber, int kind);
+// The GPS error text of the pictures `pictureNumbers` (1-based) for error
+// `kind`: one picture by its number, more by the first kGpsErrorNumbersShown
+// numbers and how many there are.
+std::wstring gpsErrorText(const std::vector<int>& pictureNumbers, int kind);
+const size_t kGpsErrorNumbersShown = 10;
 // A file-dialog filter: "name(*.ext)\0*.ext\0" for each pair, then "\0".
 // Whether some picture holds a deletion candidate; removes them all.
 bool existsDisabledHotspot();

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class MainWindow;
 
@@ -12,6 +13,16 @@ struct PositionErrorEntry {
     int pictureNumber;  // 1-based
     int errorCode;      // 1 to 7
 };
+
+// The pictures whose positions fail in the same way, in the order the job
+// listed them.
+struct PositionErrorGroup {
+    int errorCode;
+    std::vector<int> pictureNumbers;
+};
+// The entries grouped by error code, the groups in the order of their first
+// pictures: one box for each.
+std::vector<PositionErrorGroup> groupPositionErrors(const PositionErrorEntry* entries, int count);
 
 struct FolderOpenRequest {
     MainWindow* window;
