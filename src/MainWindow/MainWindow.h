@@ -64,6 +64,12 @@ public:
     // One box (text 816, caption 136) naming each file that could not be
     // saved; nothing for an empty list.
     void reportSaveFailures(const std::vector<std::wstring>& files);
+    // Called by the folder-opening job's worker before another folder
+    // replaces the open one: the open folder is saved on the user-interface
+    // thread, and when a file could not be saved the operator is asked
+    // (naming the files) whether to open the other folder anyway, losing
+    // what was not saved. False: the open folder is to stay.
+    bool saveBeforeOpening();
 
     // The file dialogs, owned by `owner` (a dialog of the main window) or,
     // without one, by the main window.
@@ -352,7 +358,13 @@ public:
     Canvas* getMiniMapCanvas() const { return miniMapCanvas; }
 
 private:
+    // Sent by saveBeforeOpening to the window's own thread.
+    static const UINT kSaveBeforeOpeningMessage = WM_APP + 1;
+
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT onSaveBeforeOpening();
+    // The files of the open folder that could not be saved.
+    std::vector<std::wstring> saveOpenFolderFiles();
     void layOut();
     void onCreate();
     void onDestroy();

@@ -119,7 +119,11 @@ unsigned long folderOpeningJob(ProgressBar::Parameters* parameters)
         return 0;
     }
     if (result) {
-        window->saveAll();
+        if (!window->saveBeforeOpening()) {
+            delete data;
+            request->resultCode = FolderKept;
+            return 0;
+        }
         delete result;
     }
     result = data;
@@ -190,6 +194,9 @@ void MainWindow::openFolder(const wchar_t* path)
         completeOpening();
         if (result->isResultFileShort())
             showResultFileShort(this, *result);
+        break;
+    case FolderKept:
+        // The operator was asked and chose to keep the open folder.
         break;
     case InvalidPositions:
         showPositionErrors(this, request);

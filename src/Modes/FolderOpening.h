@@ -40,7 +40,13 @@ enum FolderOpenResult {
     FolderOpenStopped = -1,
     // The job never ran (its run could not start): the open folder is untouched.
     FolderOpenNotRun = -2,
+    // The open folder could not be saved and the operator chose to keep it.
+    FolderKept = -3,
 };
+
+// The question after the open folder could not be saved as another folder
+// opens (string table).
+const int kOpenWithoutSavingQuestion = 181;
 
 // A request as the folder button hands it to the job, whose every ending
 // sets the code; until then it says the job did not run, so an opening whose
