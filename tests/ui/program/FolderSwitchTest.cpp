@@ -43,10 +43,12 @@ int lineCount(const std::string& text)
     return lines;
 }
 
-// A box shown by the program: its caption and text.
+// A box shown by the program: its caption and text, and whether the main
+// window's thread shows it.
 struct Box {
     std::wstring caption;
     std::wstring text;
+    bool onWindowThread = false;
 };
 
 class FolderSwitch : public testing::Test {
@@ -92,7 +94,8 @@ protected:
             120000, 50);
         if (!found)
             return box;
-        box = {ui::messageBoxCaption(found), ui::messageBoxText(found)};
+        box = {ui::messageBoxCaption(found), ui::messageBoxText(found),
+               GetWindowThreadProcessId(found, nullptr) == GetWindowThreadProcessId(main, nullptr)};
         if (shot) {
             EXPECT_TRUE(ui::saveWindowScreenshot(found, screenName(shot)));
         }
@@ -205,6 +208,7 @@ TEST_F(FolderSwitch, NoKeepsTheFolderAndItsEditThatASaveLaterWrites)
 
     Box box = switchAndAnswer(IDNO, L"folder-switch-save-failed");
     EXPECT_EQ(box.caption, L"エラー");
+    EXPECT_TRUE(box.onWindowThread);
     EXPECT_EQ(box.text.compare(0, wcslen(kSaveFailed), kSaveFailed), 0) << "the failure";
     EXPECT_NE(box.text.find(hotspotFile), std::wstring::npos) << "names the file";
     EXPECT_EQ(box.text.substr(box.text.size() - wcslen(kOpenAnyway)), kOpenAnyway) << "and asks";
