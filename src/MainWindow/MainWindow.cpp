@@ -238,6 +238,8 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_MOUSEWHEEL:
         return onMouseWheel(wParam, lParam);
+    case kSaveBeforeOpeningMessage:
+        return onSaveBeforeOpening();
     default:
         break;
     }

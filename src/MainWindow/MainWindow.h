@@ -55,7 +55,9 @@ public:
     // The same box owned by `owner` (a dialog of the main window).
     int showMessageBox(HWND owner, int textId, int captionId, UINT type);
     void showOutOfRangeError(int captionId, double min, double max, int decimals);
-    int GpsErrorMessageBox(int pictureNumber, int kind, int captionId, UINT type);
+    // One box for the pictures (1-based numbers) whose GPS values are wrong
+    // in the same way, `kind`.
+    int GpsErrorMessageBox(const std::vector<int>& pictureNumbers, int kind, int captionId, UINT type);
     void hotspotSumMessage();
     // Saves every file of the open folder; false (after one box naming the
     // files) when any of them could not be written.
@@ -64,6 +66,12 @@ public:
     // saved; nothing for an empty list.
     void reportSaveFailures(const std::vector<std::wstring>& files);
     void reportSaveFailures(HWND owner, const std::vector<std::wstring>& files);
+    // Called by the folder-opening job's worker before another folder
+    // replaces the open one: the open folder is saved on the user-interface
+    // thread, and when a file could not be saved the operator is asked
+    // (naming the files) whether to open the other folder anyway, losing
+    // what was not saved. False: the open folder is to stay.
+    bool saveBeforeOpening();
 
     // The file dialogs, owned by `owner` (a dialog of the main window) or,
     // without one, by the main window.
@@ -380,7 +388,13 @@ public:
     Canvas* getMiniMapCanvas() const { return miniMapCanvas; }
 
 private:
+    // Sent by saveBeforeOpening to the window's own thread.
+    static const UINT kSaveBeforeOpeningMessage = WM_APP + 1;
+
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT onSaveBeforeOpening();
+    // The files of the open folder that could not be saved.
+    std::vector<std::wstring> saveOpenFolderFiles();
     void layOut();
     void onCreate();
     void onClose();
@@ -480,8 +494,11 @@ int wheelNotches(WPARAM wParam);
 std::wstring outOfRangeText(const wchar_t* format, double min, double max, int decimals);
 // A panel temperature for the HOME panel: hundredths, shortest form, unit.
 std::wstring panelTemperatureText(double value, const wchar_t* unit);
-// The GPS error text of picture `pictureNumber` (1-based) for error `kind`.
-std::wstring gpsErrorText(int pictureNumber, int kind);
+// The GPS error text of the pictures `pictureNumbers` (1-based) for error
+// `kind`: one picture by its number, more by the first kGpsErrorNumbersShown
+// numbers and how many there are.
+std::wstring gpsErrorText(const std::vector<int>& pictureNumbers, int kind);
+const size_t kGpsErrorNumbersShown = 10;
 // A file-dialog filter: "name(*.ext)\0*.ext\0" for each pair, then "\0".
 // Whether some picture holds a deletion candidate; removes them all.
 bool existsDisabledHotspot();

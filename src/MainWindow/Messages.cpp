@@ -18,16 +18,21 @@ std::wstring outOfRangeText(const wchar_t* format, double min, double max, int d
     return text;
 }
 
-std::wstring gpsErrorText(int pictureNumber, int kind)
+std::wstring gpsErrorText(const std::vector<int>& pictureNumbers, int kind)
 {
     static const wchar_t* const values[] = {
         L"", L"経度", L"緯度", L"高度", L"経度、緯度", L"経度、高度", L"緯度、高度", L"経度、緯度、高度",
     };
     const wchar_t* wrong = kind >= 1 && kind <= 7 ? values[kind] : L"不明";
-    wchar_t text[Resource::kStringSize];
-    swprintf(text, Resource::kStringSize, L"画像 %d の GPS 情報が不正です。\n不正な値: %ls",
-             pictureNumber, wrong);
-    return text;
+    // A flight without GPS lists thousands of pictures: the box names the
+    // first of them and says how many there are.
+    std::wstring pictures;
+    for (size_t k = 0; k < pictureNumbers.size() && k < kGpsErrorNumbersShown; ++k)
+        pictures += (k ? L"、" : L"") + std::to_wstring(pictureNumbers[k]);
+    if (pictureNumbers.size() > kGpsErrorNumbersShown)
+        pictures += L" ほか";
+    pictures += pictureNumbers.size() > 1 ? L"（計 " + std::to_wstring(pictureNumbers.size()) + L" 枚）" : L" ";
+    return L"画像 " + pictures + L"の GPS 情報が不正です。\n不正な値: " + wrong;
 }
 
 std::wstring fileDialogFilter(const std::vector<std::pair<std::wstring, std::wstring>>& entries)
@@ -63,11 +68,11 @@ void MainWindow::showOutOfRangeError(int captionId, double min, double max, int 
     MessageBoxW(handle, text.c_str(), Resource::getString(captionId, caption), MB_ICONERROR);
 }
 
-int MainWindow::GpsErrorMessageBox(int pictureNumber, int kind, int captionId, UINT type)
+int MainWindow::GpsErrorMessageBox(const std::vector<int>& pictureNumbers, int kind, int captionId, UINT type)
 {
     wchar_t caption[Resource::kStringSize];
-    return MessageBoxW(handle, gpsErrorText(pictureNumber, kind).c_str(),
-                       Resource::getString(captionId, caption), type);
+    return MessageBoxW(handle, gpsErrorText(pictureNumbers, kind).c_str(), Resource::getString(captionId, caption),
+                       type);
 }
 
 void MainWindow::hotspotSumMessage()

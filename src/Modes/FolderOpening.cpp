@@ -2,6 +2,7 @@
 // data, and completing the opening on the user-interface thread.
 #include "FolderOpening.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cwchar>
@@ -41,6 +42,20 @@ FolderOpenMessage folderOpenMessage(int resultCode)
     case NoSensorData: return {115, 116};
     default: return {147, 136};
     }
+}
+
+std::vector<PositionErrorGroup> groupPositionErrors(const PositionErrorEntry* entries, int count)
+{
+    std::vector<PositionErrorGroup> groups;
+    for (int k = 0; entries && k < count; ++k) {
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const PositionErrorGroup& g) {
+            return g.errorCode == entries[k].errorCode;
+        });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), PositionErrorGroup{entries[k].errorCode, {}});
+        group->pictureNumbers.push_back(entries[k].pictureNumber);
+    }
+    return groups;
 }
 
 FolderOpenRequest folderOpenRequest(MainWindow* window, const wchar_t* folderPath)
@@ -108,7 +123,11 @@ unsigned long folderOpeningJob(ProgressBar::Parameters* parameters)
         return 0;
     }
     if (result) {
-        window->saveAll();
+        if (!window->saveBeforeOpening()) {
+            delete data;
+            request->resultCode = FolderKept;
+            return 0;
+        }
         delete result;
     }
     result = data;
@@ -126,9 +145,8 @@ unsigned long folderOpeningJob(ProgressBar::Parameters* parameters)
 
 void showPositionErrors(MainWindow* window, const FolderOpenRequest& request)
 {
-    for (int k = 0; k < request.positionErrorCount; ++k)
-        window->GpsErrorMessageBox(request.positionErrors[k].pictureNumber,
-                                   request.positionErrors[k].errorCode, 152, MB_ICONINFORMATION);
+    for (const PositionErrorGroup& group : groupPositionErrors(request.positionErrors, request.positionErrorCount))
+        window->GpsErrorMessageBox(group.pictureNumbers, group.errorCode, 152, MB_ICONINFORMATION);
 }
 
 // String `id` of the string table as a format for a wide string: mingw's
@@ -217,6 +235,9 @@ void MainWindow::openFolder(const wchar_t* path)
         // Hotspots of lines it could not read are missing from the lists.
         if (result->getHotspotFileState().read() == CacheRead::Damaged)
             showMessageBox(kHotspotFileDamagedText, 152, MB_ICONINFORMATION | MB_OK);
+        break;
+    case FolderKept:
+        // The operator was asked and chose to keep the open folder.
         break;
     case InvalidPositions:
         showPositionErrors(this, request);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class MainWindow;
 
@@ -12,6 +13,16 @@ struct PositionErrorEntry {
     int pictureNumber;  // 1-based
     int errorCode;      // 1 to 7
 };
+
+// The pictures whose positions fail in the same way, in the order the job
+// listed them.
+struct PositionErrorGroup {
+    int errorCode;
+    std::vector<int> pictureNumbers;
+};
+// The entries grouped by error code, the groups in the order of their first
+// pictures: one box for each.
+std::vector<PositionErrorGroup> groupPositionErrors(const PositionErrorEntry* entries, int count);
 
 struct FolderOpenRequest {
     MainWindow* window;
@@ -29,7 +40,13 @@ enum FolderOpenResult {
     FolderOpenStopped = -1,
     // The job never ran (its run could not start): the open folder is untouched.
     FolderOpenNotRun = -2,
+    // The open folder could not be saved and the operator chose to keep it.
+    FolderKept = -3,
 };
+
+// The question after the open folder could not be saved as another folder
+// opens (string table).
+const int kOpenWithoutSavingQuestion = 181;
 
 // A request as the folder button hands it to the job, whose every ending
 // sets the code; until then it says the job did not run, so an opening whose

@@ -358,6 +358,10 @@ void ProgressBar::onTimer()
     // between the two must not count as stopped.
     const bool workerEnded = worker && WaitForSingleObject(worker, 0) == WAIT_OBJECT_0;
     if (*progress >= 100) {
+        // A box of the job's own is asking above the dialog: ending the
+        // dialog now would give its owner input again under the box.
+        if (!confirming && !IsWindowEnabled(handle))
+            return;
         finish(1);
     } else if (workerEnded) {
         // The worker ends only after setting 100, unless the system stopped

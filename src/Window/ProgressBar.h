@@ -1,6 +1,7 @@
 // Long jobs: the job runs on a worker thread while the calling thread shows
 // a modal progress dialog (resource IDD_PROGRESS) that polls the job's
-// progress every 100 ms and closes by itself at 100.
+// progress every 100 ms and closes by itself at 100 (once no box that it
+// owns is asking).
 #pragma once
 #include <atomic>
 #include <cstddef>

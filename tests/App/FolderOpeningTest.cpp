@@ -143,6 +143,38 @@ TEST(FolderOpenMessages, AJobThatDidNotRunOpensNothing)
     EXPECT_EQ(folderOpenMessage(request.resultCode).textId, 147);
 }
 
+// One box per kind of GPS error: the groups in the order of their first
+// pictures, each picture in the order the job listed it.
+TEST(FolderOpenMessages, PositionErrorsAreGroupedByKind)
+{
+    const PositionErrorEntry mixed[] = {{1, 2}, {2, 6}, {3, 2}, {4, 7}, {5, 6}, {9, 2}};
+    std::vector<PositionErrorEntry> noGps;
+    for (int n = 1; n <= 50; ++n)
+        noGps.push_back({n, 4});
+    std::vector<int> all(50);
+    for (int n = 0; n < 50; ++n)
+        all[n] = n + 1;
+    const struct {
+        const char* name;
+        const PositionErrorEntry* entries;
+        int count;
+        std::vector<std::pair<int, std::vector<int>>> groups;
+    } cases[] = {
+        {"none", nullptr, 0, {}},
+        {"one", mixed, 1, {{2, {1}}}},
+        {"mixed", mixed, 6, {{2, {1, 3, 9}}, {6, {2, 5}}, {7, {4}}}},
+        {"a flight without GPS", noGps.data(), 50, {{4, all}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<PositionErrorGroup> groups = groupPositionErrors(c.entries, c.count);
+        ASSERT_EQ(groups.size(), c.groups.size()) << c.name;
+        for (size_t k = 0; k < groups.size(); ++k) {
+            EXPECT_EQ(groups[k].errorCode, c.groups[k].first) << c.name;
+            EXPECT_EQ(groups[k].pictureNumbers, c.groups[k].second) << c.name;
+        }
+    }
+}
+
 TEST(TempRangeLine, ReadAgainstTheDataRange)
 {
     const struct {
@@ -345,7 +377,7 @@ TEST_F(FolderOpening, ErrorsLeaveTheOpenFolderAsItWas)
         std::vector<std::wstring> boxes;
         std::vector<std::wstring> captions;
     } cases[] = {
-        {gps, {gpsErrorText(2, 2), gpsErrorText(5, 6), text(147)}, {text(152), text(152), text(136)}},
+        {gps, {gpsErrorText({2}, 2), gpsErrorText({5}, 6), text(147)}, {text(152), text(152), text(136)}},
         {emptyFolder(L"notiff"), {text(169)}, {text(155)}},
         {unpaired, {text(171)}, {text(155)}},
         {corrupt, {text(172)}, {text(155)}},
@@ -357,6 +389,25 @@ TEST_F(FolderOpening, ErrorsLeaveTheOpenFolderAsItWas)
         EXPECT_EQ(result, opened);
         EXPECT_EQ(windowText(window->getHandle()), title);
     }
+}
+
+// A flight whose frames have no GPS position: one box names the first
+// pictures and their count, then box 147; the open folder stays.
+TEST_F(FolderOpening, AFlightWithoutGpsShowsOneBoxForAllItsPictures)
+{
+    std::wstring good = convertedFolder(L"good", surveySpec(3));
+    open(good);
+    ResultData* opened = result;
+    ConvertedFolderSpec spec = surveySpec(50);
+    for (FramePicture& picture : spec.pictures)
+        picture.latitude = picture.longitude = 0;
+    std::vector<int> numbers;
+    for (int n = 1; n <= 50; ++n)
+        numbers.push_back(n);
+    EXPECT_EQ(open(convertedFolder(L"nogps", spec)),
+              (std::vector<std::wstring>{gpsErrorText(numbers, 4), text(147)}));
+    EXPECT_EQ(shownCaptions, (std::vector<std::wstring>{text(152), text(136)}));
+    EXPECT_EQ(result, opened);
 }
 
 }  // namespace

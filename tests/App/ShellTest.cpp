@@ -96,12 +96,32 @@ TEST(MainWindowTexts, PanelTemperatureKeepsHundredthsInShortestForm)
 
 TEST(MainWindowTexts, GpsErrorNamesThePictureAndEachWrongValue)
 {
-    std::wstring text = gpsErrorText(12, 5);
+    std::wstring text = gpsErrorText({12}, 5);
     EXPECT_NE(text.find(L"12"), std::wstring::npos);
     EXPECT_NE(text.find(L"経度"), std::wstring::npos);
     EXPECT_NE(text.find(L"高度"), std::wstring::npos);
     EXPECT_EQ(text.find(L"緯度"), std::wstring::npos);
-    EXPECT_NE(gpsErrorText(3, 7).find(L"経度、緯度、高度"), std::wstring::npos);
+    EXPECT_NE(gpsErrorText({3}, 7).find(L"経度、緯度、高度"), std::wstring::npos);
+}
+
+TEST(MainWindowTexts, GpsErrorOfManyPicturesNamesTheFirstAndHowMany)
+{
+    std::vector<int> fifty;
+    for (int n = 1; n <= 50; ++n)
+        fifty.push_back(n);
+    const struct {
+        std::vector<int> numbers;
+        int kind;
+        std::wstring text;
+    } cases[] = {
+        {{7}, 2, L"画像 7 の GPS 情報が不正です。\n不正な値: 緯度"},
+        {{2, 5}, 6, L"画像 2、5（計 2 枚）の GPS 情報が不正です。\n不正な値: 緯度、高度"},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 1,
+         L"画像 1、2、3、4、5、6、7、8、9、10（計 10 枚）の GPS 情報が不正です。\n不正な値: 経度"},
+        {fifty, 4, L"画像 1、2、3、4、5、6、7、8、9、10 ほか（計 50 枚）の GPS 情報が不正です。\n不正な値: 経度、緯度"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gpsErrorText(c.numbers, c.kind), c.text) << c.numbers.size();
 }
 
 TEST(MainWindowDialogs, FiltersHoldTheirZeroCharacters)

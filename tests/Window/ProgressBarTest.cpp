@@ -381,6 +381,81 @@ TEST(ProgressBar, ConfirmationStillOpenWhenTheJobEndsClosesWithTheDialog)
     EXPECT_EQ(state.completions, 1);
 }
 
+namespace {
+
+const UINT kAskMessage = WM_APP + 7;
+
+// A window of the calling thread that asks, in a box owned by the run's
+// progress dialog, when a worker sends it kAskMessage.
+LRESULT CALLBACK askingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != kAskMessage)
+        return DefWindowProcW(window, message, wParam, lParam);
+    HWND dialog = waitForDialog(GetCurrentThreadId(), L"処理中 - ");
+    return MessageBoxW(dialog, L"続けますか？", L"質問", MB_YESNO);
+}
+
+struct Asking {
+    HWND asker = nullptr;
+    std::atomic<std::atomic<int>*> progress{nullptr};
+    static unsigned long job(ProgressBar::Parameters* parameters)
+    {
+        Asking* asking = static_cast<Asking*>(parameters->data);
+        asking->progress = &parameters->progress;
+        SendMessageW(asking->asker, kAskMessage, 0, 0);
+        return 0;
+    }
+};
+
+}  // namespace
+
+// A job that asks through the calling thread, in a box above the dialog:
+// the progress reaching 100 meanwhile does not end the dialog, which would
+// give its owner input again under the box; the run ends once it is answered.
+TEST(ProgressBar, ABoxAskingAboveTheDialogKeepsItUntilAnswered)
+{
+    Watchdog watchdog(kRunLimit);
+    TestHost host;
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = askingProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"ProgressBarTestAsker";
+    RegisterClassW(&windowClass);
+    Asking asking;
+    asking.asker = CreateWindowW(L"ProgressBarTestAsker", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(asking.asker, nullptr);
+    DWORD ui = GetCurrentThreadId();
+    bool dialogStayed = false, ownerKeptDisabled = false;
+    std::thread driver([&]() {
+        HWND dialog = waitForDialog(ui, L"処理中 - ");
+        HWND box = dialog ? waitForOwnedDialog(ui, dialog) : nullptr;
+        if (!box || !asking.progress)
+            return;
+        *asking.progress.load() = 100;
+        // The title shows 100 % from the tick that would end the dialog on.
+        for (int i = 0; i < kRunLimit / 10; ++i) {
+            wchar_t title[128] = {};
+            if (SendMessageTimeoutW(dialog, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(title), SMTO_NORMAL, 1000,
+                                    nullptr)
+                && wcsstr(title, L"100%"))
+                break;
+            Sleep(10);
+        }
+        dialogStayed = IsWindowVisible(dialog) != FALSE;
+        ownerKeptDisabled = !IsWindowEnabled(host.getHandle());
+        PostMessageW(box, WM_COMMAND, IDYES, 0);
+    });
+    INT_PTR result = ProgressBar::create(&host, ProgressKind::Processing, Asking::job, nullptr, &asking);
+    driver.join();
+    DestroyWindow(asking.asker);
+    UnregisterClassW(L"ProgressBarTestAsker", GetModuleHandleW(nullptr));
+    EXPECT_TRUE(dialogStayed);
+    EXPECT_TRUE(ownerKeptDisabled);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(IsWindowEnabled(host.getHandle()));
+}
+
 TEST(ProgressBar, WorkerSendingToTheCallingThreadWhileItWaitsIsServed)
 {
     Watchdog watchdog(kRunLimit);
