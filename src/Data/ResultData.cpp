@@ -116,8 +116,10 @@ CacheRead flightDataState(const wchar_t* path)
     if (read != FileBytes::Read)
         return CacheRead::Damaged;
     bool parses = true;
-    scanSensorLines(bytes.data(), bytes.size(), [&](const GPSPictureInfo& record, bool parsed, int) {
-        parses = parsed && finiteRecord(record);
+    // The program stores a position beyond the bounds as 0, so a line that
+    // holds one was not written by it.
+    scanSensorLines(bytes.data(), bytes.size(), [&](const GPSPictureInfo& record, bool parsed, int flaws) {
+        parses = parsed && !(flaws & SensorLinePositionOutOfBounds) && finiteRecord(record);
         return parses;
     });
     return parses ? CacheRead::Whole : CacheRead::Damaged;

@@ -201,14 +201,17 @@ std::wstring describeWindows(HWND root)
 namespace {
 
 // A push button of the thread of `window` whose pushed look can serve as a
-// mark in its message queue: plain push buttons only, since a BS_NOTIFY
-// button tells its parent of every change of that look.
+// mark in its message queue: a plain push button (a BS_NOTIFY one tells its
+// parent of every change of that look) that is hidden or disabled, so that
+// no real click is under way on it (a click whose button loses its pushed
+// look between press and release is dropped).
 HWND plainPushButtonIn(HWND root)
 {
     for (HWND button : findAll(root, byClass(L"Button"))) {
         LONG style = GetWindowLongW(button, GWL_STYLE);
         LONG type = style & BS_TYPEMASK;
-        if ((type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) && !(style & BS_NOTIFY))
+        if ((type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) && !(style & BS_NOTIFY)
+            && (!IsWindowVisible(button) || !IsWindowEnabled(button)))
             return button;
     }
     return nullptr;
