@@ -61,17 +61,6 @@ void expectSamePosition(const InternalPositionInfo& a, const InternalPositionInf
     EXPECT_NEAR(a.height, b.height, 1e-9) << "picture " << i;
 }
 
-std::vector<POINT> hotspotsOf(int i)
-{
-    std::vector<POINT> list;
-    for (int j = 0; j < result->getHotspotCount(i); ++j) {
-        POINT p;
-        result->getHotspot(i, j, &p);
-        list.push_back(p);
-    }
-    return list;
-}
-
 class FrameRecords : public ProgramTest {
 protected:
     std::wstring newDirectory(const wchar_t* name)

@@ -276,3 +276,14 @@ int uniqueHotspotOf(int p, int j)
     }
     return -1;
 }
+
+std::vector<POINT> hotspotsOf(int i)
+{
+    std::vector<POINT> list;
+    for (int j = 0; j < result->getHotspotCount(i); ++j) {
+        POINT p;
+        result->getHotspot(i, j, &p);
+        list.push_back(p);
+    }
+    return list;
+}

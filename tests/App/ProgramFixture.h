@@ -98,6 +98,8 @@ void pump(int milliseconds);
 void rebuildUniqueHotspots();
 // The unique number of hotspot j of picture p, -1 when none.
 int uniqueHotspotOf(int p, int j);
+// The hotspots of picture i of the open folder, in order.
+std::vector<POINT> hotspotsOf(int i);
 std::wstring windowText(HWND window);
 // The text of a message box (its longest static text).
 std::wstring boxText(HWND box);
