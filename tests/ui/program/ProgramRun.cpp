@@ -88,12 +88,14 @@ bool ProgramRun::openFolder(const std::wstring& folder, int timeoutMilliseconds)
     return opened;
 }
 
-bool ProgramRun::idle()
+bool ProgramRun::idle(HWND besides)
 {
     ULONGLONG since = 0;
     return ui::waitUntil(
                [&] {
-                   if (!program.dialogs().empty() || !IsWindowEnabled(mainWindow)) {
+                   std::vector<HWND> open = program.dialogs();
+                   open.erase(std::remove(open.begin(), open.end(), besides), open.end());
+                   if (!open.empty() || !IsWindowEnabled(mainWindow)) {
                        since = 0;
                        return false;
                    }

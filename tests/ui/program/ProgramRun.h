@@ -22,8 +22,9 @@ struct ProgramRun {
     bool openFolder(const std::wstring& folder, int timeoutMilliseconds = 5 * 60 * 1000);
     // Waits until no job or box is open and the main window takes input, for
     // half a second (a job's dialog may open a moment after the box before
-    // it); false when that does not happen within a minute.
-    bool idle();
+    // it); the window `besides` (a dialog, such as the single-picture
+    // window) may stay open. False when that does not happen within a minute.
+    bool idle(HWND besides = nullptr);
 };
 
 // Every file and folder under `folder` (relative paths), sorted.

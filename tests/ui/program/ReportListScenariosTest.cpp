@@ -383,26 +383,6 @@ protected:
         ASSERT_TRUE(ui::waitUntil(
             [&] { return lineCount(readFileBytes(folder + L"\\cache\\Result_Hotspot_Link.txt")) == 2; }, 5000, 50));
     }
-    // No job or box open and the main window taking input for half a
-    // second; the single-picture window `besides` (a dialog) may stay open.
-    bool idle(HWND besides = nullptr)
-    {
-        ULONGLONG since = 0;
-        return ui::waitUntil(
-                   [&] {
-                       std::vector<HWND> open = run->program.dialogs();
-                       open.erase(std::remove(open.begin(), open.end(), besides), open.end());
-                       if (!open.empty() || !IsWindowEnabled(window)) {
-                           since = 0;
-                           return false;
-                       }
-                       if (since == 0)
-                           since = GetTickCount64();
-                       return GetTickCount64() - since >= 500;
-                   },
-                   60000, 50)
-               && ui::settle(window);
-    }
     // Back to HOME, every question on the way answered with No.
     void leaveAnsweringNo(HWND besides = nullptr)
     {
@@ -415,7 +395,7 @@ protected:
                 return navigator().empty();
             },
             30000, 100));
-        ASSERT_TRUE(idle(besides));
+        ASSERT_TRUE(run->idle(besides));
     }
     // The single-picture window of the centre picture (Ctrl and a double
     // click in the middle of the canvas), titled with its infrared picture.
@@ -468,7 +448,7 @@ public:
         ASSERT_TRUE(ui::postMouse(box, WM_MOUSEMOVE, lower.x, lower.y));
         ASSERT_TRUE(ui::postDoubleClick(box, lower.x, lower.y));
         ASSERT_TRUE(ui::settle(picture) && ui::settle(window));
-        ASSERT_TRUE(idle(picture));
+        ASSERT_TRUE(run->idle(picture));
         // The main window, activated after the job, covers it again.
         ASSERT_TRUE(ui::setTopmost(picture, true));
         EXPECT_EQ(rings(box, kPictureWindowRings, 1).size(), 1u);
@@ -481,7 +461,7 @@ public:
         enterCorrection();
         ASSERT_TRUE(press(L"特徴点全削除"));
         EXPECT_EQ(ui::answerNextMessageBox(run->program, IDYES, 20000), L"特徴点を全削除してよろしいですか?");
-        ASSERT_TRUE(idle());
+        ASSERT_TRUE(run->idle());
         leaveAnsweringNo();
     }
     void linkAndKeepTheDeletionCandidate()
