@@ -108,6 +108,24 @@ bool ProgramRun::idle(HWND besides)
         : ui::failed("waiting for the program to be idle (a job or box stayed open)", ERROR_TIMEOUT);
 }
 
+HWND ProgramRun::openPictureWindow(HWND canvas, POINT at)
+{
+    if (!ui::sendDoubleClick(canvas, at.x, at.y, {VK_CONTROL}) || !ui::settle(mainWindow))
+        return nullptr;
+    HWND picture = nullptr;
+    ui::waitUntil(
+        [&] {
+            std::vector<HWND> found = ui::topLevelWindows(program.processId(), [](HWND w) {
+                std::wstring title = ui::text(w);
+                return ui::isVisible(w) && title.size() > 6 && title.compare(title.size() - 6, 6, L"IR.JPG") == 0;
+            });
+            picture = found.empty() ? nullptr : found.front();
+            return picture != nullptr;
+        },
+        10000, 50);
+    return picture;
+}
+
 std::vector<std::wstring> listTree(const std::wstring& folder)
 {
     std::vector<std::wstring> names;

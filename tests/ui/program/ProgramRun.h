@@ -25,6 +25,10 @@ struct ProgramRun {
     // it); the window `besides` (a dialog, such as the single-picture
     // window) may stay open. False when that does not happen within a minute.
     bool idle(HWND besides = nullptr);
+    // Ctrl and a double click at `at` on `canvas` (the main window's
+    // canvas): the single-picture window that opens, titled with its
+    // infrared picture's path, or null.
+    HWND openPictureWindow(HWND canvas, POINT at);
 };
 
 // Every file and folder under `folder` (relative paths), sorted.

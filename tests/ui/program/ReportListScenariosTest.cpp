@@ -397,26 +397,6 @@ protected:
             30000, 100));
         ASSERT_TRUE(run->idle(besides));
     }
-    // The single-picture window of the centre picture (Ctrl and a double
-    // click in the middle of the canvas), titled with its infrared picture.
-    HWND openPictureWindow()
-    {
-        SIZE size = ui::clientSize(canvas);
-        if (!ui::sendDoubleClick(canvas, size.cx / 2, size.cy / 2, {VK_CONTROL}) || !ui::settle(window))
-            return nullptr;
-        HWND picture = nullptr;
-        ui::waitUntil(
-            [&] {
-                std::vector<HWND> found = ui::topLevelWindows(run->program.processId(), [](HWND w) {
-                    std::wstring title = ui::text(w);
-                    return ui::isVisible(w) && title.size() > 6 && title.compare(title.size() - 6, 6, L"IR.JPG") == 0;
-                });
-                picture = found.empty() ? nullptr : found.front();
-                return picture != nullptr;
-            },
-            10000, 50);
-        return picture;
-    }
 
 public:
     // The edits of the table.
@@ -430,7 +410,9 @@ public:
     void removeALowerHotspotInThePictureWindowAfterLeaving()
     {
         enterCorrection();
-        HWND picture = openPictureWindow();
+        // The single-picture window of the centre picture.
+        const SIZE size = ui::clientSize(canvas);
+        HWND picture = run->openPictureWindow(canvas, POINT{size.cx / 2, size.cy / 2});
         ASSERT_NE(picture, nullptr);
         leaveAnsweringNo(picture);
         ASSERT_TRUE(IsWindow(picture));
