@@ -94,10 +94,7 @@ class HotspotCorrection : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        // Away from the busy temporary folder, where the folder chooser finds it.
-        folder = L"C:\\vt16a_" + std::to_wstring(GetCurrentProcessId());
-        std::filesystem::remove_all(folder);
-        CreateDirectoryW(folder.c_str(), nullptr);
+        folder = freshRootFolder(L"vt16a_");
         PlantSpec spec;
         spec.lines = 1;
         spec.shotsPerLine = 3;

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 
 #include "WorkbookOpener.h"
 
@@ -126,6 +128,14 @@ HWND ProgramRun::openPictureWindow(HWND canvas, POINT at)
     return picture;
 }
 
+std::wstring freshRootFolder(const std::wstring& tag)
+{
+    const std::wstring folder = L"C:\\" + tag + std::to_wstring(GetCurrentProcessId());
+    std::filesystem::remove_all(folder);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
 std::vector<std::wstring> listTree(const std::wstring& folder)
 {
     std::vector<std::wstring> names;
@@ -158,6 +168,30 @@ std::vector<POINT> clustersOf(const ui::ClientPicture& picture, unsigned colour,
             centres.push_back(POINT{static_cast<LONG>(sx / n), static_cast<LONG>(sy / n)});
         }
     return centres;
+}
+
+long apart(POINT a, POINT b)
+{
+    return std::lround(std::hypot(a.x - b.x, a.y - b.y));
+}
+
+std::vector<POINT> ringsOnceDrawn(HWND window, HWND of, const std::vector<unsigned>& colours, size_t count, long reach)
+{
+    std::vector<POINT> found;
+    ui::waitUntil(
+        [&] {
+            ui::settle(window);
+            ui::ClientPicture picture;
+            found = ui::clientPixels(of, &picture) ? ringsOf(picture, colours, 30) : std::vector<POINT>{};
+            const POINT middle{picture.width / 2, picture.height / 2};
+            if (reach >= 0)
+                found.erase(std::remove_if(found.begin(), found.end(),
+                                           [&](POINT p) { return apart(p, middle) >= reach; }),
+                            found.end());
+            return found.size() == count;
+        },
+        ui::kTimeout, 100);
+    return found;
 }
 
 std::vector<POINT> ringsOf(const ui::ClientPicture& picture, const std::vector<unsigned>& colours, size_t least)

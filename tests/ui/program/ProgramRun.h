@@ -31,12 +31,27 @@ struct ProgramRun {
     HWND openPictureWindow(HWND canvas, POINT at);
 };
 
+// A new empty folder "C:\<tag><process id>", any earlier one of that name
+// removed: away from the busy temporary folder, where the folder chooser
+// finds it.
+std::wstring freshRootFolder(const std::wstring& tag);
+
 // Every file and folder under `folder` (relative paths), sorted.
 std::vector<std::wstring> listTree(const std::wstring& folder);
 
 // Centres of the clusters of pixels of one colour (pixels within `reach`
 // of a cluster's first pixel belong to it).
 std::vector<POINT> clustersOf(const ui::ClientPicture& picture, unsigned colour, int reach);
+
+// The distance of two points in whole pixels.
+long apart(POINT a, POINT b);
+
+// The rings of the colours drawn in `of` once `count` of them are found
+// (what is found at the driver's time limit otherwise), those less than
+// `reach` from the middle of `of` when it is given; `window` is settled
+// before each look.
+std::vector<POINT> ringsOnceDrawn(HWND window, HWND of, const std::vector<unsigned>& colours, size_t count,
+                                  long reach = -1);
 
 // Centres of the connected groups of pixels of the colours with at least
 // `least` pixels, largest first (pixels within two of each other are

@@ -71,11 +71,6 @@ void PrintTo(const Scenario& scenario, std::ostream* out)
 // correction's link display.
 const Spot kFar{2, 2, 15, 1, -1};
 
-long apart(POINT a, POINT b)
-{
-    return std::lround(std::hypot(a.x - b.x, a.y - b.y));
-}
-
 int lineCount(const std::string& text)
 {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
@@ -142,10 +137,7 @@ protected:
     void SetUp() override
     {
         const Scenario& s = GetParam();
-        // Away from the busy temporary folder, where the folder chooser finds it.
-        folder = L"C:\\vt37s_" + std::to_wstring(GetCurrentProcessId());
-        std::filesystem::remove_all(folder);
-        CreateDirectoryW(folder.c_str(), nullptr);
+        folder = freshRootFolder(L"vt37s_");
         spec.lines = 1;
         spec.shotsPerLine = 3;
         spec.frameWidth = 320;
@@ -240,29 +232,9 @@ protected:
     {
         return ui::postClose(window) && run->program.waitForExit();
     }
-    // The rings of the colours once `count` of them are drawn, those less
-    // than `reach` from the window's centre when it is given.
-    std::vector<POINT> rings(HWND of, const std::vector<unsigned>& colours, size_t count, long reach = -1)
-    {
-        std::vector<POINT> found;
-        ui::waitUntil(
-            [&] {
-                ui::settle(window);
-                ui::ClientPicture picture;
-                found = ui::clientPixels(of, &picture) ? ringsOf(picture, colours, 30) : std::vector<POINT>{};
-                const POINT middle{picture.width / 2, picture.height / 2};
-                if (reach >= 0)
-                    found.erase(std::remove_if(found.begin(), found.end(),
-                                               [&](POINT p) { return apart(p, middle) >= reach; }),
-                                found.end());
-                return found.size() == count;
-            },
-            5000, 100);
-        return found;
-    }
     std::vector<POINT> homeRings(const std::vector<unsigned>& colours, size_t count)
     {
-        return rings(canvas, colours, count);
+        return ringsOnceDrawn(window, canvas, colours, count);
     }
     HWND visibleButton(const wchar_t* text)
     {
@@ -311,7 +283,7 @@ protected:
     std::vector<POINT> correctionRings(size_t count)
     {
         SIZE size = ui::clientSize(canvas);
-        std::vector<POINT> shown = rings(canvas, kCorrectionRings, count, size.cx * 40 / 100);
+        std::vector<POINT> shown = ringsOnceDrawn(window, canvas, kCorrectionRings, count, size.cx * 40 / 100);
         const POINT middle{size.cx / 2, size.cy / 2};
         std::sort(shown.begin(), shown.end(), [&](POINT a, POINT b) { return apart(a, middle) < apart(b, middle); });
         return shown;
@@ -421,7 +393,7 @@ public:
         ASSERT_TRUE(ui::setTopmost(picture, true));
         // The lower hotspot (spot 0) lies east and south of the picked one
         // (spot 1); the picture is turned by less than a right angle.
-        std::vector<POINT> shown = rings(box, kPictureWindowRings, 2);
+        std::vector<POINT> shown = ringsOnceDrawn(window, box, kPictureWindowRings, 2);
         ASSERT_EQ(shown.size(), 2u);
         const cv::Point2d a = ground(spots[0]), b = ground(spots[1]);
         const cv::Point2d fa = plantFramePoint(plant, 1, a.x, a.y), fb = plantFramePoint(plant, 1, b.x, b.y);
@@ -433,7 +405,7 @@ public:
         ASSERT_TRUE(run->idle(picture));
         // The main window, activated after the job, covers it again.
         ASSERT_TRUE(ui::setTopmost(picture, true));
-        EXPECT_EQ(rings(box, kPictureWindowRings, 1).size(), 1u);
+        EXPECT_EQ(ringsOnceDrawn(window, box, kPictureWindowRings, 1).size(), 1u);
         ASSERT_TRUE(ui::postKey(picture, VK_ESCAPE));
         EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(picture); }, 5000, 50));
         ASSERT_TRUE(run->idle());
