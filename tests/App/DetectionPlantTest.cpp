@@ -29,17 +29,6 @@ std::string points(const std::vector<POINT>& list)
     return s;
 }
 
-std::vector<POINT> foundHotspots(int i)
-{
-    std::vector<POINT> list;
-    for (int j = 0; j < result->getHotspotCount(i); ++j) {
-        POINT p;
-        result->getHotspot(i, j, &p);
-        list.push_back(p);
-    }
-    return list;
-}
-
 // How the operator ends the run's progress dialog.
 enum class Stop { Never, AskAndConfirm, AskAndWait };
 
@@ -180,7 +169,7 @@ TEST_F(PlantDetection, TheAreaKeepsThePlantedHotspotsInsideAndTheRunWritesItsFil
         EXPECT_DOUBLE_EQ(window->getThresholdTemp(), 10.0);
         for (int i = 0; i < result->getDataCount(); ++i) {
             const std::vector<POINT> want = c.westOnly ? expected(i, west) : expected(i, all);
-            EXPECT_EQ(points(foundHotspots(i)), points(want)) << "picture " << i;
+            EXPECT_EQ(points(hotspotsOf(i)), points(want)) << "picture " << i;
             if (c.westOnly) {
                 kept += want.size();
                 dropped += plant.frames[i].wholeFrame.size() - want.size();
@@ -194,11 +183,11 @@ TEST_F(PlantDetection, TheAreaKeepsThePlantedHotspotsInsideAndTheRunWritesItsFil
         const std::string written = readFileBytes(result->getHotspotFileName());
         std::vector<std::string> inMemory;
         for (int i = 0; i < result->getDataCount(); ++i)
-            inMemory.push_back(points(foundHotspots(i)));
+            inMemory.push_back(points(hotspotsOf(i)));
         result->clearHotspot();
         ASSERT_TRUE(result->loadHotspot());
         for (int i = 0; i < result->getDataCount(); ++i)
-            EXPECT_EQ(points(foundHotspots(i)), inMemory[i]) << "picture " << i << " as read back";
+            EXPECT_EQ(points(hotspotsOf(i)), inMemory[i]) << "picture " << i << " as read back";
         EXPECT_FALSE(written.empty());
         EXPECT_FALSE(readFileBytes(result->getTempDataFileName()).empty());
         EXPECT_EQ(readFileBytes(result->getHotspotLinkFileName()), "");

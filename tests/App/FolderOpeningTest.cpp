@@ -60,27 +60,8 @@ protected:
         EXPECT_TRUE(writeRawFolder(dirs.back()->path(), spec));
         return dirs.back()->path();
     }
-    std::wstring emptyFolder(const wchar_t* name)
-    {
-        dirs.push_back(std::make_unique<TempDir>(name));
-        return dirs.back()->path();
-    }
     // Opens `path`, answering every box with OK; the boxes' texts.
-    std::vector<std::wstring> open(const std::wstring& path)
-    {
-        BoxAnswerer boxes({});
-        window->openFolder(path.c_str());
-        pump(50);
-        // The progress dialog is owned by the main window too; it has no text.
-        std::vector<std::wstring> texts, all = boxes.texts(), captions = boxes.captions();
-        shownCaptions.clear();
-        for (size_t k = 0; k < all.size(); ++k)
-            if (!all[k].empty()) {
-                texts.push_back(all[k]);
-                shownCaptions.push_back(captions[k]);
-            }
-        return texts;
-    }
+    std::vector<std::wstring> open(const std::wstring& path) { return openTellingBoxes(path, &shownCaptions); }
     std::vector<ULONGLONG> infraredTimes()
     {
         std::vector<ULONGLONG> times;
@@ -106,7 +87,7 @@ protected:
     // A path one character over the limit.
     std::wstring longPath()
     {
-        std::wstring base = emptyFolder(L"long");
+        std::wstring base = emptyDirectory(L"long");
         return base + L"\\" + std::wstring(kFolderPathLimit - base.size(), L'a');
     }
     ControlPanelDefault* home() { return window->getControlPanel()->getPanelDefault(); }
@@ -260,7 +241,7 @@ TEST_F(FolderOpening, OpeningDropsTheCopySelectionAndTheRubberBand)
         settings->setPointCount(2);
     };
     select();
-    EXPECT_EQ(open(emptyFolder(L"notiff")), std::vector<std::wstring>{text(169)});
+    EXPECT_EQ(open(emptyDirectory(L"notiff")), std::vector<std::wstring>{text(169)});
     EXPECT_EQ(settings->getCopyIdSize(), 2);
     EXPECT_EQ(settings->getPointCount(), 2);
     open(second);
@@ -328,7 +309,7 @@ TEST_F(FolderOpening, RangeLineWithoutNumbersGivesTheDataRangeInGrey)
 
 TEST_F(FolderOpening, PathLengthLimitIs120Characters)
 {
-    std::wstring base = emptyFolder(L"long");
+    std::wstring base = emptyDirectory(L"long");
     std::wstring at120 = base + L"\\" + std::wstring(120 - base.size() - 1, L'a');
     std::wstring at121 = at120 + L"b";
     ASSERT_EQ(at120.size(), 120u);
@@ -378,7 +359,7 @@ TEST_F(FolderOpening, ErrorsLeaveTheOpenFolderAsItWas)
         std::vector<std::wstring> captions;
     } cases[] = {
         {gps, {gpsErrorText({2}, 2), gpsErrorText({5}, 6), text(147)}, {text(152), text(152), text(136)}},
-        {emptyFolder(L"notiff"), {text(169)}, {text(155)}},
+        {emptyDirectory(L"notiff"), {text(169)}, {text(155)}},
         {unpaired, {text(171)}, {text(155)}},
         {corrupt, {text(172)}, {text(155)}},
         {longPath(), {text(159)}, {text(116)}},

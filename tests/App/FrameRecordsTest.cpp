@@ -3,7 +3,6 @@
 // frame and position, and the operator is told what cannot be used.
 #include <windows.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,40 +60,7 @@ void expectSamePosition(const InternalPositionInfo& a, const InternalPositionInf
     EXPECT_NEAR(a.height, b.height, 1e-9) << "picture " << i;
 }
 
-std::vector<POINT> hotspotsOf(int i)
-{
-    std::vector<POINT> list;
-    for (int j = 0; j < result->getHotspotCount(i); ++j) {
-        POINT p;
-        result->getHotspot(i, j, &p);
-        list.push_back(p);
-    }
-    return list;
-}
-
-class FrameRecords : public ProgramTest {
-protected:
-    std::wstring newDirectory(const wchar_t* name)
-    {
-        dirs.push_back(std::make_unique<TempDir>(name));
-        return dirs.back()->path();
-    }
-    // Opens `path` as the folder button does, every box answered with OK;
-    // the boxes' texts.
-    std::vector<std::wstring> open(const std::wstring& path)
-    {
-        BoxAnswerer boxes({});
-        window->openFolder(path.c_str());
-        pump(50);
-        std::vector<std::wstring> texts;
-        for (const std::wstring& t : boxes.texts())
-            if (!t.empty())
-                texts.push_back(t);
-        return texts;
-    }
-
-    std::vector<std::unique_ptr<TempDir>> dirs;
-};
+class FrameRecords : public ProgramTest {};
 
 // A frame without a usable date used to give a line that the reader refused:
 // every later picture showed its frames at the next frame's position, and
@@ -103,17 +69,17 @@ TEST_F(FrameRecords, UndatedFramesKeepTheirPlaceAndEveryOtherPictureIsPlacedAsBe
 {
     RawFolderSpec spec;
     spec.count = 7;
-    const std::wstring wholePath = newDirectory(L"whole");
+    const std::wstring wholePath = emptyDirectory(L"whole");
     ASSERT_TRUE(writeRawFolder(wholePath, spec));
     spec.faults = {RawFrameFault::None, RawFrameFault::None, RawFrameFault::NoDateTimeOriginal,
                    RawFrameFault::ShortDateTimeOriginal, RawFrameFault::ClockNeverSet};
-    const std::wstring faultyPath = newDirectory(L"undated");
+    const std::wstring faultyPath = emptyDirectory(L"undated");
     ASSERT_TRUE(writeRawFolder(faultyPath, spec));
 
-    EXPECT_TRUE(open(wholePath).empty());
+    EXPECT_TRUE(openTellingBoxes(wholePath).empty());
     ASSERT_NE(result, nullptr);
     const Placement whole = placementOfOpenFolder();
-    EXPECT_TRUE(open(faultyPath).empty());
+    EXPECT_TRUE(openTellingBoxes(faultyPath).empty());
     ASSERT_NE(result, nullptr);
     ASSERT_EQ(std::wstring(result->getDataPath()), faultyPath);
     ASSERT_EQ(result->getDataCount(), spec.count);
@@ -138,9 +104,10 @@ TEST_F(FrameRecords, PositionsBeyondTheBoundsAreToldAsMissing)
     spec.count = 7;
     spec.faults = {RawFrameFault::None, RawFrameFault::None, RawFrameFault::LatitudeBeyondPole,
                    RawFrameFault::None, RawFrameFault::InfiniteAltitude};
-    const std::wstring path = newDirectory(L"pole");
+    const std::wstring path = emptyDirectory(L"pole");
     ASSERT_TRUE(writeRawFolder(path, spec));
-    EXPECT_EQ(open(path), (std::vector<std::wstring>{gpsError(3, L"緯度"), gpsError(5, L"高度"), text(147)}));
+    EXPECT_EQ(openTellingBoxes(path),
+              (std::vector<std::wstring>{gpsError(3, L"緯度"), gpsError(5, L"高度"), text(147)}));
     EXPECT_EQ(result, nullptr);
 }
 
@@ -153,14 +120,14 @@ TEST_F(FrameRecords, AFirstFrameCutShortIsToldAndTheOthersArePlacedAndDetectedAs
     plantSpec.shotsPerLine = 2;
     plantSpec.panelHotspotChance = 0.05;
     const PlantTruth plant = makePlant(plantSpec);
-    const std::wstring wholePath = newDirectory(L"whole"), cutPath = newDirectory(L"cut");
+    const std::wstring wholePath = emptyDirectory(L"whole"), cutPath = emptyDirectory(L"cut");
     ASSERT_TRUE(writePlantFolder(wholePath, plant));
     ASSERT_TRUE(writePlantFolder(cutPath, plant));
     const std::wstring frame = cutPath + L"\\T00001IR.dat";
     const std::string bytes = readFileBytes(frame);
     ASSERT_TRUE(writeFileBytes(frame, bytes.substr(0, bytes.size() / 2)));
 
-    EXPECT_TRUE(open(wholePath).empty());
+    EXPECT_TRUE(openTellingBoxes(wholePath).empty());
     ASSERT_NE(result, nullptr);
     const Placement whole = placementOfOpenFolder();
     std::vector<std::vector<POINT>> wholeHotspots;
@@ -169,7 +136,7 @@ TEST_F(FrameRecords, AFirstFrameCutShortIsToldAndTheOthersArePlacedAndDetectedAs
         wholeHotspots.push_back(hotspotsOf(i));
     }
 
-    const std::vector<std::wstring> boxes = open(cutPath);
+    const std::vector<std::wstring> boxes = openTellingBoxes(cutPath);
     ASSERT_NE(result, nullptr);
     ASSERT_EQ(std::wstring(result->getDataPath()), cutPath);
     EXPECT_EQ(result->getUnreadableFrames(), std::vector<int>{1});
@@ -207,7 +174,7 @@ TEST_F(FrameRecords, ManyUnreadableFramesAreToldInOneBox)
     RawFolderSpec spec;
     spec.count = 40;
     spec.writeLogs = false;
-    const std::wstring path = newDirectory(L"many");
+    const std::wstring path = emptyDirectory(L"many");
     ASSERT_TRUE(writeRawFolder(path, spec));
     ASSERT_EQ(TiffConverter::convert(path.c_str(), nullptr), ConvertOk);
     // Every frame but the first and the last: a header and no values.
@@ -219,7 +186,7 @@ TEST_F(FrameRecords, ManyUnreadableFramesAreToldInOneBox)
     std::wstring numbers;
     for (int n = 2; n < 32; ++n)
         numbers += (n > 2 ? L"、" : L"") + std::to_wstring(n);
-    const std::vector<std::wstring> boxes = open(path);
+    const std::vector<std::wstring> boxes = openTellingBoxes(path);
     ASSERT_NE(result, nullptr);
     std::wstring told = text(kUnreadableFramesText);
     const size_t mark = told.find(L"%s");

@@ -169,6 +169,30 @@ void ProgramTest::openThroughWindow(const std::wstring& path)
     ASSERT_EQ(std::wstring(result->getDataPath()), path);
 }
 
+std::vector<std::wstring> ProgramTest::openTellingBoxes(const std::wstring& path, std::vector<std::wstring>* captions)
+{
+    BoxAnswerer boxes({});
+    window->openFolder(path.c_str());
+    pump(50);
+    // The progress dialog is owned by the main window too; it has no text.
+    std::vector<std::wstring> texts, all = boxes.texts(), shown = boxes.captions();
+    if (captions)
+        captions->clear();
+    for (size_t k = 0; k < all.size(); ++k)
+        if (!all[k].empty()) {
+            texts.push_back(all[k]);
+            if (captions)
+                captions->push_back(shown[k]);
+        }
+    return texts;
+}
+
+std::wstring ProgramTest::emptyDirectory(const wchar_t* name)
+{
+    folders.push_back(std::make_unique<TempDir>(name));
+    return folders.back()->path();
+}
+
 void ProgramTest::loadFolder()
 {
     result = new ResultData(folder->path().c_str());
@@ -275,4 +299,15 @@ int uniqueHotspotOf(int p, int j)
             return k;
     }
     return -1;
+}
+
+std::vector<POINT> hotspotsOf(int i)
+{
+    std::vector<POINT> list;
+    for (int j = 0; j < result->getHotspotCount(i); ++j) {
+        POINT p;
+        result->getHotspot(i, j, &p);
+        list.push_back(p);
+    }
+    return list;
 }

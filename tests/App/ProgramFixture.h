@@ -54,6 +54,12 @@ protected:
     // Opens `path` through the main window's folder opening, as the folder
     // button does, every box answered with OK; it must become the open folder.
     void openThroughWindow(const std::wstring& path);
+    // Opens `path` as openThroughWindow does, whether or not it becomes the
+    // open folder; the texts of the boxes shown, and their captions in
+    // `captions` when given.
+    std::vector<std::wstring> openTellingBoxes(const std::wstring& path, std::vector<std::wstring>* captions = nullptr);
+    // A new empty directory that lasts as long as the test; its path.
+    std::wstring emptyDirectory(const wchar_t* name);
     // Two counted hotspots of the first picture, 10 pixels either side of
     // its centre, with their ground positions.
     void addCentreHotspots();
@@ -98,6 +104,8 @@ void pump(int milliseconds);
 void rebuildUniqueHotspots();
 // The unique number of hotspot j of picture p, -1 when none.
 int uniqueHotspotOf(int p, int j);
+// The hotspots of picture i of the open folder, in order.
+std::vector<POINT> hotspotsOf(int i);
 std::wstring windowText(HWND window);
 // The text of a message box (its longest static text).
 std::wstring boxText(HWND box);

@@ -225,6 +225,19 @@ protected:
             }
         return best;
     }
+    // Rotation mode from a picture far from the selected one and back to
+    // HOME, which stores the positions now in the pictures in `positions`.
+    void storePositionsThroughRotation(HWND rotation, const std::wstring& positions)
+    {
+        POINT dot = farDot(POINT{0, 0});
+        ASSERT_TRUE(ui::sendClick(miniMap, dot.x, dot.y));
+        ASSERT_TRUE(ui::waitUntil([&] { return ui::isEnabled(rotation); }, ui::kTimeout));
+        DeleteFileW(positions.c_str());
+        ASSERT_TRUE(ui::click(rotation));
+        ui::settle(main);
+        ASSERT_TRUE(ui::click(statusButton(L"HOME")));
+        ASSERT_TRUE(ui::waitUntil([&] { return exists(positions); }, ui::kTimeout));
+    }
     void screenshot(const wchar_t* name)
     {
         EXPECT_TRUE(ui::saveWindowScreenshot(main, ui::screenshotPath(name)));
@@ -457,14 +470,7 @@ TEST_F(OpenedPlant, PositionResetKeepsOrRecomputesHeightsAndTurns)
     ui::sendClick(yes, yesSize.cx / 2, yesSize.cy / 2, {VK_SHIFT});
     EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(box); }, ui::kTimeout));
     ASSERT_TRUE(idle());
-    dot = farDot(POINT{0, 0});
-    ASSERT_TRUE(ui::sendClick(miniMap, dot.x, dot.y));
-    ASSERT_TRUE(ui::waitUntil([&] { return ui::isEnabled(rotation); }, ui::kTimeout));
-    DeleteFileW(positions.c_str());
-    ASSERT_TRUE(ui::click(rotation));
-    ui::settle(main);
-    ASSERT_TRUE(ui::click(statusButton(L"HOME")));
-    ASSERT_TRUE(ui::waitUntil([&] { return exists(positions); }, ui::kTimeout));
+    ASSERT_NO_FATAL_FAILURE(storePositionsThroughRotation(rotation, positions));
     std::vector<std::pair<double, double>> fresh = heightsAndTurns(positions);
     ASSERT_EQ(fresh.size(), 30u);
     for (const auto& v : fresh) {
@@ -518,14 +524,7 @@ TEST_F(OpenedPlant, AShiftResetWithAHeldPositionFileStartsAfreshAndSaysSo)
         if (gps.empty()) {
             ui::sendClick(yes, yesSize.cx / 2, yesSize.cy / 2, {VK_SHIFT});
             ASSERT_TRUE(idle());
-            POINT dot = farDot(POINT{0, 0});
-            ASSERT_TRUE(ui::sendClick(miniMap, dot.x, dot.y));
-            ASSERT_TRUE(ui::waitUntil([&] { return ui::isEnabled(rotation); }, ui::kTimeout));
-            DeleteFileW(positions.c_str());
-            ASSERT_TRUE(ui::click(rotation));
-            ui::settle(main);
-            ASSERT_TRUE(ui::click(statusButton(L"HOME")));
-            ASSERT_TRUE(ui::waitUntil([&] { return exists(positions); }, ui::kTimeout));
+            ASSERT_NO_FATAL_FAILURE(storePositionsThroughRotation(rotation, positions));
             ASSERT_TRUE(idle());
             gps = storedPositions(positions);
             ASSERT_EQ(gps.size(), 30u);
@@ -566,14 +565,7 @@ TEST_F(OpenedPlant, AShiftResetWithAHeldPositionFileStartsAfreshAndSaysSo)
         EXPECT_EQ(readFileBytes(positions), old) << "the file stays as it was";
 
         // Rotation mode and back stores the positions now in the pictures.
-        POINT dot = farDot(POINT{0, 0});
-        ASSERT_TRUE(ui::sendClick(miniMap, dot.x, dot.y));
-        ASSERT_TRUE(ui::waitUntil([&] { return ui::isEnabled(rotation); }, ui::kTimeout));
-        DeleteFileW(positions.c_str());
-        ASSERT_TRUE(ui::click(rotation));
-        ui::settle(main);
-        ASSERT_TRUE(ui::click(statusButton(L"HOME")));
-        ASSERT_TRUE(ui::waitUntil([&] { return exists(positions); }, ui::kTimeout));
+        ASSERT_NO_FATAL_FAILURE(storePositionsThroughRotation(rotation, positions));
         ASSERT_TRUE(idle());
         std::vector<StoredPosition> now = storedPositions(positions);
         ASSERT_EQ(now.size(), gps.size());

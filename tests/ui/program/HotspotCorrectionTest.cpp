@@ -94,10 +94,7 @@ class HotspotCorrection : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        // Away from the busy temporary folder, where the folder chooser finds it.
-        folder = L"C:\\vt16a_" + std::to_wstring(GetCurrentProcessId());
-        std::filesystem::remove_all(folder);
-        CreateDirectoryW(folder.c_str(), nullptr);
+        folder = freshRootFolder(L"vt16a_");
         PlantSpec spec;
         spec.lines = 1;
         spec.shotsPerLine = 3;
@@ -191,25 +188,6 @@ protected:
         ASSERT_TRUE(ui::postMouse(canvas, WM_MOUSEMOVE, p.x, p.y));
         ASSERT_TRUE(ui::postDoubleClick(canvas, p.x, p.y));
         ASSERT_TRUE(ui::settle(window));
-    }
-    // Ctrl + double click in the middle of the canvas: the single-picture
-    // window that opens (titled with its infrared picture's path), or null.
-    HWND openPictureWindow()
-    {
-        if (!ui::sendDoubleClick(canvas, centre.x, centre.y, {VK_CONTROL}) || !ui::settle(window))
-            return nullptr;
-        HWND picture = nullptr;
-        ui::waitUntil(
-            [&] {
-                std::vector<HWND> found = ui::topLevelWindows(run->program.processId(), [](HWND w) {
-                    std::wstring title = ui::text(w);
-                    return ui::isVisible(w) && title.size() > 6 && title.compare(title.size() - 6, 6, L"IR.JPG") == 0;
-                });
-                picture = found.empty() ? nullptr : found.front();
-                return picture != nullptr;
-            },
-            10000, 50);
-        return picture;
     }
     // The job's progress dialog whose title begins with `title`, or null.
     HWND progressDialog(const std::wstring& title)
@@ -398,7 +376,7 @@ TEST_F(HotspotCorrection, LeavingAsksEachWay)
 TEST_F(HotspotCorrection, CtrlDoubleClickOpensTheSinglePictureWindow)
 {
     ASSERT_TRUE(statusButton(L"ホットスポット補正"));
-    HWND picture = openPictureWindow();
+    HWND picture = run->openPictureWindow(canvas, centre);
     ASSERT_NE(picture, nullptr);
     // The 320 x 256 frame turned by its direction, at its own size.
     SIZE size = ui::clientSize(picture);
@@ -460,7 +438,7 @@ TEST_F(HotspotCorrection, FeaturePointButtonAsksThenRunsWithItsProgressDialog)
 TEST_F(HotspotCorrection, TheSinglePictureWindowTakesNoInputWhileAJobRuns)
 {
     ASSERT_TRUE(statusButton(L"ホットスポット補正"));
-    HWND picture = openPictureWindow();
+    HWND picture = run->openPictureWindow(canvas, centre);
     ASSERT_NE(picture, nullptr);
     HWND box = ui::find(picture, ui::byClass(L"Static"));
     ASSERT_NE(box, nullptr);
@@ -515,7 +493,7 @@ TEST_F(HotspotCorrection, TheSinglePictureWindowTakesNoInputWhileAJobRuns)
 TEST_F(HotspotCorrection, ArrowKeysInTheSinglePictureWindowStoreForThePictureEdited)
 {
     ASSERT_TRUE(statusButton(L"ホットスポット補正"));
-    HWND picture = openPictureWindow();
+    HWND picture = run->openPictureWindow(canvas, centre);
     ASSERT_NE(picture, nullptr);
     leaveAnsweringNo();
     ASSERT_TRUE(IsWindow(picture));

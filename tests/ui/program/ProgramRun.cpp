@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 
 #include "WorkbookOpener.h"
 
@@ -88,12 +90,14 @@ bool ProgramRun::openFolder(const std::wstring& folder, int timeoutMilliseconds)
     return opened;
 }
 
-bool ProgramRun::idle()
+bool ProgramRun::idle(HWND besides)
 {
     ULONGLONG since = 0;
     return ui::waitUntil(
                [&] {
-                   if (!program.dialogs().empty() || !IsWindowEnabled(mainWindow)) {
+                   std::vector<HWND> open = program.dialogs();
+                   open.erase(std::remove(open.begin(), open.end(), besides), open.end());
+                   if (!open.empty() || !IsWindowEnabled(mainWindow)) {
                        since = 0;
                        return false;
                    }
@@ -104,6 +108,32 @@ bool ProgramRun::idle()
                60000, 50)
         ? ui::settle(mainWindow)
         : ui::failed("waiting for the program to be idle (a job or box stayed open)", ERROR_TIMEOUT);
+}
+
+HWND ProgramRun::openPictureWindow(HWND canvas, POINT at)
+{
+    if (!ui::sendDoubleClick(canvas, at.x, at.y, {VK_CONTROL}) || !ui::settle(mainWindow))
+        return nullptr;
+    HWND picture = nullptr;
+    ui::waitUntil(
+        [&] {
+            std::vector<HWND> found = ui::topLevelWindows(program.processId(), [](HWND w) {
+                std::wstring title = ui::text(w);
+                return ui::isVisible(w) && title.size() > 6 && title.compare(title.size() - 6, 6, L"IR.JPG") == 0;
+            });
+            picture = found.empty() ? nullptr : found.front();
+            return picture != nullptr;
+        },
+        10000, 50);
+    return picture;
+}
+
+std::wstring freshRootFolder(const std::wstring& tag)
+{
+    const std::wstring folder = L"C:\\" + tag + std::to_wstring(GetCurrentProcessId());
+    std::filesystem::remove_all(folder);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
 }
 
 std::vector<std::wstring> listTree(const std::wstring& folder)
@@ -138,6 +168,30 @@ std::vector<POINT> clustersOf(const ui::ClientPicture& picture, unsigned colour,
             centres.push_back(POINT{static_cast<LONG>(sx / n), static_cast<LONG>(sy / n)});
         }
     return centres;
+}
+
+long apart(POINT a, POINT b)
+{
+    return std::lround(std::hypot(a.x - b.x, a.y - b.y));
+}
+
+std::vector<POINT> ringsOnceDrawn(HWND window, HWND of, const std::vector<unsigned>& colours, size_t count, long reach)
+{
+    std::vector<POINT> found;
+    ui::waitUntil(
+        [&] {
+            ui::settle(window);
+            ui::ClientPicture picture;
+            found = ui::clientPixels(of, &picture) ? ringsOf(picture, colours, 30) : std::vector<POINT>{};
+            const POINT middle{picture.width / 2, picture.height / 2};
+            if (reach >= 0)
+                found.erase(std::remove_if(found.begin(), found.end(),
+                                           [&](POINT p) { return apart(p, middle) >= reach; }),
+                            found.end());
+            return found.size() == count;
+        },
+        ui::kTimeout, 100);
+    return found;
 }
 
 std::vector<POINT> ringsOf(const ui::ClientPicture& picture, const std::vector<unsigned>& colours, size_t least)

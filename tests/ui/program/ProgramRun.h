@@ -22,9 +22,19 @@ struct ProgramRun {
     bool openFolder(const std::wstring& folder, int timeoutMilliseconds = 5 * 60 * 1000);
     // Waits until no job or box is open and the main window takes input, for
     // half a second (a job's dialog may open a moment after the box before
-    // it); false when that does not happen within a minute.
-    bool idle();
+    // it); the window `besides` (a dialog, such as the single-picture
+    // window) may stay open. False when that does not happen within a minute.
+    bool idle(HWND besides = nullptr);
+    // Ctrl and a double click at `at` on `canvas` (the main window's
+    // canvas): the single-picture window that opens, titled with its
+    // infrared picture's path, or null.
+    HWND openPictureWindow(HWND canvas, POINT at);
 };
+
+// A new empty folder "C:\<tag><process id>", any earlier one of that name
+// removed: away from the busy temporary folder, where the folder chooser
+// finds it.
+std::wstring freshRootFolder(const std::wstring& tag);
 
 // Every file and folder under `folder` (relative paths), sorted.
 std::vector<std::wstring> listTree(const std::wstring& folder);
@@ -32,6 +42,16 @@ std::vector<std::wstring> listTree(const std::wstring& folder);
 // Centres of the clusters of pixels of one colour (pixels within `reach`
 // of a cluster's first pixel belong to it).
 std::vector<POINT> clustersOf(const ui::ClientPicture& picture, unsigned colour, int reach);
+
+// The distance of two points in whole pixels.
+long apart(POINT a, POINT b);
+
+// The rings of the colours drawn in `of` once `count` of them are found
+// (what is found at the driver's time limit otherwise), those less than
+// `reach` from the middle of `of` when it is given; `window` is settled
+// before each look.
+std::vector<POINT> ringsOnceDrawn(HWND window, HWND of, const std::vector<unsigned>& colours, size_t count,
+                                  long reach = -1);
 
 // Centres of the connected groups of pixels of the colours with at least
 // `least` pixels, largest first (pixels within two of each other are

@@ -71,11 +71,6 @@ void PrintTo(const Scenario& scenario, std::ostream* out)
 // correction's link display.
 const Spot kFar{2, 2, 15, 1, -1};
 
-long apart(POINT a, POINT b)
-{
-    return std::lround(std::hypot(a.x - b.x, a.y - b.y));
-}
-
 int lineCount(const std::string& text)
 {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
@@ -142,10 +137,7 @@ protected:
     void SetUp() override
     {
         const Scenario& s = GetParam();
-        // Away from the busy temporary folder, where the folder chooser finds it.
-        folder = L"C:\\vt37s_" + std::to_wstring(GetCurrentProcessId());
-        std::filesystem::remove_all(folder);
-        CreateDirectoryW(folder.c_str(), nullptr);
+        folder = freshRootFolder(L"vt37s_");
         spec.lines = 1;
         spec.shotsPerLine = 3;
         spec.frameWidth = 320;
@@ -240,29 +232,9 @@ protected:
     {
         return ui::postClose(window) && run->program.waitForExit();
     }
-    // The rings of the colours once `count` of them are drawn, those less
-    // than `reach` from the window's centre when it is given.
-    std::vector<POINT> rings(HWND of, const std::vector<unsigned>& colours, size_t count, long reach = -1)
-    {
-        std::vector<POINT> found;
-        ui::waitUntil(
-            [&] {
-                ui::settle(window);
-                ui::ClientPicture picture;
-                found = ui::clientPixels(of, &picture) ? ringsOf(picture, colours, 30) : std::vector<POINT>{};
-                const POINT middle{picture.width / 2, picture.height / 2};
-                if (reach >= 0)
-                    found.erase(std::remove_if(found.begin(), found.end(),
-                                               [&](POINT p) { return apart(p, middle) >= reach; }),
-                                found.end());
-                return found.size() == count;
-            },
-            5000, 100);
-        return found;
-    }
     std::vector<POINT> homeRings(const std::vector<unsigned>& colours, size_t count)
     {
-        return rings(canvas, colours, count);
+        return ringsOnceDrawn(window, canvas, colours, count);
     }
     HWND visibleButton(const wchar_t* text)
     {
@@ -311,7 +283,7 @@ protected:
     std::vector<POINT> correctionRings(size_t count)
     {
         SIZE size = ui::clientSize(canvas);
-        std::vector<POINT> shown = rings(canvas, kCorrectionRings, count, size.cx * 40 / 100);
+        std::vector<POINT> shown = ringsOnceDrawn(window, canvas, kCorrectionRings, count, size.cx * 40 / 100);
         const POINT middle{size.cx / 2, size.cy / 2};
         std::sort(shown.begin(), shown.end(), [&](POINT a, POINT b) { return apart(a, middle) < apart(b, middle); });
         return shown;
@@ -383,26 +355,6 @@ protected:
         ASSERT_TRUE(ui::waitUntil(
             [&] { return lineCount(readFileBytes(folder + L"\\cache\\Result_Hotspot_Link.txt")) == 2; }, 5000, 50));
     }
-    // No job or box open and the main window taking input for half a
-    // second; the single-picture window `besides` (a dialog) may stay open.
-    bool idle(HWND besides = nullptr)
-    {
-        ULONGLONG since = 0;
-        return ui::waitUntil(
-                   [&] {
-                       std::vector<HWND> open = run->program.dialogs();
-                       open.erase(std::remove(open.begin(), open.end(), besides), open.end());
-                       if (!open.empty() || !IsWindowEnabled(window)) {
-                           since = 0;
-                           return false;
-                       }
-                       if (since == 0)
-                           since = GetTickCount64();
-                       return GetTickCount64() - since >= 500;
-                   },
-                   60000, 50)
-               && ui::settle(window);
-    }
     // Back to HOME, every question on the way answered with No.
     void leaveAnsweringNo(HWND besides = nullptr)
     {
@@ -415,27 +367,7 @@ protected:
                 return navigator().empty();
             },
             30000, 100));
-        ASSERT_TRUE(idle(besides));
-    }
-    // The single-picture window of the centre picture (Ctrl and a double
-    // click in the middle of the canvas), titled with its infrared picture.
-    HWND openPictureWindow()
-    {
-        SIZE size = ui::clientSize(canvas);
-        if (!ui::sendDoubleClick(canvas, size.cx / 2, size.cy / 2, {VK_CONTROL}) || !ui::settle(window))
-            return nullptr;
-        HWND picture = nullptr;
-        ui::waitUntil(
-            [&] {
-                std::vector<HWND> found = ui::topLevelWindows(run->program.processId(), [](HWND w) {
-                    std::wstring title = ui::text(w);
-                    return ui::isVisible(w) && title.size() > 6 && title.compare(title.size() - 6, 6, L"IR.JPG") == 0;
-                });
-                picture = found.empty() ? nullptr : found.front();
-                return picture != nullptr;
-            },
-            10000, 50);
-        return picture;
+        ASSERT_TRUE(run->idle(besides));
     }
 
 public:
@@ -450,7 +382,9 @@ public:
     void removeALowerHotspotInThePictureWindowAfterLeaving()
     {
         enterCorrection();
-        HWND picture = openPictureWindow();
+        // The single-picture window of the centre picture.
+        const SIZE size = ui::clientSize(canvas);
+        HWND picture = run->openPictureWindow(canvas, POINT{size.cx / 2, size.cy / 2});
         ASSERT_NE(picture, nullptr);
         leaveAnsweringNo(picture);
         ASSERT_TRUE(IsWindow(picture));
@@ -459,7 +393,7 @@ public:
         ASSERT_TRUE(ui::setTopmost(picture, true));
         // The lower hotspot (spot 0) lies east and south of the picked one
         // (spot 1); the picture is turned by less than a right angle.
-        std::vector<POINT> shown = rings(box, kPictureWindowRings, 2);
+        std::vector<POINT> shown = ringsOnceDrawn(window, box, kPictureWindowRings, 2);
         ASSERT_EQ(shown.size(), 2u);
         const cv::Point2d a = ground(spots[0]), b = ground(spots[1]);
         const cv::Point2d fa = plantFramePoint(plant, 1, a.x, a.y), fb = plantFramePoint(plant, 1, b.x, b.y);
@@ -468,10 +402,10 @@ public:
         ASSERT_TRUE(ui::postMouse(box, WM_MOUSEMOVE, lower.x, lower.y));
         ASSERT_TRUE(ui::postDoubleClick(box, lower.x, lower.y));
         ASSERT_TRUE(ui::settle(picture) && ui::settle(window));
-        ASSERT_TRUE(idle(picture));
+        ASSERT_TRUE(run->idle(picture));
         // The main window, activated after the job, covers it again.
         ASSERT_TRUE(ui::setTopmost(picture, true));
-        EXPECT_EQ(rings(box, kPictureWindowRings, 1).size(), 1u);
+        EXPECT_EQ(ringsOnceDrawn(window, box, kPictureWindowRings, 1).size(), 1u);
         ASSERT_TRUE(ui::postKey(picture, VK_ESCAPE));
         EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(picture); }, 5000, 50));
         ASSERT_TRUE(run->idle());
@@ -481,7 +415,7 @@ public:
         enterCorrection();
         ASSERT_TRUE(press(L"特徴点全削除"));
         EXPECT_EQ(ui::answerNextMessageBox(run->program, IDYES, 20000), L"特徴点を全削除してよろしいですか?");
-        ASSERT_TRUE(idle());
+        ASSERT_TRUE(run->idle());
         leaveAnsweringNo();
     }
     void linkAndKeepTheDeletionCandidate()

@@ -35,11 +35,6 @@ const std::vector<unsigned> kCorrectionRings{0xFF0000, 0x600000};
 const unsigned kBestPictureDot = 0xFAD200;  // minimap: (250, 210, 0)
 const wchar_t kUnlinkedPictures[] = L"リンクされていない画像があるため、撮影位置補正が実行できません。";
 
-long apart(POINT a, POINT b)
-{
-    return std::lround(std::hypot(a.x - b.x, a.y - b.y));
-}
-
 int lineCount(const std::string& text)
 {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
@@ -61,10 +56,7 @@ class ReportPicks : public testing::Test {
 protected:
     void SetUp() override
     {
-        // Away from the busy temporary folder, where the folder chooser finds it.
-        folder = L"C:\\vt25p_" + std::to_wstring(GetCurrentProcessId());
-        std::filesystem::remove_all(folder);
-        CreateDirectoryW(folder.c_str(), nullptr);
+        folder = freshRootFolder(L"vt25p_");
         spec.lines = 1;
         spec.shotsPerLine = 3;
         spec.frameWidth = 320;
@@ -114,21 +106,7 @@ protected:
     // than `reach` from the canvas centre when it is given.
     std::vector<POINT> rings(const std::vector<unsigned>& colours, size_t count, long reach = -1)
     {
-        std::vector<POINT> found;
-        ui::waitUntil(
-            [&] {
-                ui::settle(window);
-                ui::ClientPicture picture;
-                found = ui::clientPixels(canvas, &picture) ? ringsOf(picture, colours, 30) : std::vector<POINT>{};
-                const POINT middle{picture.width / 2, picture.height / 2};
-                if (reach >= 0)
-                    found.erase(std::remove_if(found.begin(), found.end(),
-                                               [&](POINT p) { return apart(p, middle) >= reach; }),
-                                found.end());
-                return found.size() == count;
-            },
-            ui::kTimeout, 100);
-        return found;
+        return ringsOnceDrawn(window, canvas, colours, count, reach);
     }
     bool statusButton(const wchar_t* text)
     {
@@ -289,9 +267,7 @@ TEST_F(ReportPicks, AFolderOpenedAfterOneWithPicksShowsNoneOfThem)
     ASSERT_TRUE(ui::waitUntil([&] { return bestPictureDots() > 0; }, ui::kTimeout)) << "the pick's best picture";
 
     // A newly converted folder: no hotspot file, no list file.
-    second = L"C:\\vt25q_" + std::to_wstring(GetCurrentProcessId());
-    std::filesystem::remove_all(second);
-    CreateDirectoryW(second.c_str(), nullptr);
+    second = freshRootFolder(L"vt25q_");
     ASSERT_TRUE(writePlantFolder(second, makePlant(spec)));
     ASSERT_TRUE(run.openFolder(second, 120000));
     EXPECT_EQ(bestPictureDots(), 0);
@@ -318,9 +294,7 @@ TEST_F(ReportPicks, ADamagedListStaysThroughAnOpeningAndThePickAfterItKeepsACopy
         return texts;
     };
     const std::vector<std::wstring> dataRange = fields();
-    second = L"C:\\vt25q_" + std::to_wstring(GetCurrentProcessId());
-    std::filesystem::remove_all(second);
-    CreateDirectoryW(second.c_str(), nullptr);
+    second = freshRootFolder(L"vt25q_");
     ASSERT_TRUE(writePlantFolder(second, makePlant(spec)));
     ASSERT_TRUE(run.openFolder(second, 120000));
     const std::wstring list = folder + L"\\cache\\Hotspot_Id_List.txt";
