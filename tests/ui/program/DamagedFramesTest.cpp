@@ -22,11 +22,7 @@ std::wstring screenSize()
 // Clicks the folder button and chooses `folder`; true once the title names it.
 bool chooseFolder(ProgramRun& run, const std::wstring& folder)
 {
-    HWND button = ui::waitForChild(run.mainWindow, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
-    if (!button || !ui::click(button))
-        return false;
-    HWND chooser = ui::waitForFolderChooser(run.program);
-    if (!chooser || !ui::chooseFolder(chooser, folder))
+    if (!run.chooseFolder(folder))
         return false;
     return ui::waitUntil([&] { return ui::text(run.mainWindow) == L"画像検査ソフト - " + folder; }, 120000, 100);
 }

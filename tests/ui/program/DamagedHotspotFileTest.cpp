@@ -12,23 +12,6 @@
 #include "TempDir.h"
 #include "UiDriver.h"
 
-namespace {
-
-// The value beside the HOME panel's "ホットスポット総数:".
-std::wstring homeTotal(HWND main)
-{
-    HWND label = ui::find(main, ui::byClass(L"Static", L"ホットスポット総数:"));
-    if (!label)
-        return L"";
-    RECT at = ui::rectIn(label, main);
-    for (HWND s : ui::findAll(GetParent(label), ui::byClass(L"Static"))) {
-        RECT r = ui::rectIn(s, main);
-        if (s != label && r.top == at.top && r.left > at.left)
-            return ui::text(s);
-    }
-    return L"";
-}
-
 TEST(DamagedHotspotFile, TheLaterHotspotsAndTheirLinksStayAndTheOpeningSaysSo)
 {
     ProgramRun run;
@@ -48,10 +31,7 @@ TEST(DamagedHotspotFile, TheLaterHotspotsAndTheirLinksStayAndTheOpeningSaysSo)
     ASSERT_TRUE(writeFileBytes(cache + L"\\Result_Hotspot_Link.txt", links));
 
     ASSERT_TRUE(run.start());
-    HWND button = ui::waitForChild(run.mainWindow, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
-    ASSERT_TRUE(button && ui::click(button));
-    HWND chooser = ui::waitForFolderChooser(run.program);
-    ASSERT_TRUE(chooser && ui::chooseFolder(chooser, folder));
+    ASSERT_TRUE(run.chooseFolder(folder));
     // The opening is complete (its title set) before the box comes.
     ASSERT_TRUE(ui::waitUntil([&] { return ui::text(run.mainWindow) == L"画像検査ソフト - " + folder; }, 120000, 100));
     HWND box = ui::waitForMessageBox(run.program);
@@ -64,7 +44,7 @@ TEST(DamagedHotspotFile, TheLaterHotspotsAndTheirLinksStayAndTheOpeningSaysSo)
     ASSERT_TRUE(ui::answerMessageBox(box, IDOK));
     ASSERT_TRUE(run.idle());
     // 0-0 and 0-3 unlinked, 0-2 and 1-0 one linked hotspot.
-    EXPECT_EQ(homeTotal(run.mainWindow), L"3");
+    EXPECT_EQ(homeHotspotTotal(run.mainWindow), L"3");
 
     ASSERT_TRUE(ui::postClose(run.mainWindow));
     DWORD code = 1;
@@ -73,5 +53,3 @@ TEST(DamagedHotspotFile, TheLaterHotspotsAndTheirLinksStayAndTheOpeningSaysSo)
     EXPECT_EQ(readFileBytes(cache + L"\\Tavrelo_Hotspot.txt"), hotspots);
     EXPECT_EQ(readFileBytes(cache + L"\\Result_Hotspot_Link.txt"), links);
 }
-
-}  // namespace

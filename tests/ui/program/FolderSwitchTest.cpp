@@ -73,11 +73,7 @@ protected:
     // The folder button and the chooser; the boxes that follow are the caller's.
     bool choose(const std::wstring& folder)
     {
-        HWND button = ui::waitForChild(main, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
-        if (!button || !ui::click(button))
-            return false;
-        HWND chooser = ui::waitForFolderChooser(run.program);
-        return chooser && ui::chooseFolder(chooser, folder);
+        return run.chooseFolder(folder);
     }
     bool open(const std::wstring& folder) { return run.openFolder(folder, 120000) && run.idle(); }
     // The next box with a text, saved as `shot` when one is given, answered
@@ -245,10 +241,7 @@ TEST(FlightWithoutGps, OneBoxForAllItsPictures)
     ASSERT_TRUE(writeConvertedFolder(folder, spec));
     ASSERT_TRUE(run.start());
     ui::setTopmost(run.mainWindow, true);
-    HWND button = ui::waitForChild(run.mainWindow, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
-    ASSERT_TRUE(button && ui::click(button));
-    HWND chooser = ui::waitForFolderChooser(run.program);
-    ASSERT_TRUE(chooser && ui::chooseFolder(chooser, folder));
+    ASSERT_TRUE(run.chooseFolder(folder));
 
     // Boxes until the opening's failure; a box more would come within the idle wait.
     std::vector<Box> boxes;

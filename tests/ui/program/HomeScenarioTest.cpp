@@ -588,10 +588,7 @@ TEST(OpeningStop, AStopDuringTheRenderingEndsInTime)
     CreateDirectoryW(path.c_str(), nullptr);
     ASSERT_TRUE(writeHomePlant(path, 5, 8));
     ASSERT_TRUE(run.start());
-    HWND button = ui::waitForChild(run.mainWindow, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
-    ASSERT_TRUE(button && ui::click(button));
-    HWND chooser = ui::waitForFolderChooser(run.program);
-    ASSERT_TRUE(chooser && ui::chooseFolder(chooser, path));
+    ASSERT_TRUE(run.chooseFolder(path));
     auto dialogTitled = [&](const std::wstring& prefix) -> HWND {
         for (HWND d : run.program.dialogs())
             if (ui::text(d).compare(0, prefix.size(), prefix) == 0)

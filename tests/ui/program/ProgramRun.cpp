@@ -62,7 +62,7 @@ bool ProgramRun::start()
     return ui::settle(mainWindow, 4, 4 * ui::kTimeout);
 }
 
-bool ProgramRun::openFolder(const std::wstring& folder, int timeoutMilliseconds)
+bool ProgramRun::chooseFolder(const std::wstring& folder)
 {
     HWND button = ui::waitForChild(mainWindow, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
     if (!button)
@@ -70,7 +70,12 @@ bool ProgramRun::openFolder(const std::wstring& folder, int timeoutMilliseconds)
     if (!ui::click(button))
         return false;
     HWND chooser = ui::waitForFolderChooser(program);
-    if (!chooser || !ui::chooseFolder(chooser, folder))
+    return chooser && ui::chooseFolder(chooser, folder);
+}
+
+bool ProgramRun::openFolder(const std::wstring& folder, int timeoutMilliseconds)
+{
+    if (!chooseFolder(folder))
         return false;
     const std::wstring title = L"画像検査ソフト - " + folder;
     std::wstring boxes;
@@ -246,4 +251,18 @@ bool installWorkbookOpener(const TempDir& folder)
     const std::wstring exe = folder.file(L"workbook_opener.exe");
     return CopyFileW(ui::windowsPath(VELTARION_WORKBOOK_OPENER).c_str(), exe.c_str(), FALSE)
            && registerWorkbookOpener(exe);
+}
+
+std::wstring homeHotspotTotal(HWND main)
+{
+    HWND label = ui::find(main, ui::byClass(L"Static", L"ホットスポット総数:"));
+    if (!label)
+        return L"";
+    RECT at = ui::rectIn(label, main);
+    for (HWND s : ui::findAll(GetParent(label), ui::byClass(L"Static"))) {
+        RECT r = ui::rectIn(s, main);
+        if (s != label && r.top == at.top && r.left > at.left)
+            return ui::text(s);
+    }
+    return L"";
 }

@@ -16,6 +16,9 @@ struct ProgramRun {
     // Copies the program into exeFolder, starts it and waits for its main
     // window; false when any step fails.
     bool start();
+    // Presses HOME's folder button and chooses `folder` in the folder
+    // chooser; what the opening then shows is the caller's to answer.
+    bool chooseFolder(const std::wstring& folder);
     // Opens `folder` as an operator does: HOME's folder button and the
     // folder chooser, boxes on the way answered with OK; true once the title
     // names the folder.
@@ -35,6 +38,10 @@ struct ProgramRun {
 // removed: away from the busy temporary folder, where the folder chooser
 // finds it.
 std::wstring freshRootFolder(const std::wstring& tag);
+
+// The value beside the HOME panel's "ホットスポット総数:"; empty when
+// there is none.
+std::wstring homeHotspotTotal(HWND main);
 
 // Every file and folder under `folder` (relative paths), sorted.
 std::vector<std::wstring> listTree(const std::wstring& folder);

@@ -38,10 +38,7 @@ TEST(ShortResultFile, OpensThePicturesItListsAndSaysSo)
     ASSERT_TRUE(writeFileBytes(resultFile, firstLines(readFileBytes(resultFile), 2)));
 
     ASSERT_TRUE(run.start());
-    HWND button = ui::waitForChild(run.mainWindow, ui::byClass(L"Button", L"PV監視データフォルダ選択"));
-    ASSERT_TRUE(button && ui::click(button));
-    HWND chooser = ui::waitForFolderChooser(run.program);
-    ASSERT_TRUE(chooser && ui::chooseFolder(chooser, folder));
+    ASSERT_TRUE(run.chooseFolder(folder));
     // The opening is complete (its title set) before the box comes.
     ASSERT_TRUE(ui::waitUntil([&] { return ui::text(run.mainWindow) == L"画像検査ソフト - " + folder; }, 120000, 100));
     HWND box = ui::waitForMessageBox(run.program);

@@ -303,20 +303,7 @@ protected:
                    timeoutMilliseconds, 50)
             && ui::settle(main);
     }
-    // The value beside the HOME panel's "ホットスポット総数:".
-    std::wstring homeTotal() const
-    {
-        HWND label = ui::find(main, ui::byClass(L"Static", L"ホットスポット総数:"));
-        if (!label)
-            return L"";
-        RECT at = ui::rectIn(label, main);
-        for (HWND s : ui::findAll(GetParent(label), ui::byClass(L"Static"))) {
-            RECT r = ui::rectIn(s, main);
-            if (s != label && r.top == at.top && r.left > at.left)
-                return ui::text(s);
-        }
-        return L"";
-    }
+    std::wstring homeTotal() const { return homeHotspotTotal(main); }
     // The status column's read-only total field (shown in hotspot correction).
     std::wstring statusTotal() const
     {
