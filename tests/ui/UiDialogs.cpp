@@ -4,6 +4,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cwchar>
 
 namespace ui {
@@ -157,10 +158,15 @@ bool chooseFolder(HWND chooser, const std::wstring& folder, int timeoutMilliseco
         waitUntil([&] { return !text(field).empty(); }, timeoutMilliseconds);
     DWORD end = GetTickCount() + static_cast<DWORD>(timeoutMilliseconds);
     bool shown = false;
+    // Each selection starts the tree's expansion again: on a loaded machine
+    // a chooser that needs longer than one pause to show the folder gets a
+    // longer pause the next time instead of being restarted at the same pace.
+    int pause = 300;
     while (!shown && static_cast<LONG>(end - GetTickCount()) > 0) {
         if (!sendSelection(chooser, folder, timeoutMilliseconds))
             return false;
-        shown = !field || waitUntil([&] { return text(field) == leaf; }, 300);
+        shown = !field || waitUntil([&] { return text(field) == leaf; }, pause);
+        pause = std::min(2 * pause, 4000);
     }
     if (!shown)
         return failed("selecting a folder in the chooser (its field never showed it)", folder, ERROR_TIMEOUT);
