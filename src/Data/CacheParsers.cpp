@@ -260,7 +260,9 @@ bool parsePanelBlockFile(const uint8_t* data, size_t size, std::vector<PanelBloc
             // Not through a multi-byte character.
             while (keep > 0 && (static_cast<unsigned char>(block.name[keep]) & 0xC0) == 0x80)
                 --keep;
-            block.name.resize(keep);
+            // Bytes with no character start before the limit are no UTF-8
+            // text: they are cut at the limit rather than to nothing.
+            block.name.resize(keep > 0 ? keep : kPanelNameBytes);
             asWritten = false;
         }
         blocks->push_back(block);

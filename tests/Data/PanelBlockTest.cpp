@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "CacheParsers.h"
 #include "PanelData.h"
 #include "TempDir.h"
 
@@ -316,6 +317,18 @@ INSTANTIATE_TEST_SUITE_P(
                       // 398 ASCII bytes, then a three-byte character that the 399-byte cut would split.
                       LongNameCase{std::string(98, 'c') + std::string(300, 'd') + "\xE6\x97\xA5",
                                    std::wstring(98, L'c') + L"d"}));
+
+// A name of bytes that start no UTF-8 character was cut back to nothing,
+// which no block may have: it keeps the limit's bytes instead.
+TEST(LongBlockName, OfBytesThatStartNoCharacterKeepsTheLimit)
+{
+    const std::string line = std::string(450, '\xAD') + " 7,0,0,0,10,10,10,10,0,2,3\n";
+    std::vector<PanelBlockLine> blocks;
+    EXPECT_FALSE(parsePanelBlockFile(reinterpret_cast<const uint8_t*>(line.data()), line.size(), &blocks));
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].name, std::string(kPanelNameBytes, '\xAD'));
+    EXPECT_EQ(blocks[0].hotspotCount, 7);
+}
 
 TEST(BlockCountList, ExactBytes)
 {
