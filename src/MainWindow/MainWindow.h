@@ -263,7 +263,11 @@ public:
     // Hotspot detection, the hotspots' ground positions and the removals.
     void detectHotspot(bool ask);
     void excludeHotspot();
-    void getHotspotOverallPosition();
+    // Rebuilds the unique hotspots through the hotspot-position job; the
+    // report list follows them. When the job does not run to its end the
+    // unique hotspots and the list stay as they were, the operator is told,
+    // and false is returned.
+    bool getHotspotOverallPosition();
     // The unique hotspots rebuilt after an edit made outside hotspot
     // correction, with the total and the canvases.
     void uniqueHotspotsChanged();

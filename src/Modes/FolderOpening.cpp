@@ -274,8 +274,10 @@ void MainWindow::completeOpening()
     hotspotIdListFile.setRead(result->getFileHotspotIdList(), CacheRead::NotRead);
     if (result->loadHotspot()) {
         hotspotLinker->loadFrom(result->getHotspotLinkFileName());
-        getHotspotOverallPosition();
-        readHotspotIdList();
+        // Read against unique hotspots that are not there, the list would
+        // lose every pick: it stays unread, and its file as it is.
+        if (getHotspotOverallPosition())
+            readHotspotIdList();
         panelData->loadPanelInfo();
     }
     delete csvData;
