@@ -22,6 +22,7 @@ class ControlPanel;
 class CsvData;
 class MainCanvas;
 class PanelSettingData;
+struct UniqueHotspotEdit;
 
 extern const wchar_t MainWndClassName[];
 
@@ -98,6 +99,8 @@ public:
     void canvas_MainOnDblClicked();
     void canvas_MainUpdate();
     void updateInfo();
+    // The hotspot totals of the HOME panel and the status column alone.
+    void updateHotspotTotal();
 
     bool getEnabledHotspotShowMode() const { return showEnabledHotspots; }
     bool getHotspotCandidateShowMode() const { return showCandidateHotspots; }
@@ -271,6 +274,13 @@ public:
     // The unique hotspots rebuilt after an edit made outside hotspot
     // correction, with the total and the canvases.
     void uniqueHotspotsChanged();
+    // After an edit of one picture's hotspots made outside hotspot
+    // correction (begun with ResultData::beginUniqueHotspotEdit): only the
+    // unique hotspots it changes are taken again, the report list follows,
+    // and the total is shown; through the whole job where the unique
+    // hotspots lag behind the data (a rebuild that failed, pictures moved
+    // in rotation and height). The caller redraws.
+    void uniqueHotspotsEdited(const UniqueHotspotEdit& edit);
     // Hotspot correction keeps its edits until it is left; before the list
     // is written or the folder left while it is open, the unique hotspots
     // are rebuilt now.
@@ -457,6 +467,9 @@ public:
     int areaDrawing, areaClosed;
     AreaSettingData* areaSettingData;
     bool hotspotChanged;
+    // The last rebuild of the unique hotspots did not run to its end: they
+    // may not match the hotspots until one does.
+    bool uniqueHotspotsBehind = false;
     // The pictures' positions as rotation and height was entered; leaving
     // with others renews the hotspots' ground positions.
     std::vector<double> positionsOnEntry;

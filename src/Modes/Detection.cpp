@@ -11,6 +11,7 @@
 #include "Graphics.h"
 #include "HotspotLinker.h"
 #include "MainWindow.h"
+#include "PicturePositions.h"
 #include "ProgressBar.h"
 #include "ResultData.h"
 #include "ResultJson.h"
@@ -197,9 +198,11 @@ bool MainWindow::getHotspotOverallPosition()
     if (ProgressBar::create(this, ProgressKind::HotspotPositions, Positions::proc, nullptr, &job) != 1
         || !job.whole) {
         result->restoreUniqueHotspots(std::move(before));
+        uniqueHotspotsBehind = true;
         showMessageBox(kHotspotPositionsFailedText, 136, MB_ICONERROR | MB_OK);
         return false;
     }
+    uniqueHotspotsBehind = false;
     uniqueHotspotsRebuilt();
     return true;
 }
@@ -209,6 +212,20 @@ void MainWindow::uniqueHotspotsChanged()
     getHotspotOverallPosition();
     updateInfo();
     canvasUpdate();
+}
+
+void MainWindow::uniqueHotspotsEdited(const UniqueHotspotEdit& edit)
+{
+    if (!result)
+        return;
+    // Pictures moved in rotation and height renew every ground position.
+    if (uniqueHotspotsBehind || (mode == 2 && positionsMoved(positionsOnEntry, picturePositions(*result)))) {
+        getHotspotOverallPosition();
+    } else {
+        result->renewUniqueHotspots(edit);
+        uniqueHotspotsRebuilt();
+    }
+    updateHotspotTotal();
 }
 
 void MainWindow::settleHotspotCorrection()

@@ -272,6 +272,7 @@ void MainWindow::completeOpening()
     // this folder's list file stays unread unless its hotspots are read.
     clearHotspotIdList();
     hotspotIdListFile.setRead(result->getFileHotspotIdList(), CacheRead::NotRead);
+    uniqueHotspotsBehind = false;
     if (result->loadHotspot()) {
         hotspotLinker->loadFrom(result->getHotspotLinkFileName());
         // Read against unique hotspots that are not there, the list would

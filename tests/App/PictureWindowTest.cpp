@@ -15,6 +15,7 @@
 #include "PictureWindow.h"
 #include "ProgramFixture.h"
 #include "ResultData.h"
+#include "WindowTestSupport.h"
 
 namespace {
 
@@ -260,6 +261,119 @@ TEST_F(PictureWindowTest, RemovingALowerHotspotKeepsTheReportEntryOnItsHotspot)
     doubleClick(dialog, 220, 200);
     EXPECT_EQ(window->getHotspotIdListSize(), 0) << "the entry of a removed hotspot leaves";
 }
+
+namespace {
+
+// A double click at (x, y) of picture `picture`'s window, which then
+// holds `hotspots` hotspots.
+struct WindowEdit {
+    const char* name;
+    int picture;
+    int x, y;
+    int hotspots;
+};
+
+void PrintTo(const WindowEdit& edit, std::ostream* out)
+{
+    *out << edit.name;
+}
+
+// What the unique hotspots and the report list hold, with the list's file.
+struct Picks {
+    std::vector<HotspotNumber> numbers;
+    std::vector<Vector2D> positions;
+    std::vector<float> temperatures;
+    std::vector<HotspotIdList> entries;
+    std::string file;
+};
+
+Picks picksNow(MainWindow* window)
+{
+    Picks picks;
+    for (int k = 0; k < result->getAllHotspotCount(); ++k) {
+        picks.numbers.push_back(result->getAllHotspotNo(k));
+        picks.positions.push_back(result->getAllHotspotPos(k));
+        picks.temperatures.push_back(result->getHotspotTemp(k));
+    }
+    picks.entries = window->hotspotIdList;
+    picks.file = readFileBytes(result->getFileHotspotIdList());
+    return picks;
+}
+
+void expectSamePicks(const Picks& actual, const Picks& expected)
+{
+    ASSERT_EQ(actual.numbers.size(), expected.numbers.size());
+    for (size_t k = 0; k < expected.numbers.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(actual.numbers[k].picture, expected.numbers[k].picture);
+        EXPECT_EQ(actual.numbers[k].index, expected.numbers[k].index);
+        EXPECT_EQ(actual.positions[k].x, expected.positions[k].x);
+        EXPECT_EQ(actual.positions[k].y, expected.positions[k].y);
+        EXPECT_EQ(actual.temperatures[k], expected.temperatures[k]);
+    }
+    ASSERT_EQ(actual.entries.size(), expected.entries.size());
+    for (size_t i = 0; i < expected.entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(actual.entries[i].hotspotId, expected.entries[i].hotspotId);
+        EXPECT_EQ(actual.entries[i].picnum, expected.entries[i].picnum);
+        EXPECT_EQ(actual.entries[i].hotnum, expected.entries[i].hotnum);
+    }
+    EXPECT_EQ(actual.file, expected.file);
+}
+
+class PictureWindowEdits : public PictureWindowTest, public testing::WithParamInterface<WindowEdit> {
+protected:
+    // Picture 2: A, B; picture 1: a deletion candidate, C, D; picture 0
+    // (turned): F. B and C are one link group; B, D and F are picked.
+    void SetUp() override
+    {
+        PictureWindowTest::SetUp();
+        result->addHotspot(2, 40, 200, Enabled);
+        result->addHotspot(2, 100, 200, Enabled);
+        result->addHotspot(1, 280, 60, Disabled);
+        result->addHotspot(1, 160, 200, Enabled);
+        result->addHotspot(1, 220, 200, Candidate);
+        result->addHotspot(0, 60, 100, Enabled);
+        result->setDirection(0, 0.6);
+        const std::wstring links = result->getHotspotLinkFileName();
+        ASSERT_TRUE(writeFileBytes(links, "0,2,1\n0,1,1\n"));
+        ASSERT_TRUE(hotspotLinker->loadFrom(links.c_str()));
+        rebuildUniqueHotspots();
+        for (const HotspotNumber n : {HotspotNumber{2, 1}, HotspotNumber{1, 2}, HotspotNumber{0, 0}})
+            window->makeHotpotIdList(uniqueHotspotOf(n.picture, n.index), 1.0);
+        ASSERT_TRUE(window->saveHotspotIdList());
+        ASSERT_EQ(window->getMode(), 0);
+    }
+};
+
+}  // namespace
+
+// Outside hotspot correction an edit in the window stands at once, without
+// the hotspot-position job: no progress dialog, and the unique hotspots,
+// the picks and the list file are those of a whole rebuild.
+TEST_P(PictureWindowEdits, TakeOnlyWhatTheEditChangesAsAWholeRebuildWould)
+{
+    const WindowEdit& edit = GetParam();
+    HWND dialog = open(edit.picture);
+    {
+        CreatedWindows dialogs(L"#32770");
+        doubleClick(dialog, edit.x, edit.y);
+        EXPECT_EQ(dialogs.count(), 0) << "a progress dialog";
+    }
+    ASSERT_EQ(result->getHotspotCount(edit.picture), edit.hotspots);
+    const Picks edited = picksNow(window);
+    rebuildUniqueHotspots();
+    expectSamePicks(edited, picksNow(window));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, PictureWindowEdits,
+                         testing::Values(WindowEdit{"add", 1, 50, 120, 4},
+                                         WindowEdit{"remove_deletion_candidate", 1, 280, 60, 2},
+                                         WindowEdit{"remove_picked", 1, 220, 200, 2},
+                                         WindowEdit{"remove_linked_member", 1, 160, 200, 2},
+                                         WindowEdit{"remove_picked_member", 2, 100, 200, 1},
+                                         WindowEdit{"no_change", 0, 1, 1, 1}),
+                         [](const testing::TestParamInfo<WindowEdit>& info) { return std::string(info.param.name); });
 
 // For a look at the window: scripts/screenshot -w 8 build/tests/test_App.exe
 //   --gtest_also_run_disabled_tests --gtest_filter=*DISABLED_ShowPictureWindow
