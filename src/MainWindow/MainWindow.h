@@ -10,6 +10,7 @@
 #include "DataTypes.h"
 #include "HotspotIdList.h"
 #include "HotspotIdListIndex.h"
+#include "MiniMapDrawing.h"
 #include "Window.h"
 
 namespace Gdiplus {
@@ -481,6 +482,8 @@ public:
     CacheFileState hotspotIdListFile, tempRangeFile;
     MainCanvas* mainCanvas;
     Canvas* miniMapCanvas;
+    // What the minimap's back buffer shows.
+    MiniMapDrawing miniMapDrawn;
     ControlPanel* controlPanel;
 };
 
