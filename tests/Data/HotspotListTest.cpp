@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,11 @@ struct GapCase {
     const char* pictures[2];
     bool whole;
 };
+
+void PrintTo(const GapCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 const std::string kLine0 = "0-0,x:4,y:4,enable:2\n";
 const std::string kBroken = "0-1,x:#,y:4,enable:2\n";
