@@ -89,14 +89,9 @@ protected:
     void SetUp() override
     {
         folder = freshRootFolder(L"vt42s_");
-        PlantSpec spec;
-        spec.lines = 1;
-        spec.shotsPerLine = 3;
-        spec.frameWidth = 320;
-        spec.frameHeight = 256;
         {
             GdiplusSession gdiplus;
-            ASSERT_TRUE(writePlantFolder(folder, makePlant(spec)));
+            ASSERT_TRUE(writePlantFolder(folder, makePlant(lineOfThreeShots())));
         }
         ASSERT_TRUE(CreateDirectoryW((folder + L"\\cache").c_str(), nullptr));
         ASSERT_TRUE(writeFileBytes(hotspotPath(), kHotspots));
@@ -141,6 +136,17 @@ protected:
     {
         HWND box = ui::find(picture, ui::byClass(L"Static"));
         return box ? ringsOnceDrawn(run.mainWindow, box, kPictureWindowRings, count) : std::vector<POINT>{};
+    }
+    // Picture 1's single-picture window, expected to show `count` rings, and
+    // a screenshot of it named `shot`; null when it does not open.
+    HWND pictureWindowShowing(ProgramRun& run, size_t count, const wchar_t* shot)
+    {
+        HWND picture = pictureWindowOfPicture1(run);
+        if (!picture)
+            return nullptr;
+        EXPECT_EQ(rings(run, picture, count).size(), count);
+        ui::saveWindowScreenshot(picture, ui::screenshotPath(shot));
+        return picture;
     }
     // Closes the single-picture window, goes back to HOME answering every
     // question with No, and returns the questions' texts.
@@ -200,10 +206,8 @@ TEST_F(DamagedHotspotFileEdit, AStandInIsNeverShownOrCountedAndTheLinkAfterItSur
         // 1-0, 1-3 and the linked hotspot; the stand-in and the far index count nothing.
         EXPECT_EQ(homeHotspotTotal(run.mainWindow), L"3");
 
-        HWND picture = pictureWindowOfPicture1(run);
+        HWND picture = pictureWindowShowing(run, 3, L"stand-in-picture-window");
         ASSERT_NE(picture, nullptr);
-        EXPECT_EQ(rings(run, picture, 3).size(), 3u);
-        ui::saveWindowScreenshot(picture, ui::screenshotPath(L"stand-in-picture-window"));
         // The edit: a hotspot added away from the others, saved at once.
         HWND pictureBox = ui::find(picture, ui::byClass(L"Static"));
         ASSERT_NE(pictureBox, nullptr);
@@ -239,10 +243,8 @@ TEST_F(DamagedHotspotFileEdit, AStandInIsNeverShownOrCountedAndTheLinkAfterItSur
     EXPECT_EQ(ui::waitForMessageBox(run.program, 3000), nullptr) << "the saved file reads whole";
     ASSERT_TRUE(run.idle());
     EXPECT_EQ(homeHotspotTotal(run.mainWindow), L"4");
-    HWND picture = pictureWindowOfPicture1(run);
+    HWND picture = pictureWindowShowing(run, 4, L"stand-in-picture-window-reopened");
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(rings(run, picture, 4).size(), 4u);
-    ui::saveWindowScreenshot(picture, ui::screenshotPath(L"stand-in-picture-window-reopened"));
     backToHome(run, picture);
     ASSERT_TRUE(close(run));
     EXPECT_EQ(readFileBytes(hotspotPath()), saved);
