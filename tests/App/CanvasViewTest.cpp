@@ -40,6 +40,24 @@ protected:
         result->getDataAreaSize2(minX, minY, maxX, maxY);
     }
     std::vector<unsigned char> canvasPixels() { return backBufferPixels(window->getMainCanvas()); }
+    // Twelve pictures some 28 m apart, so that the whole-plant view shows
+    // them shrunk, as on a real plant, still overlapping; the view reset.
+    // The pictures' indices in order.
+    std::vector<int> openSpreadPlant()
+    {
+        ConvertedFolderSpec spec = surveySpec(12);
+        for (size_t k = 0; k < spec.pictures.size(); ++k) {
+            spec.pictures[k].latitude = 35.1 + 0.0002 * k;
+            spec.pictures[k].longitude = 139.2 + 0.0002 * k;
+        }
+        openFolder(spec);
+        window->createDefaultTempPictures();
+        window->resetView();
+        std::vector<int> order(static_cast<size_t>(result->getDataCount()));
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = static_cast<int>(k);
+        return order;
+    }
     // The pictures in view drawn on a cleared canvas one after another, in
     // `order`: each prepared alone, made the cache's DIB and blended centred
     // at its prepared size.
@@ -209,19 +227,7 @@ TEST_F(CanvasView, BitmapLoadsPerDragStepAndNotch)
 
 TEST_F(CanvasView, TheWholePlantDrawsAsPicturesPreparedOneByOne)
 {
-    // Pictures some 28 m apart, so that the whole-plant view shows them
-    // shrunk, as on a real plant, still overlapping.
-    ConvertedFolderSpec spec = surveySpec(12);
-    for (size_t k = 0; k < spec.pictures.size(); ++k) {
-        spec.pictures[k].latitude = 35.1 + 0.0002 * k;
-        spec.pictures[k].longitude = 139.2 + 0.0002 * k;
-    }
-    openFolder(spec);
-    window->createDefaultTempPictures();
-    window->resetView();
-    std::vector<int> order(static_cast<size_t>(result->getDataCount()));
-    for (size_t k = 0; k < order.size(); ++k)
-        order[k] = static_cast<int>(k);
+    const std::vector<int> order = openSpreadPlant();
     std::vector<int> reversed(order.rbegin(), order.rend());
     // The pictures overlap: drawn the other way round they look different.
     ASSERT_NE(drawnOneByOne(1, order), drawnOneByOne(1, reversed));
@@ -252,17 +258,7 @@ TEST_F(CanvasView, TheWholePlantDrawsAsPicturesPreparedOneByOne)
 // them anew. Each drawing is what the pictures drawn one by one give.
 TEST_F(CanvasView, ARepeatedDrawingShowsWhatThePicturesDrawnOneByOneGive)
 {
-    ConvertedFolderSpec spec = surveySpec(12);
-    for (size_t k = 0; k < spec.pictures.size(); ++k) {
-        spec.pictures[k].latitude = 35.1 + 0.0002 * k;
-        spec.pictures[k].longitude = 139.2 + 0.0002 * k;
-    }
-    openFolder(spec);
-    window->createDefaultTempPictures();
-    window->resetView();
-    std::vector<int> order(static_cast<size_t>(result->getDataCount()));
-    for (size_t k = 0; k < order.size(); ++k)
-        order[k] = static_cast<int>(k);
+    const std::vector<int> order = openSpreadPlant();
     const struct {
         const char* change;
         int type;

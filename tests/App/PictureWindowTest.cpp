@@ -15,6 +15,7 @@
 #include "PictureWindow.h"
 #include "ProgramFixture.h"
 #include "ResultData.h"
+#include "UniqueHotspots.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -280,9 +281,7 @@ void PrintTo(const WindowEdit& edit, std::ostream* out)
 
 // What the unique hotspots and the report list hold, with the list's file.
 struct Picks {
-    std::vector<HotspotNumber> numbers;
-    std::vector<Vector2D> positions;
-    std::vector<float> temperatures;
+    UniqueHotspotsHeld unique;
     std::vector<HotspotIdList> entries;
     std::string file;
 };
@@ -290,11 +289,7 @@ struct Picks {
 Picks picksNow(MainWindow* window)
 {
     Picks picks;
-    for (int k = 0; k < result->getAllHotspotCount(); ++k) {
-        picks.numbers.push_back(result->getAllHotspotNo(k));
-        picks.positions.push_back(result->getAllHotspotPos(k));
-        picks.temperatures.push_back(result->getHotspotTemp(k));
-    }
+    picks.unique = uniqueHotspotsOf(*result);
     picks.entries = window->hotspotIdList;
     picks.file = readFileBytes(result->getFileHotspotIdList());
     return picks;
@@ -302,15 +297,7 @@ Picks picksNow(MainWindow* window)
 
 void expectSamePicks(const Picks& actual, const Picks& expected)
 {
-    ASSERT_EQ(actual.numbers.size(), expected.numbers.size());
-    for (size_t k = 0; k < expected.numbers.size(); ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(actual.numbers[k].picture, expected.numbers[k].picture);
-        EXPECT_EQ(actual.numbers[k].index, expected.numbers[k].index);
-        EXPECT_EQ(actual.positions[k].x, expected.positions[k].x);
-        EXPECT_EQ(actual.positions[k].y, expected.positions[k].y);
-        EXPECT_EQ(actual.temperatures[k], expected.temperatures[k]);
-    }
+    EXPECT_EQ(uniqueHotspotsDifference(actual.unique, expected.unique), "");
     ASSERT_EQ(actual.entries.size(), expected.entries.size());
     for (size_t i = 0; i < expected.entries.size(); ++i) {
         SCOPED_TRACE(i);

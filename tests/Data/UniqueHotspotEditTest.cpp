@@ -14,6 +14,7 @@
 #include "HotspotLinker.h"
 #include "ResultData.h"
 #include "TempDir.h"
+#include "UniqueHotspots.h"
 
 namespace {
 
@@ -32,42 +33,12 @@ void PrintTo(const Edit& edit, std::ostream* out)
     *out << edit.name;
 }
 
-struct Lists {
-    std::vector<HotspotNumber> numbers;
-    std::vector<Vector2D> positions;
-    std::vector<float> temperatures;
-};
-
-Lists listsOf(const ResultData& data)
-{
-    Lists lists;
-    for (int k = 0; k < data.getAllHotspotCount(); ++k) {
-        lists.numbers.push_back(data.getAllHotspotNo(k));
-        lists.positions.push_back(data.getAllHotspotPos(k));
-        lists.temperatures.push_back(data.getHotspotTemp(k));
-    }
-    return lists;
-}
-
 // As the hotspot-position job builds them.
 void rebuildWhole(ResultData* data)
 {
     data->initHotspotOverallPosition();
     for (int i = data->getDataCount() - 1; i >= 0; --i)
         data->getHotspotOverallPositions(i);
-}
-
-void expectSameLists(const Lists& actual, const Lists& expected)
-{
-    ASSERT_EQ(actual.numbers.size(), expected.numbers.size());
-    for (size_t k = 0; k < expected.numbers.size(); ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(actual.numbers[k].picture, expected.numbers[k].picture);
-        EXPECT_EQ(actual.numbers[k].index, expected.numbers[k].index);
-        EXPECT_EQ(actual.positions[k].x, expected.positions[k].x);
-        EXPECT_EQ(actual.positions[k].y, expected.positions[k].y);
-        EXPECT_EQ(actual.temperatures[k], expected.temperatures[k]);
-    }
 }
 
 class UniqueHotspotEditTest : public ::testing::Test {
@@ -82,13 +53,13 @@ protected:
         links.reset(new HotspotLinker(data.get()));
         hotspotLinker = links.get();
         // Per picture, in index order: enabled (2), candidates (1),
-        // deletion candidates (0) and feature points (3).
+        // deletion candidates (0), feature points (3) and a stand-in (S).
         const struct {
             int picture, x, y, type;
         } spots[] = {
             {5, 4, 4, 2},   {5, 8, 6, 1},    {5, 12, 8, 3},                 // A, B, K5
             {4, 3, 3, 0},   {4, 10, 10, 2},  {4, 14, 12, 3},                // C, D, K4
-            {3, 6, 9, 2},   {3, 20, 5, 1},                                  // E, F
+            {3, 6, 9, 2},   {3, 20, 5, 1},   {3, kStandInPixel, kStandInPixel, 0},  // E, F, S
             {2, 7, 7, 2},   {2, 22, 16, 1},                                 // G, H
             {1, 9, 11, 2},                                                  // I
             {0, 25, 18, 1}, {0, 2, 20, 2},                                  // J, L
@@ -108,11 +79,11 @@ protected:
             hotspotLinker = nullptr;
     }
     // The lists a whole rebuild gives now, the lists standing left as they were.
-    Lists wholeRebuildNow()
+    UniqueHotspotsHeld wholeRebuildNow()
     {
         ResultData::UniqueHotspotLists standing = data->takeUniqueHotspots();
         rebuildWhole(data.get());
-        Lists whole = listsOf(*data);
+        UniqueHotspotsHeld whole = uniqueHotspotsOf(*data);
         data->restoreUniqueHotspots(std::move(standing));
         return whole;
     }
@@ -139,15 +110,15 @@ class UniqueHotspotEdits : public UniqueHotspotEditTest, public ::testing::WithP
 TEST_P(UniqueHotspotEdits, TakeTheEditedPicturesAgainAsAWholeRebuildWould)
 {
     const Edit& edit = GetParam();
-    const Lists before = listsOf(*data);
+    const UniqueHotspotsHeld before = uniqueHotspotsOf(*data);
     const UniqueHotspotEdit noted = data->beginUniqueHotspotEdit(edit.picture);
     edit.apply(data.get(), links.get());
-    const Lists whole = wholeRebuildNow();
-    expectSameLists(listsOf(*data), before);
+    const UniqueHotspotsHeld whole = wholeRebuildNow();
+    EXPECT_EQ(uniqueHotspotsDifference(uniqueHotspotsOf(*data), before), "");
     // A frame read where the lists held the hotspot would give 0 now.
     removeFramesBut(edit.framesRead);
     data->renewUniqueHotspots(noted);
-    expectSameLists(listsOf(*data), whole);
+    EXPECT_EQ(uniqueHotspotsDifference(uniqueHotspotsOf(*data), whole), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,19 +154,19 @@ TEST_F(UniqueHotspotEditTest, ListsInAnotherOrderAreTakenAgainWhole)
         data->getHotspotOverallPositions(i);
     const UniqueHotspotEdit noted = data->beginUniqueHotspotEdit(5);
     links->removeHotspot(5, 1);
-    const Lists whole = wholeRebuildNow();
+    const UniqueHotspotsHeld whole = wholeRebuildNow();
     data->renewUniqueHotspots(noted);
-    expectSameLists(listsOf(*data), whole);
+    EXPECT_EQ(uniqueHotspotsDifference(uniqueHotspotsOf(*data), whole), "");
 }
 
 // What a rebuild takes aside comes back as it was.
 TEST_F(UniqueHotspotEditTest, ListsTakenAsideComeBackAsTheyWere)
 {
-    const Lists before = listsOf(*data);
+    const UniqueHotspotsHeld before = uniqueHotspotsOf(*data);
     ResultData::UniqueHotspotLists taken = data->takeUniqueHotspots();
     EXPECT_EQ(data->getAllHotspotCount(), 0);
     data->addHotspot(2, 1, 1, Enabled);
     data->getHotspotOverallPositions(2);
     data->restoreUniqueHotspots(std::move(taken));
-    expectSameLists(listsOf(*data), before);
+    EXPECT_EQ(uniqueHotspotsDifference(uniqueHotspotsOf(*data), before), "");
 }
