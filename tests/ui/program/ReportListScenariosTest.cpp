@@ -403,7 +403,7 @@ public:
         ASSERT_TRUE(ui::postDoubleClick(box, lower.x, lower.y));
         ASSERT_TRUE(ui::settle(picture) && ui::settle(window));
         ASSERT_TRUE(run->idle(picture));
-        // The main window, activated after the job, covers it again.
+        // Above the main window again, should the edit have activated it.
         ASSERT_TRUE(ui::setTopmost(picture, true));
         EXPECT_EQ(ringsOnceDrawn(window, box, kPictureWindowRings, 1).size(), 1u);
         ASSERT_TRUE(ui::postKey(picture, VK_ESCAPE));
