@@ -379,11 +379,8 @@ TEST_F(ManagementNumbers, BlocksMadeCopiedMovedRenamedAndDeletedAreSavedWithThei
 // as the field showed them.
 TEST_F(ManagementNumbers, NamesAtTheFieldsLimitComeBackAfterTheProgramStartsAgain)
 {
-    const int limit = 99;
-    const std::wstring pair = L"\U00020BB7";
-    const std::wstring typed = std::wstring(limit - 2, L'\x3042') + pair + L"x";
-    const std::wstring pasted = std::wstring(limit - 1, L'\x3044') + pair;
-    const std::wstring kept[2] = {std::wstring(limit - 2, L'\x3042') + pair, std::wstring(limit - 1, L'\x3044')};
+    const TextsAtLimit texts = textsAtLimit(99);
+    const std::wstring* kept = texts.kept;
     // The stored block split in two, west and east.
     const double middle = (seeded[0] + seeded[2]) / 2;
     const double west[2] = {seeded[0], middle}, east[2] = {middle, seeded[2]};
@@ -411,7 +408,7 @@ TEST_F(ManagementNumbers, NamesAtTheFieldsLimitComeBackAfterTheProgramStartsAgai
         send(field, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         send(field, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
         send(field, EM_SETSEL, 0, -1);
-        ASSERT_TRUE(b ? ui::paste(field, pasted) : ui::typeCharacters(field, typed));
+        ASSERT_TRUE(b ? ui::paste(field, texts.pasted) : ui::typeCharacters(field, texts.typed));
         EXPECT_TRUE(ui::waitUntil([&] { return ui::text(field) == kept[b]; })) << ui::text(field).size();
         key(field, VK_RETURN);
         ui::settle(main, 12);

@@ -64,6 +64,17 @@ HWND waitForTextBox(const ui::Program& program, int timeoutMilliseconds, HWND ex
     return found;
 }
 
+// Box 716 naming `file` with the caption `caption`, saved as `shot` and
+// answered.
+void answerNotCreated(HWND box, const std::wstring& file, const wchar_t* caption, const wchar_t* shot)
+{
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ui::messageBoxText(box), L"報告書が作成されませんでした。\n" + file);
+    EXPECT_EQ(ui::messageBoxCaption(box), caption);
+    capture(box, shot);
+    ASSERT_TRUE(ui::answerMessageBox(box, IDOK));
+}
+
 }  // namespace
 
 class ReportRun : public testing::Test {
@@ -197,12 +208,7 @@ TEST_F(ReportRun, AnotherExtensionIsRefusedAndALockedWorkbookIsToldAndNotOpened)
     ASSERT_NE(locked, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(chooseName(dialog, report, true));
     ASSERT_TRUE(confirmDialogs(dialog, false));
-    box = waitForTextBox(run.program, 90000);
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(ui::messageBoxText(box), L"報告書が作成されませんでした。\n" + report);
-    EXPECT_EQ(ui::messageBoxCaption(box), L"報告書出力");
-    capture(box, L"report-716");
-    ASSERT_TRUE(ui::answerMessageBox(box, IDOK));
+    answerNotCreated(waitForTextBox(run.program, 90000), report, L"報告書出力", L"report-716");
     CloseHandle(locked);
     EXPECT_EQ(readFileBytes(report), "old report");
     // What the refused report wrote does not stay beside the old workbook.
@@ -236,12 +242,7 @@ TEST_F(ReportRun, ARefusedManagementOutputKeepsTheWorkbookItWasToReplace)
     HWND ask = waitForTextBox(run.program, ui::kTimeout, files);
     ASSERT_NE(ask, nullptr) << "no question before overwriting";
     ASSERT_TRUE(ui::answerMessageBox(ask, IDYES));
-    HWND box = waitForTextBox(run.program, 90000, ask);
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(ui::messageBoxText(box), L"報告書が作成されませんでした。\n" + pathList);
-    EXPECT_EQ(ui::messageBoxCaption(box), L"管理番号入力");
-    capture(box, L"management-716");
-    ASSERT_TRUE(ui::answerMessageBox(box, IDOK));
+    answerNotCreated(waitForTextBox(run.program, 90000, ask), pathList, L"管理番号入力", L"management-716");
     CloseHandle(held);
     EXPECT_EQ(readFileBytes(workbook), earlier);
     WIN32_FIND_DATAW found;
@@ -266,11 +267,8 @@ TEST_F(ReportRun, ARefusedManagementOutputKeepsTheWorkbookItWasToReplace)
 // the files again.
 TEST_F(ReportRun, RecordTextsAtTheirLimitComeBackFromTheirFiles)
 {
-    const int limit = 199;
-    const std::wstring pair = L"\U00020BB7";
-    const std::wstring typed = std::wstring(limit - 2, L'\x3042') + pair + L"x";
-    const std::wstring pasted = std::wstring(limit - 1, L'\x3044') + pair;
-    const std::wstring kept[2] = {std::wstring(limit - 2, L'\x3042') + pair, std::wstring(limit - 1, L'\x3044')};
+    const TextsAtLimit texts = textsAtLimit(199);
+    const std::wstring* kept = texts.kept;
     const struct {
         const wchar_t* title;
         int button;
@@ -303,8 +301,8 @@ TEST_F(ReportRun, RecordTextsAtTheirLimitComeBackFromTheirFiles)
         HWND dialog = openRecord(project, r.button, r.title);
         ASSERT_NE(dialog, nullptr);
         HWND first = ui::find(dialog, ui::byId(r.fields[0])), second = ui::find(dialog, ui::byId(r.fields[1]));
-        ASSERT_TRUE(ui::setText(first, L"") && ui::typeCharacters(first, typed));
-        ASSERT_TRUE(ui::setText(second, L"") && ui::paste(second, pasted));
+        ASSERT_TRUE(ui::setText(first, L"") && ui::typeCharacters(first, texts.typed));
+        ASSERT_TRUE(ui::setText(second, L"") && ui::paste(second, texts.pasted));
         EXPECT_EQ(ui::text(first), kept[0]);
         ASSERT_TRUE(pressToClose(dialog, IDOK));
     }
