@@ -8,6 +8,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,23 @@ public:
     bool readBytes(const wchar_t* path, std::vector<uint8_t>* bytes);
     // The reader's last step: whether the bytes parsed whole.
     void setParsed(const wchar_t* path, bool whole) { setRead(path, whole ? CacheRead::Whole : CacheRead::Damaged); }
+    // The reader's last step where it takes memory: `take()` reads the
+    // bytes into the reader's data and says whether they parsed whole,
+    // which is then recorded as setParsed records it. A failed allocation on
+    // the way refuses the file as a damaged one instead of ending the
+    // program: the state says Damaged and the result is false, and the
+    // reader then keeps its data as for a file it cannot read.
+    template <typename Take>
+    bool parse(const wchar_t* path, Take take)
+    {
+        try {
+            setParsed(path, take());
+            return true;
+        } catch (const std::bad_alloc&) {
+            setRead(path, CacheRead::Damaged);
+            return false;
+        }
+    }
     // Called by the reader with its outcome; clears the change flag.
     void setRead(const wchar_t* path, CacheRead outcome);
     // Called by every edit of the data the file holds; any thread.

@@ -252,9 +252,12 @@ bool PanelData::loadPanelInfo(const wchar_t* path)
     // differ from the file.
     const bool othersHeld = !panels.empty() || file.changed();
     std::vector<uint8_t> bytes;
-    const bool read = file.readBytes(path, &bytes);
-    if (read)
-        file.setParsed(path, appendBlocks(bytes));
+    const size_t held = panels.size();
+    bool read = file.readBytes(path, &bytes);
+    if (read && !file.parse(path, [&] { return appendBlocks(bytes); })) {
+        panels.erase(panels.begin() + static_cast<long>(held), panels.end());
+        read = false;
+    }
     if (othersHeld)
         file.noteChange();
     return read;
