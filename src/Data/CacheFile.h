@@ -95,6 +95,15 @@ FileBytes readTextFileBytes(const wchar_t* path, std::vector<uint8_t>* bytes);
 // partial file. In text mode each "\n" is written as CR LF. False when any
 // step fails; `path` then keeps its previous content.
 bool replaceFile(const wchar_t* path, const std::string& bytes, bool textMode);
+// replaceFile in two steps, for a file that may take its place only once
+// other files are written: writeBeside puts the bytes into the new file
+// "<path>.tmp" (none is left when it fails), putInPlace then moves it over
+// `path` (and removes it when that fails), and dropBeside removes a new file
+// that is not to take its place. `path` keeps its previous content until
+// putInPlace succeeds.
+bool writeBeside(const wchar_t* path, const std::string& bytes, bool textMode);
+bool putInPlace(const wchar_t* path);
+void dropBeside(const wchar_t* path);
 
 // Writes `text` (lines ending in "\n", written in text mode, so CR LF) to
 // `path` under the rule of `state`. When the rule keeps the file, or the

@@ -13,6 +13,11 @@
 
 PanelData* panelData = nullptr;
 
+// A name of kPanelNameLength wide characters takes at most three bytes of
+// UTF-8 a character (a surrogate pair four for two), so that the block file
+// keeps every name the name field can hold.
+static_assert(kPanelNameLength * 3 <= static_cast<int>(kPanelNameBytes), "a name the field holds fits the file");
+
 namespace {
 
 const int kDefaultNameId = 705;
@@ -265,10 +270,6 @@ bool PanelData::appendBlocks(const std::vector<uint8_t>& bytes)
     for (const PanelBlockLine& line : lines) {
         wchar_t name[kPanelNameLength + 1];
         fromUTF8String(line.name.c_str(), static_cast<int>(line.name.size()), name, kPanelNameLength + 1);
-        // A cut through a surrogate pair would leave half a character.
-        size_t length = wcslen(name);
-        if (length > 0 && name[length - 1] >= 0xD800 && name[length - 1] <= 0xDBFF)
-            name[--length] = L'\0';
         // A name cut here would not come back as the file holds it.
         std::unique_ptr<char[]> kept(toUTF8String(name));
         whole = whole && kept && line.name == kept.get();

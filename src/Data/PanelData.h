@@ -48,8 +48,9 @@ struct PanelCell {
     int row;
 };
 
-// Longest name, in wide characters, that the block file keeps (and
-// kPanelNameBytes of CacheParsers.h in bytes of UTF-8).
+// Longest name, in wide characters (UTF-16 units), that the block file
+// keeps (and kPanelNameBytes of CacheParsers.h in bytes of UTF-8, which a
+// name of this length never reaches); the name field holds no more.
 const int kPanelNameLength = 99;
 
 class PanelData {
