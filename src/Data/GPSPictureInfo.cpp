@@ -228,6 +228,15 @@ SensorLineScan walkSensorLines(const uint8_t* data, size_t size,
             ++blanks;
             continue;
         }
+        GPSPictureInfo record;
+        int flaws = 0;
+        const bool parsed = parseTextLine(line, text, record, &flaws);
+        // A result file cut inside its last line ends before that line: the
+        // file lists the pictures of its whole lines.
+        if (everyLine && !parsed && !line.terminated) {
+            scan.lastLineTorn = true;
+            break;
+        }
         for (; blanks > 0; --blanks) {
             ++scan.lines;
             if (!take(blank, false, SensorLineNoDate))
@@ -235,9 +244,6 @@ SensorLineScan walkSensorLines(const uint8_t* data, size_t size,
         }
         ++scan.lines;
         scan.lastLineTorn = !line.terminated;
-        GPSPictureInfo record;
-        int flaws = 0;
-        const bool parsed = parseTextLine(line, text, record, &flaws);
         if (everyLine && !parsed && line.size() <= kMaxSensorLineLength) {
             text.assign(line.begin, line.end);
             salvageSensorLine(text.c_str(), record, &flaws);

@@ -76,8 +76,10 @@ SensorLineScan scanSensorLines(const uint8_t* data, size_t size,
 // Walks the lines of a result file as scanSensorLines does, for a reader in
 // which every line holds a picture's place: a line that does not parse whole
 // comes with what salvageSensorLine still reads from it, and blank lines
-// (spaces and tabs at most) with a zero record and SensorLineNoDate; blank
-// lines that end the file are no lines and are not handed over.
+// (spaces and tabs at most) with a zero record and SensorLineNoDate. Blank
+// lines that end the file, and a last line without a line end that does not
+// parse whole (the file was cut inside it; lastLineTorn), are no lines and
+// are not handed over.
 SensorLineScan scanResultLines(const uint8_t* data, size_t size,
                                const std::function<bool(const GPSPictureInfo&, bool, int)>& take);
 

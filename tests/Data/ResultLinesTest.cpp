@@ -131,6 +131,23 @@ TEST(ResultLines, BlankLines)
     EXPECT_DOUBLE_EQ(data[2].latitude, spec.pictures[2].latitude);
 }
 
+// A file cut inside its last line lists the pictures of its whole lines
+// and says it is short, as a file cut at a line end does.
+TEST(ResultLines, AFileCutInsideItsLastLineListsItsWholeLines)
+{
+    TempDir dir;
+    const ConvertedFolderSpec spec = surveySpec(3);
+    ASSERT_TRUE(writeConvertedFolder(dir.path(), spec));
+    const std::wstring path = resultFilePath(dir.path(), spec);
+    const std::string text = readFileBytes(path);
+    ASSERT_TRUE(writeFileBytes(path, text.substr(0, text.size() - 40)));
+    ResultData data(dir.path().c_str());
+    ASSERT_TRUE(data.isAvailable());
+    EXPECT_TRUE(data.getErrorcheck());
+    EXPECT_EQ(data.getDataCount(), 2);
+    EXPECT_TRUE(data.isResultFileShort());
+}
+
 TEST(ResultLines, AFileOfItsHeaderAloneHoldsNoPictureLine)
 {
     TempDir dir;
