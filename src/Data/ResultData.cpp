@@ -231,6 +231,9 @@ ResultData::ResultData(const wchar_t* folder)
             errorcheck = false;
         }
     }
+    // A folder that cannot be opened keeps nothing new.
+    if (errorcheck)
+        prepareCacheFolder();
 }
 
 bool ResultData::readResultFile(const wchar_t* folder)
@@ -249,7 +252,6 @@ bool ResultData::readResultFile(const wchar_t* folder)
     wchar_t cacheName[Resource::kStringSize];
     Resource::getString(137, cacheName);
     cachePath = joinPath(dataPath, cacheName);
-    CreateDirectoryW(cachePath, nullptr);
     exePath = getModulePath();
 
     std::vector<wchar_t*> infrared, visible;
@@ -268,23 +270,28 @@ bool ResultData::readResultFile(const wchar_t* folder)
     bool offsetRejected = false;
     time_t previousFrameTime = 0, previousLineTime = 0;
     std::vector<size_t> undated;
+    bool firstLine = true;
     auto take = [&](GPSPictureInfo record, bool parsed, int flaws) {
-        if (!parsed) {
+        const bool header = !parsed && (firstLine || dataVersion == 0);
+        firstLine = false;
+        if (header) {
             if (accepted == 0)
                 headerTime = instantOf(record.time);
             return true;
         }
+        ++pictureLineCount;
         if (accepted >= infrared.size())
             return true;
         const bool dated = !(flaws & SensorLineNoDate);
         const time_t lineTime = instantOf(record.time);
         if (dataVersion == 1) {
-            // The converter writes one line per frame: a line keeps its
-            // frame's slot whatever it holds. A position outside the bounds
-            // reads as missing; a time that is no time is taken from the
-            // neighbours once all lines are read. The header repeats the
-            // first frame's time: without one there is no offset to find,
-            // and none to reject.
+            // The converter writes a header and one line per frame: every
+            // line after the first keeps its frame's slot whatever it holds.
+            // What it does not give reads as missing: a position outside the
+            // bounds or not there is told, a time that is no time is taken
+            // from the neighbours once all lines are read. The header
+            // repeats the first frame's time: without one there is no offset
+            // to find, and none to reject.
             if (accepted == 0 && dated) {
                 double n = std::floor(double(headerTime - lineTime) / kHalfHour + 0.5);
                 if (!(n >= -kMaxHalfHours && n <= kMaxHalfHours)) {
@@ -337,22 +344,25 @@ bool ResultData::readResultFile(const wchar_t* folder)
         ++accepted;
         return true;
     };
-    const SensorLineScan scan = scanSensorLines(bytes.data(), bytes.size(), take);
+    const SensorLineScan scan = scanResultLines(bytes.data(), bytes.size(), take);
     takeNeighbourTimes(pictures, undated);
     searchFiles_cleanup(infrared);
     searchFiles_cleanup(visible);
     resultFileShort = scan.lastLineTorn || static_cast<int>(pictures.size()) < frameCount;
-
-    if (!pictures.empty()) {
-        // "FlightData.txt" follows the result file; one that lists fewer
-        // pictures than the folder has must not replace a whole one. A
-        // failed write shows when the report names the file.
-        if (offsetRejected && !resultFileShort)
-            saveFlightData();
-        else
-            ensureFlightData();
-    }
+    // "FlightData.txt" follows the result file; one that lists fewer
+    // pictures than the folder has must not replace a whole one.
+    flightDataRewritten = offsetRejected && !resultFileShort;
     return true;
+}
+
+void ResultData::prepareCacheFolder()
+{
+    CreateDirectoryW(cachePath, nullptr);
+    // A failed write shows when the report names the file.
+    if (flightDataRewritten)
+        saveFlightData();
+    else
+        ensureFlightData();
 }
 
 ResultData::~ResultData()

@@ -118,14 +118,6 @@ tm frameTime(int k)
     return timeAfterStart(2 * k);
 }
 
-std::string crlfLines(const std::vector<std::string>& all)
-{
-    std::string out;
-    for (const std::string& l : all)
-        out += l + "\r\n";
-    return out;
-}
-
 unsigned visibleColour(int x, int y)
 {
     return static_cast<unsigned>(((x * 5) & 0xFF) << 16 | ((y * 9) & 0xFF) << 8 | 0x40);
