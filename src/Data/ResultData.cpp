@@ -14,6 +14,7 @@
 #include "CacheFile.h"
 #include "FileUtil.h"
 #include "HotspotLinker.h"
+#include "PreReleasePairing.h"
 #include "Resource.h"
 #include "ResultJson.h"
 #include "TempFrame.h"
@@ -268,9 +269,31 @@ bool ResultData::readResultFile(const wchar_t* folder)
     time_t headerTime = 0;
     long long offset = 0;
     bool offsetRejected = false;
-    time_t previousFrameTime = 0, previousLineTime = 0;
     std::vector<size_t> undated;
     bool firstLine = true;
+    PreReleasePairing preRelease([&](size_t k, time_t* stamp) {
+        const std::wstring framePath = std::wstring(folder) + L"\\" + infrared[k];
+        int w = 0, h = 0;
+        tm frameStamp{};
+        float* frame = getTempDataForPreRelease(framePath.c_str(), &w, &h, &frameStamp);
+        if (!frame)
+            return false;
+        delete[] frame;
+        *stamp = instantOf(frameStamp);
+        return true;
+    });
+    // The line's record becomes the next frame's picture.
+    auto addPicture = [&](GPSPictureInfo& record, bool dated) {
+        if (accepted < visible.size())
+            takeBaseName(record.visibleName, visible[accepted]);
+        visibleEndings.push_back(accepted < visible.size() ? listedEnding(visible[accepted]) : L"");
+        takeBaseName(record.infraredName, infrared[accepted]);
+        setPanelPictureName(record, accepted);
+        if (!dated)
+            undated.push_back(pictures.size());
+        pictures.push_back(record);
+        ++accepted;
+    };
     auto take = [&](GPSPictureInfo record, bool parsed, int flaws) {
         const bool header = !parsed && (firstLine || dataVersion == 0);
         firstLine = false;
@@ -300,48 +323,19 @@ bool ResultData::readResultFile(const wchar_t* folder)
                 }
                 offset = static_cast<long long>(n);
             }
-            if (accepted < visible.size())
-                takeBaseName(record.visibleName, visible[accepted]);
-            visibleEndings.push_back(accepted < visible.size() ? listedEnding(visible[accepted]) : L"");
-            takeBaseName(record.infraredName, infrared[accepted]);
-            setPanelPictureName(record, accepted);
-            if (!dated)
-                undated.push_back(pictures.size());
-            else if (offset != 0) {
+            if (dated && offset != 0) {
                 tm moved;
                 if (toLocalCalendar(lineTime + static_cast<time_t>(offset * kHalfHour), &moved))
                     record.time = moved;
             }
-            pictures.push_back(record);
-            ++accepted;
+            addPicture(record, dated);
             return true;
         }
-        // Pre-release lines are paired with frames by their times: a line
-        // that cannot be used whole is passed over.
-        if (flaws != 0)
-            return true;
-        const std::wstring framePath = std::wstring(folder) + L"\\" + infrared[accepted];
-        int w = 0, h = 0;
-        tm stamp{};
-        float* frame = getTempDataForPreRelease(framePath.c_str(), &w, &h, &stamp);
-        if (!frame)
-            return true;
-        delete[] frame;
-        const time_t frameTime = instantOf(stamp);
-        if (accepted > 0) {
-            const double drift = double(frameTime - previousFrameTime) - double(lineTime - previousLineTime);
-            if (!(std::fabs(drift) < 3.0))
-                return true;
-        }
-        if (accepted < visible.size())
-            takeBaseName(record.visibleName, visible[accepted]);
-        visibleEndings.push_back(accepted < visible.size() ? listedEnding(visible[accepted]) : L"");
-        takeBaseName(record.infraredName, infrared[accepted]);
-        setPanelPictureName(record, accepted);
-        pictures.push_back(record);
-        previousFrameTime = frameTime;
-        previousLineTime = lineTime;
-        ++accepted;
+        // Pre-release lines are paired with frames by their times. A line
+        // whose position lies beyond the bounds keeps its own frame, where
+        // it reads as missing; an undated one takes its neighbour's time.
+        if (preRelease.pairs(accepted, dated, lineTime))
+            addPicture(record, dated);
         return true;
     };
     const SensorLineScan scan = scanResultLines(bytes.data(), bytes.size(), take);
