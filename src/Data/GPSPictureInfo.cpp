@@ -43,6 +43,88 @@ bool formatLine(const GPSPictureInfo& r, const char* format, char* buffer, size_
     return true;
 }
 
+// The calendar fields of a line's date and time; seconds may carry a fraction.
+void setLineTime(GPSPictureInfo& record, int year, int month, int day, int hour, int minute, double seconds)
+{
+    const double whole = std::floor(seconds);
+    record.time.tm_sec = truncateToInt(whole);
+    // Rounded, not truncated: "07.250001" is 250001 us although its binary
+    // double lies just below it.
+    long micro = std::lround((seconds - whole) * 1000000.0);
+    record.microseconds = micro > 999999 ? 999999 : (micro < 0 ? 0 : static_cast<int>(micro));
+    record.time.tm_min = minute;
+    record.time.tm_hour = hour;
+    record.time.tm_mday = day;
+    record.time.tm_mon = month - 1;
+    record.time.tm_year = year - 1900;
+}
+
+int fixTypeOf(const char* word)
+{
+    if (!std::strcmp(word, "3D-fix") || !std::strcmp(word, "3D-Fix"))
+        return 3;
+    if (!std::strcmp(word, "2D-fix") || !std::strcmp(word, "2D-Fix"))
+        return 2;
+    return 0;
+}
+
+// The SensorLineFlaw bits of a read record; a position value outside the
+// bounds is no position: it counts as missing, as a 0 does.
+int boundRecord(GPSPictureInfo& record)
+{
+    int found = 0;
+    auto bound = [&found](double* value, double limit) {
+        if (!(std::fabs(*value) <= limit)) {
+            *value = 0;
+            found |= SensorLinePositionOutOfBounds;
+        }
+    };
+    bound(&record.latitude, 90);
+    bound(&record.longitude, 180);
+    bound(&record.height, kMaxSensorHeight);
+    if (!hasSensorDate(record))
+        found |= SensorLineNoDate;
+    return found;
+}
+
+// The values after `label` in `line` when all `count` of them read;
+// false, leaving them as they are, otherwise.
+bool labelledValues(const char* line, const char* label, double* values, int count)
+{
+    const char* at = std::strstr(line, label);
+    if (!at)
+        return false;
+    at += std::strlen(label);
+    double read[3] = {0, 0, 0};
+    const int n = count == 3 ? sscanf(at, " %lg %lg %lg", &read[0], &read[1], &read[2]) : sscanf(at, " %lg", &read[0]);
+    if (n != count)
+        return false;
+    for (int k = 0; k < count; ++k)
+        values[k] = read[k];
+    return true;
+}
+
+bool isBlank(const TextLine& line)
+{
+    for (const char* c = line.begin; c != line.end; ++c)
+        if (*c != ' ' && *c != '\t')
+            return false;
+    return true;
+}
+
+// parseSensorInfo for a line held as bytes: a line holding a zero byte, or
+// longer than kMaxSensorLineLength, does not parse and gives a zero record.
+bool parseTextLine(const TextLine& line, std::string& text, GPSPictureInfo& record, int* flaws)
+{
+    if (line.size() > kMaxSensorLineLength || std::memchr(line.begin, '\0', line.size())) {
+        std::memset(&record, 0, sizeof record);
+        *flaws = 0;
+        return false;
+    }
+    text.assign(line.begin, line.end);
+    return parseSensorInfo(text.c_str(), record, flaws);
+}
+
 }  // namespace
 
 bool hasSensorDate(const GPSPictureInfo& r)
@@ -80,40 +162,13 @@ bool parseSensorInfo(const char* line, GPSPictureInfo& record, int* flaws)
     record.longitude = longitude;
     record.height = height;
     record.gpsFixOk = gpsFixOk;
-    const double whole = std::floor(seconds);
-    record.time.tm_sec = truncateToInt(whole);
-    // Rounded, not truncated: "07.250001" is 250001 us although its binary
-    // double lies just below it.
-    long micro = std::lround((seconds - whole) * 1000000.0);
-    record.microseconds = micro > 999999 ? 999999 : (micro < 0 ? 0 : static_cast<int>(micro));
-    record.time.tm_min = minute;
-    record.time.tm_hour = hour;
-    record.time.tm_mday = day;
-    record.time.tm_mon = month - 1;
-    record.time.tm_year = year - 1900;
+    setLineTime(record, year, month, day, hour, minute, seconds);
 
     bool accepted = false;
     if (count == 21 || count == 20) {
-        if (count == 21) {
-            if (!std::strcmp(fixWord, "3D-fix") || !std::strcmp(fixWord, "3D-Fix"))
-                record.fixType = 3;
-            else if (!std::strcmp(fixWord, "2D-fix") || !std::strcmp(fixWord, "2D-Fix"))
-                record.fixType = 2;
-        }
-        int found = 0;
-        // A value outside the bounds is no position: it counts as missing,
-        // as a 0 does.
-        auto bound = [&found](double* value, double limit) {
-            if (!(std::fabs(*value) <= limit)) {
-                *value = 0;
-                found |= SensorLinePositionOutOfBounds;
-            }
-        };
-        bound(&record.latitude, 90);
-        bound(&record.longitude, 180);
-        bound(&record.height, kMaxSensorHeight);
-        if (!hasSensorDate(record))
-            found |= SensorLineNoDate;
+        if (count == 21)
+            record.fixType = fixTypeOf(fixWord);
+        const int found = boundRecord(record);
         if (flaws)
             *flaws = found;
         accepted = true;
@@ -124,29 +179,95 @@ bool parseSensorInfo(const char* line, GPSPictureInfo& record, int* flaws)
     return accepted;
 }
 
-SensorLineScan scanSensorLines(const uint8_t* data, size_t size,
-                               const std::function<bool(const GPSPictureInfo&, bool, int)>& take)
+void salvageSensorLine(const char* line, GPSPictureInfo& record, int* flaws)
+{
+    std::memset(&record, 0, sizeof record);
+    *flaws = 0;
+    if (!line) {
+        *flaws = SensorLineNoDate;
+        return;
+    }
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    double seconds = 0;
+    if (sscanf(line, "%d/%d/%d%d:%d:%lg", &year, &month, &day, &hour, &minute, &seconds) == 6)
+        setLineTime(record, year, month, day, hour, minute, seconds);
+    labelledValues(line, "Acc:", &record.accX, 3);
+    labelledValues(line, "Gyr:", &record.gyrX, 3);
+    labelledValues(line, "Mag:", &record.magX, 3);
+    double iTOW = 0;
+    if (labelledValues(line, "iTOW:", &iTOW, 1))
+        record.iTOW = truncateToInt(iTOW);
+    labelledValues(line, "Latitude:", &record.latitude, 1);
+    labelledValues(line, "Longitude:", &record.longitude, 1);
+    labelledValues(line, "Height:", &record.height, 1);
+    if (const char* at = std::strstr(line, "gpsFixOk:")) {
+        char word[16] = "";
+        if (sscanf(at, "gpsFixOk: %d, %15s", &record.gpsFixOk, word) == 2)
+            record.fixType = fixTypeOf(word);
+    }
+    *flaws = boundRecord(record);
+}
+
+namespace {
+
+// The walk of both: `everyLine` for a result file, whose lines all reach
+// the reader with what they still give, blank ones held back until a line
+// follows them.
+SensorLineScan walkSensorLines(const uint8_t* data, size_t size,
+                               const std::function<bool(const GPSPictureInfo&, bool, int)>& take, bool everyLine)
 {
     SensorLineScan scan;
     TextLineReader lines(data, size);
     TextLine line;
     std::string text;
+    GPSPictureInfo blank;
+    std::memset(&blank, 0, sizeof blank);
+    size_t blanks = 0;
     while (lines.next(&line)) {
+        if (everyLine && isBlank(line)) {
+            ++blanks;
+            continue;
+        }
+        GPSPictureInfo record;
+        int flaws = 0;
+        const bool parsed = parseTextLine(line, text, record, &flaws);
+        // A result file cut inside its last line ends before that line: the
+        // file lists the pictures of its whole lines.
+        if (everyLine && !parsed && !line.terminated) {
+            scan.lastLineTorn = true;
+            break;
+        }
+        for (; blanks > 0; --blanks) {
+            ++scan.lines;
+            if (!take(blank, false, SensorLineNoDate))
+                return scan;
+        }
         ++scan.lines;
         scan.lastLineTorn = !line.terminated;
-        GPSPictureInfo record;
-        bool parsed = false;
-        int flaws = 0;
-        if (line.size() <= kMaxSensorLineLength && !std::memchr(line.begin, '\0', line.size())) {
+        if (everyLine && !parsed && line.size() <= kMaxSensorLineLength) {
             text.assign(line.begin, line.end);
-            parsed = parseSensorInfo(text.c_str(), record, &flaws);
-        } else {
-            std::memset(&record, 0, sizeof record);
+            salvageSensorLine(text.c_str(), record, &flaws);
+        } else if (everyLine && !parsed) {
+            flaws = SensorLineNoDate;
         }
         if (!take(record, parsed, flaws))
             break;
     }
     return scan;
+}
+
+}  // namespace
+
+SensorLineScan scanSensorLines(const uint8_t* data, size_t size,
+                               const std::function<bool(const GPSPictureInfo&, bool, int)>& take)
+{
+    return walkSensorLines(data, size, take, false);
+}
+
+SensorLineScan scanResultLines(const uint8_t* data, size_t size,
+                               const std::function<bool(const GPSPictureInfo&, bool, int)>& take)
+{
+    return walkSensorLines(data, size, take, true);
 }
 
 GPSPictureInfo& operator+=(GPSPictureInfo& a, const GPSPictureInfo& b)

@@ -42,6 +42,14 @@ enum SensorLineFlaw {
 // picture names are never set.
 bool parseSensorInfo(const char* line, GPSPictureInfo& record, int* flaws = nullptr);
 
+// What a line that parseSensorInfo does not take whole still gives: the
+// date and time when the line starts with them as a sensor line does, and
+// each value found after its label ("Acc:", "Latitude:", "gpsFixOk:", ...).
+// What it does not give is 0, a missing value, and `flaws` receives the
+// SensorLineFlaw bits as for a whole line (a line without a date has
+// SensorLineNoDate).
+void salvageSensorLine(const char* line, GPSPictureInfo& record, int* flaws);
+
 // Whether a record's date and time name a moment (see SensorLineNoDate).
 bool hasSensorDate(const GPSPictureInfo& record);
 
@@ -63,6 +71,16 @@ struct SensorLineScan {
 // result and flaws; a line holding a zero byte, or longer than
 // kMaxSensorLineLength, does not parse. `take` returns false to stop the walk.
 SensorLineScan scanSensorLines(const uint8_t* data, size_t size,
+                               const std::function<bool(const GPSPictureInfo&, bool, int)>& take);
+
+// Walks the lines of a result file as scanSensorLines does, for a reader in
+// which every line holds a picture's place: a line that does not parse whole
+// comes with what salvageSensorLine still reads from it, and blank lines
+// (spaces and tabs at most) with a zero record and SensorLineNoDate. Blank
+// lines that end the file, and a last line without a line end that does not
+// parse whole (the file was cut inside it; lastLineTorn), are no lines and
+// are not handed over.
+SensorLineScan scanResultLines(const uint8_t* data, size_t size,
                                const std::function<bool(const GPSPictureInfo&, bool, int)>& take);
 
 // Adds the motion values, latitude, longitude and height of `b` to `a`.

@@ -14,6 +14,7 @@
 #include "CacheFile.h"
 #include "FileUtil.h"
 #include "HotspotLinker.h"
+#include "PreReleasePairing.h"
 #include "Resource.h"
 #include "ResultJson.h"
 #include "TempFrame.h"
@@ -231,6 +232,9 @@ ResultData::ResultData(const wchar_t* folder)
             errorcheck = false;
         }
     }
+    // A folder that cannot be opened keeps nothing new.
+    if (errorcheck)
+        prepareCacheFolder();
 }
 
 bool ResultData::readResultFile(const wchar_t* folder)
@@ -249,7 +253,6 @@ bool ResultData::readResultFile(const wchar_t* folder)
     wchar_t cacheName[Resource::kStringSize];
     Resource::getString(137, cacheName);
     cachePath = joinPath(dataPath, cacheName);
-    CreateDirectoryW(cachePath, nullptr);
     exePath = getModulePath();
 
     std::vector<wchar_t*> infrared, visible;
@@ -266,25 +269,52 @@ bool ResultData::readResultFile(const wchar_t* folder)
     time_t headerTime = 0;
     long long offset = 0;
     bool offsetRejected = false;
-    time_t previousFrameTime = 0, previousLineTime = 0;
     std::vector<size_t> undated;
+    bool firstLine = true;
+    PreReleasePairing preRelease([&](size_t k, time_t* stamp) {
+        const std::wstring framePath = std::wstring(folder) + L"\\" + infrared[k];
+        int w = 0, h = 0;
+        tm frameStamp{};
+        float* frame = getTempDataForPreRelease(framePath.c_str(), &w, &h, &frameStamp);
+        if (!frame)
+            return false;
+        delete[] frame;
+        *stamp = instantOf(frameStamp);
+        return true;
+    });
+    // The line's record becomes the next frame's picture.
+    auto addPicture = [&](GPSPictureInfo& record, bool dated) {
+        if (accepted < visible.size())
+            takeBaseName(record.visibleName, visible[accepted]);
+        visibleEndings.push_back(accepted < visible.size() ? listedEnding(visible[accepted]) : L"");
+        takeBaseName(record.infraredName, infrared[accepted]);
+        setPanelPictureName(record, accepted);
+        if (!dated)
+            undated.push_back(pictures.size());
+        pictures.push_back(record);
+        ++accepted;
+    };
     auto take = [&](GPSPictureInfo record, bool parsed, int flaws) {
-        if (!parsed) {
+        const bool header = !parsed && (firstLine || dataVersion == 0);
+        firstLine = false;
+        if (header) {
             if (accepted == 0)
                 headerTime = instantOf(record.time);
             return true;
         }
+        ++pictureLineCount;
         if (accepted >= infrared.size())
             return true;
         const bool dated = !(flaws & SensorLineNoDate);
         const time_t lineTime = instantOf(record.time);
         if (dataVersion == 1) {
-            // The converter writes one line per frame: a line keeps its
-            // frame's slot whatever it holds. A position outside the bounds
-            // reads as missing; a time that is no time is taken from the
-            // neighbours once all lines are read. The header repeats the
-            // first frame's time: without one there is no offset to find,
-            // and none to reject.
+            // The converter writes a header and one line per frame: every
+            // line after the first keeps its frame's slot whatever it holds.
+            // What it does not give reads as missing: a position outside the
+            // bounds or not there is told, a time that is no time is taken
+            // from the neighbours once all lines are read. The header
+            // repeats the first frame's time: without one there is no offset
+            // to find, and none to reject.
             if (accepted == 0 && dated) {
                 double n = std::floor(double(headerTime - lineTime) / kHalfHour + 0.5);
                 if (!(n >= -kMaxHalfHours && n <= kMaxHalfHours)) {
@@ -293,66 +323,40 @@ bool ResultData::readResultFile(const wchar_t* folder)
                 }
                 offset = static_cast<long long>(n);
             }
-            if (accepted < visible.size())
-                takeBaseName(record.visibleName, visible[accepted]);
-            visibleEndings.push_back(accepted < visible.size() ? listedEnding(visible[accepted]) : L"");
-            takeBaseName(record.infraredName, infrared[accepted]);
-            setPanelPictureName(record, accepted);
-            if (!dated)
-                undated.push_back(pictures.size());
-            else if (offset != 0) {
+            if (dated && offset != 0) {
                 tm moved;
                 if (toLocalCalendar(lineTime + static_cast<time_t>(offset * kHalfHour), &moved))
                     record.time = moved;
             }
-            pictures.push_back(record);
-            ++accepted;
+            addPicture(record, dated);
             return true;
         }
-        // Pre-release lines are paired with frames by their times: a line
-        // that cannot be used whole is passed over.
-        if (flaws != 0)
-            return true;
-        const std::wstring framePath = std::wstring(folder) + L"\\" + infrared[accepted];
-        int w = 0, h = 0;
-        tm stamp{};
-        float* frame = getTempDataForPreRelease(framePath.c_str(), &w, &h, &stamp);
-        if (!frame)
-            return true;
-        delete[] frame;
-        const time_t frameTime = instantOf(stamp);
-        if (accepted > 0) {
-            const double drift = double(frameTime - previousFrameTime) - double(lineTime - previousLineTime);
-            if (!(std::fabs(drift) < 3.0))
-                return true;
-        }
-        if (accepted < visible.size())
-            takeBaseName(record.visibleName, visible[accepted]);
-        visibleEndings.push_back(accepted < visible.size() ? listedEnding(visible[accepted]) : L"");
-        takeBaseName(record.infraredName, infrared[accepted]);
-        setPanelPictureName(record, accepted);
-        pictures.push_back(record);
-        previousFrameTime = frameTime;
-        previousLineTime = lineTime;
-        ++accepted;
+        // Pre-release lines are paired with frames by their times. A line
+        // whose position lies beyond the bounds keeps its own frame, where
+        // it reads as missing; an undated one takes its neighbour's time.
+        if (preRelease.pairs(accepted, dated, lineTime))
+            addPicture(record, dated);
         return true;
     };
-    const SensorLineScan scan = scanSensorLines(bytes.data(), bytes.size(), take);
+    const SensorLineScan scan = scanResultLines(bytes.data(), bytes.size(), take);
     takeNeighbourTimes(pictures, undated);
     searchFiles_cleanup(infrared);
     searchFiles_cleanup(visible);
     resultFileShort = scan.lastLineTorn || static_cast<int>(pictures.size()) < frameCount;
-
-    if (!pictures.empty()) {
-        // "FlightData.txt" follows the result file; one that lists fewer
-        // pictures than the folder has must not replace a whole one. A
-        // failed write shows when the report names the file.
-        if (offsetRejected && !resultFileShort)
-            saveFlightData();
-        else
-            ensureFlightData();
-    }
+    // "FlightData.txt" follows the result file; one that lists fewer
+    // pictures than the folder has must not replace a whole one.
+    flightDataRewritten = offsetRejected && !resultFileShort;
     return true;
+}
+
+void ResultData::prepareCacheFolder()
+{
+    CreateDirectoryW(cachePath, nullptr);
+    // A failed write shows when the report names the file.
+    if (flightDataRewritten)
+        saveFlightData();
+    else
+        ensureFlightData();
 }
 
 ResultData::~ResultData()

@@ -75,6 +75,9 @@ public:
     // accepted lines and of the folder's infrared frames.
     const wchar_t* getResultFilePath() const { return resultFilePath.empty() ? nullptr : resultFilePath.c_str(); }
     int getResultLineCount() const { return static_cast<int>(pictures.size()); }
+    // The lines of the result file after its header, whatever they hold
+    // (blank lines at its end aside): 0 for a file that holds only its header.
+    int getPictureLineCount() const { return pictureLineCount; }
     int getFrameCount() const { return frameCount; }
 
     // Writes "FlightData.txt" of the cache folder through a new file beside
@@ -462,6 +465,9 @@ public:
 private:
     static unsigned long nextOpeningId();
     bool readResultFile(const wchar_t* folder);
+    // Creates the cache folder and writes "FlightData.txt" as the result
+    // file gives it, for data that can be opened.
+    void prepareCacheFolder();
     wchar_t* formatShared(const wchar_t* format, ...);
     wchar_t* cacheFile(const wchar_t* name);
     void setCamera(int i, const CameraInfo& info);
@@ -529,7 +535,11 @@ private:
     bool panelDetected = false;
     std::wstring resultFilePath;
     int frameCount = 0;
+    int pictureLineCount = 0;
     bool resultFileShort = false;
+    // The opening writes "FlightData.txt" even over one whose lines all
+    // parse: the header's time offset was refused.
+    bool flightDataRewritten = false;
     // The cache files this object reads and writes (saving is const).
     mutable CacheFileState cameraFile, positionFile, hotspotFile, panelTempFile;
 

@@ -165,7 +165,7 @@ bool TiffConverter::exportInfraredData(const wchar_t* path, TiffInfo* info)
 
 int TiffConverter::createInfraredData(const wchar_t* folder, const wchar_t* tiffName, int number,
                                       const wchar_t* jpegName, const cv::Mat& placeholder, TiffInfo* record,
-                                      std::vector<uint8_t>& buffer)
+                                      std::vector<uint8_t>& buffer, std::wstring* failedFile)
 {
     const std::wstring base(folder);
     const std::wstring tiffPath = base + L"\\" + tiffName;
@@ -173,12 +173,14 @@ int TiffConverter::createInfraredData(const wchar_t* folder, const wchar_t* tiff
     // frame-sized allocation per file costs a quarter of the conversion.
     if (!loadFileBytes(tiffPath.c_str(), buffer) || !parseTiffBytes(buffer.data(), buffer.size(), record)) {
         reportUnreadableFrame(tiffPath.c_str());
+        *failedFile = tiffPath;
         return InfraredDataError;
     }
     record->fileBuffer = buffer.data();
     wchar_t name[32];
     swprintf(name, 32, L"T%05dIR.dat", number);
-    const bool exported = exportInfraredData((base + L"\\" + name).c_str(), record);
+    const std::wstring framePath = base + L"\\" + name;
+    const bool exported = exportInfraredData(framePath.c_str(), record);
     // Only the position, altitude and time stay for the result file; the
     // bytes stay with the worker.
     TiffInfo kept{};
@@ -188,19 +190,28 @@ int TiffConverter::createInfraredData(const wchar_t* folder, const wchar_t* tiff
     kept.takenTime = record->takenTime;
     kept.microseconds = record->microseconds;
     *record = kept;
-    if (!exported)
-        return InfraredDataError;
+    if (!exported) {
+        *failedFile = framePath;
+        return FrameFileFailed;
+    }
 
     swprintf(name, 32, L"T%05dVB.jpg", number);
     const std::wstring visiblePath = base + L"\\" + name;
-    if (jpegName)
-        return CopyFileW((base + L"\\" + jpegName).c_str(), visiblePath.c_str(), FALSE) ? ConvertOk
-                                                                                          : VisibleCopyFailed;
     cv::Mat picture = placeholder;
-    return Graphics::saveCVImage(visiblePath.c_str(), picture) ? ConvertOk : VisibleCopyFailed;
+    const bool written = jpegName ? CopyFileW((base + L"\\" + jpegName).c_str(), visiblePath.c_str(), FALSE) != FALSE
+                                  : Graphics::saveCVImage(visiblePath.c_str(), picture);
+    if (written)
+        return ConvertOk;
+    *failedFile = visiblePath;
+    return VisibleCopyFailed;
 }
 
 int TiffConverter::convert(const wchar_t* folder, int* progress)
+{
+    return convert(folder, progress, nullptr);
+}
+
+int TiffConverter::convert(const wchar_t* folder, int* progress, std::wstring* failedFile)
 {
     const __time64_t started = _time64(nullptr);
     tm local{};
@@ -235,32 +246,44 @@ int TiffConverter::convert(const wchar_t* folder, int* progress)
     // Black, so that the placeholder and the direction found in it are the
     // same on every run.
     const cv::Mat placeholder = cv::Mat::zeros(kPlaceholderHeight, kPlaceholderWidth, CV_8UC1);
-    std::atomic<int> code{ConvertOk};
+    std::atomic<bool> failed{false};
+    // Each frame's outcome and failed file: the lowest failed frame is told,
+    // whichever thread met its failure first.
+    std::vector<int> frameCodes(n, ConvertOk);
+    std::vector<std::wstring> failedFiles(n);
     std::vector<std::vector<uint8_t>> buffers(omp_get_max_threads());
 #pragma omp parallel for
     for (int k = 0; k < n; ++k) {
-        if (code.load() != ConvertOk)
+        if (failed.load())
             continue;
-        int frameCode;
         try {
-            frameCode = createInfraredData(folder, tiffs[k].c_str(), k + 1, jpegs.empty() ? nullptr : jpegs[k].c_str(),
-                                           placeholder, &records[k], buffers[omp_get_thread_num()]);
+            frameCodes[k] = createInfraredData(folder, tiffs[k].c_str(), k + 1,
+                                               jpegs.empty() ? nullptr : jpegs[k].c_str(), placeholder, &records[k],
+                                               buffers[omp_get_thread_num()], &failedFiles[k]);
         } catch (...) {
-            frameCode = InfraredDataError;
+            frameCodes[k] = InfraredDataError;
         }
-        if (frameCode != ConvertOk) {
-            code.store(frameCode);
+        if (frameCodes[k] != ConvertOk) {
+            failed.store(true);
             continue;
         }
         raiseProgress(progress, 100 * ++done / steps);
     }
-    if (code.load() != ConvertOk)
-        return code.load();
+    for (int k = 0; k < n; ++k)
+        if (frameCodes[k] != ConvertOk) {
+            if (failedFile)
+                *failedFile = !failedFiles[k].empty() ? failedFiles[k] : std::wstring(folder) + L"\\" + tiffs[k];
+            return frameCodes[k];
+        }
 
     wchar_t name[64];
     swprintf(name, 64, L"Tavrelo_Result%04d%02d%02d%02d%02d%02d.txt", local.tm_year + 1900, local.tm_mon + 1,
              local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    if (!writeResultFile(std::wstring(folder) + L"\\" + name, records, done, steps, progress))
+    const std::wstring resultPath = std::wstring(folder) + L"\\" + name;
+    if (!writeResultFile(resultPath, records, done, steps, progress)) {
+        if (failedFile)
+            *failedFile = resultPath;
         return ResultFileFailed;
+    }
     return ConvertOk;
 }

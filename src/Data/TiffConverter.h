@@ -3,6 +3,7 @@
 // temperature frames, numbered visible pictures and one result file.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -15,9 +16,10 @@ enum ConvertResult {
     NoInfraredData = 2,
     TooManyFiles = 3,
     UnpairedPictures = 4,
-    InfraredDataError = 5,  // a frame cannot be read or its frame file written
+    InfraredDataError = 5,  // a TIFF frame cannot be read
     VisibleCopyFailed = 6,  // a visible copy or placeholder cannot be written
     ResultFileFailed = 7,
+    FrameFileFailed = 8,    // a temperature frame file cannot be written
 };
 
 class TiffConverter {
@@ -26,6 +28,11 @@ public:
     // `progress` (may be null) receives the percentage while it runs; it is
     // written atomically and never decreases. Frames run on OpenMP threads.
     static int convert(const wchar_t* folder, int* progress);
+    // The same; when it fails on a file, `failedFile` (may be null) receives
+    // that file's path: the TIFF frame that cannot be read, or the frame
+    // file, visible picture or result file that cannot be written (of the
+    // lowest frame number among the frames that failed).
+    static int convert(const wchar_t* folder, int* progress, std::wstring* failedFile);
 
     // Writes the temperature frame file of `info` (whose fileBuffer holds
     // its bytes) at `path`: int32 width, int32 height, then per raw sample r the 16-bit
@@ -46,8 +53,9 @@ private:
     // One frame's work: frame number `number` (1-based) from the TIFF file
     // `tiffName`, with the visible JPEG `jpegName` or, when it is null, the
     // placeholder. Leaves the position and time in `record`; `buffer` is the
-    // calling worker's, reused from frame to frame.
+    // calling worker's, reused from frame to frame. On a failure `failedFile`
+    // receives the path of the file that could not be read or written.
     static int createInfraredData(const wchar_t* folder, const wchar_t* tiffName, int number,
                                   const wchar_t* jpegName, const cv::Mat& placeholder, TiffInfo* record,
-                                  std::vector<uint8_t>& buffer);
+                                  std::vector<uint8_t>& buffer, std::wstring* failedFile);
 };

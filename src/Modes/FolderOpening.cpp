@@ -39,9 +39,19 @@ FolderOpenMessage folderOpenMessage(int resultCode)
     case InfraredDataError: return {172, 155};
     case VisibleCopyFailed: return {173, 155};
     case ResultFileFailed: return {174, 155};
+    case FrameFileFailed: return {kFrameFileFailedText, 155};
     case NoSensorData: return {115, 116};
     default: return {147, 136};
     }
+}
+
+std::wstring folderOpenMessageText(int resultCode, const std::wstring& failedFile)
+{
+    wchar_t text[Resource::kStringSize];
+    std::wstring message = Resource::getString(folderOpenMessage(resultCode).textId, text);
+    if (!failedFile.empty())
+        message += L"\n" + failedFile;
+    return message;
 }
 
 std::vector<PositionErrorGroup> groupPositionErrors(const PositionErrorEntry* entries, int count)
@@ -60,7 +70,7 @@ std::vector<PositionErrorGroup> groupPositionErrors(const PositionErrorEntry* en
 
 FolderOpenRequest folderOpenRequest(MainWindow* window, const wchar_t* folderPath)
 {
-    return FolderOpenRequest{window, folderPath, nullptr, 0, FolderOpenNotRun};
+    return FolderOpenRequest{window, folderPath, nullptr, 0, FolderOpenNotRun, false, {}};
 }
 
 namespace {
@@ -83,10 +93,18 @@ void addPositionError(FolderOpenRequest* request, int pictureNumber, int errorCo
 ResultData* buildData(FolderOpenRequest* request, ProgressBar::Parameters* parameters)
 {
     ResultData* data = new ResultData(request->folderPath);
+    // A result file that holds only its header lists no picture: converting
+    // the folder again would not give it one.
+    if (!data->isAvailable() && data->getResultFilePath() && data->getPictureLineCount() == 0) {
+        delete data;
+        request->resultCode = NoSensorData;
+        return nullptr;
+    }
     if (!data->isAvailable()) {
         delete data;
+        request->converted = true;
         int converted = TiffConverter::convert(request->folderPath,
-                                               reinterpret_cast<int*>(&parameters->progress));
+                                               reinterpret_cast<int*>(&parameters->progress), &request->failedFile);
         if (converted != ConvertOk) {
             request->resultCode = converted;
             return nullptr;
@@ -241,11 +259,16 @@ void MainWindow::openFolder(const wchar_t* path)
         break;
     case InvalidPositions:
         showPositionErrors(this, request);
-        showMessageBox(147, 136, MB_ICONINFORMATION | MB_OK);
+        // The boxes said what is wrong; that the conversion's data cannot be
+        // used is told only when this opening converted the folder.
+        if (request.converted)
+            showMessageBox(147, 136, MB_ICONINFORMATION | MB_OK);
         break;
     default: {
-        FolderOpenMessage message = folderOpenMessage(request.resultCode);
-        showMessageBox(message.textId, message.captionId, MB_ICONINFORMATION | MB_OK);
+        const std::wstring text = folderOpenMessageText(request.resultCode, request.failedFile);
+        wchar_t caption[Resource::kStringSize];
+        MessageBoxW(handle, text.c_str(), Resource::getString(folderOpenMessage(request.resultCode).captionId, caption),
+                    MB_ICONINFORMATION | MB_OK);
         break;
     }
     }

@@ -30,9 +30,13 @@ struct FolderOpenRequest {
     PositionErrorEntry* positionErrors;  // malloc'ed, grown by one; null when empty
     int positionErrorCount;
     int resultCode;
+    // The job converted the folder (its data were made by this opening).
+    bool converted = false;
+    // The file a failed conversion could not read or write; empty otherwise.
+    std::wstring failedFile;
 };
 
-// Outcomes of the folder-opening job beyond the conversion's 0 to 7.
+// Outcomes of the folder-opening job beyond the conversion's 0 to 8.
 enum FolderOpenResult {
     FolderOpened = 0,
     InvalidPositions = 101,
@@ -67,6 +71,14 @@ struct FolderOpenMessage {
     int captionId;
 };
 FolderOpenMessage folderOpenMessage(int resultCode);
+
+// String-table text of a conversion whose temperature frame file cannot be
+// written (caption 155).
+const int kFrameFileFailedText = 185;
+
+// The text of the box for outcome `resultCode`: its string-table text, and
+// on a line of its own the file the conversion failed on, when there is one.
+std::wstring folderOpenMessageText(int resultCode, const std::wstring& failedFile);
 
 // One line of "TempRange.txt" read against the data's range: the colour
 // scale's ends and the infrared display type (0 grey, 1 colour), and whether

@@ -104,8 +104,8 @@ TEST(FolderOpenMessages, EachResultCodeHasItsBox)
     } cases[] = {
         {FolderNotOpened, 168, 155}, {NoInfraredData, 169, 155}, {TooManyFiles, 170, 155},
         {UnpairedPictures, 171, 155}, {InfraredDataError, 172, 155}, {VisibleCopyFailed, 173, 155},
-        {ResultFileFailed, 174, 155}, {NoSensorData, 115, 116},  {FolderOpenStopped, 147, 136},
-        {FolderOpenNotRun, 147, 136}, {8, 147, 136},              {-7, 147, 136},
+        {ResultFileFailed, 174, 155}, {FrameFileFailed, 185, 155}, {NoSensorData, 115, 116},
+        {FolderOpenStopped, 147, 136}, {FolderOpenNotRun, 147, 136}, {9, 147, 136}, {-7, 147, 136},
     };
     for (const auto& c : cases) {
         FolderOpenMessage m = folderOpenMessage(c.code);
@@ -358,10 +358,11 @@ TEST_F(FolderOpening, ErrorsLeaveTheOpenFolderAsItWas)
         std::vector<std::wstring> boxes;
         std::vector<std::wstring> captions;
     } cases[] = {
-        {gps, {gpsErrorText({2}, 2), gpsErrorText({5}, 6), text(147)}, {text(152), text(152), text(136)}},
+        // An already converted folder is told only what is wrong with it.
+        {gps, {gpsErrorText({2}, 2), gpsErrorText({5}, 6)}, {text(152), text(152)}},
         {emptyDirectory(L"notiff"), {text(169)}, {text(155)}},
         {unpaired, {text(171)}, {text(155)}},
-        {corrupt, {text(172)}, {text(155)}},
+        {corrupt, {text(172) + L"\n" + corrupt + L"\\" + rawTiffName(1)}, {text(155)}},
         {longPath(), {text(159)}, {text(116)}},
     };
     for (const auto& c : cases) {
@@ -373,7 +374,7 @@ TEST_F(FolderOpening, ErrorsLeaveTheOpenFolderAsItWas)
 }
 
 // A flight whose frames have no GPS position: one box names the first
-// pictures and their count, then box 147; the open folder stays.
+// pictures and their count; the open folder stays.
 TEST_F(FolderOpening, AFlightWithoutGpsShowsOneBoxForAllItsPictures)
 {
     std::wstring good = convertedFolder(L"good", surveySpec(3));
@@ -385,9 +386,8 @@ TEST_F(FolderOpening, AFlightWithoutGpsShowsOneBoxForAllItsPictures)
     std::vector<int> numbers;
     for (int n = 1; n <= 50; ++n)
         numbers.push_back(n);
-    EXPECT_EQ(open(convertedFolder(L"nogps", spec)),
-              (std::vector<std::wstring>{gpsErrorText(numbers, 4), text(147)}));
-    EXPECT_EQ(shownCaptions, (std::vector<std::wstring>{text(152), text(136)}));
+    EXPECT_EQ(open(convertedFolder(L"nogps", spec)), (std::vector<std::wstring>{gpsErrorText(numbers, 4)}));
+    EXPECT_EQ(shownCaptions, (std::vector<std::wstring>{text(152)}));
     EXPECT_EQ(result, opened);
 }
 

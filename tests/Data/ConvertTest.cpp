@@ -49,6 +49,21 @@ std::vector<std::string> linesOf(const std::string& text)
     return out;
 }
 
+// A raw folder of `count` frames on the disk, converted, its result file
+// removed again: what the next conversion writes anew is the result file.
+void convertWithoutResultFile(const FullDisk& disk, int count)
+{
+    RawFolderSpec spec;
+    spec.count = count;
+    spec.writeLogs = false;
+    ASSERT_TRUE(writeRawFolder(disk.path(), spec));
+    ASSERT_EQ(TiffConverter::convert(disk.path().c_str(), nullptr), ConvertOk);
+    std::vector<wchar_t*> names;
+    ASSERT_TRUE(searchFiles(disk.path().c_str(), L"Tavrelo_Result*.txt", names));
+    ASSERT_TRUE(DeleteFileW(disk.file(names[0]).c_str()));
+    searchFiles_cleanup(names);
+}
+
 double dms(const Rational* r)
 {
     return double(r[0].first) / r[0].second + double(r[1].first) / r[1].second / 60 +
@@ -218,7 +233,9 @@ TEST(Convert, CountsOfTheListing)
         EXPECT_EQ(TiffConverter::checkCounts(c.tiffs, c.jpegs), c.expected) << c.tiffs << " " << c.jpegs;
 }
 
-TEST(Convert, UnreadableFrameStopsTheConversion)
+// The conversion named no file: the operator could not tell which frame of
+// the flight was broken.
+TEST(Convert, UnreadableFrameStopsTheConversionAndIsNamed)
 {
     TempDir dir(L"bad");
     RawFolderSpec spec;
@@ -226,20 +243,24 @@ TEST(Convert, UnreadableFrameStopsTheConversion)
     RawTiffSpec bigEndian = rawFrameSpec(spec, 1);
     bigEndian.bigEndian = true;
     ASSERT_TRUE(writeFileBytes(dir.file(rawTiffName(1)), tiffBytes(bigEndian)));
-    EXPECT_EQ(TiffConverter::convert(dir.path().c_str(), nullptr), InfraredDataError);
+    std::wstring failed;
+    EXPECT_EQ(TiffConverter::convert(dir.path().c_str(), nullptr, &failed), InfraredDataError);
+    EXPECT_EQ(failed, dir.file(rawTiffName(1)));
     EXPECT_TRUE(resultFiles(dir).empty());
 }
 
 // A frame file, visible copy or placeholder that cannot be written used to
-// count as converted, pairing every later picture with the wrong frame.
-TEST(Convert, WriteFailuresAreConversionErrors)
+// count as converted, pairing every later picture with the wrong frame; a
+// frame file that cannot be written was told as a broken TIFF frame, and
+// none of them named the file.
+TEST(Convert, WriteFailuresAreConversionErrorsThatNameTheFile)
 {
     struct Case {
         const wchar_t* blocked;
         int visibleCount;
         int expected;
     };
-    const Case cases[] = {{L"T00002IR.dat", -1, InfraredDataError},
+    const Case cases[] = {{L"T00002IR.dat", -1, FrameFileFailed},
                           {L"T00002VB.jpg", -1, VisibleCopyFailed},
                           {L"T00002VB.jpg", 0, VisibleCopyFailed}};
     for (const Case& c : cases) {
@@ -249,8 +270,40 @@ TEST(Convert, WriteFailuresAreConversionErrors)
         ASSERT_TRUE(writeRawFolder(dir.path(), spec));
         // Wine ignores read-only files for root: a folder blocks the name.
         ASSERT_TRUE(CreateDirectoryW(dir.file(c.blocked).c_str(), nullptr));
-        EXPECT_EQ(TiffConverter::convert(dir.path().c_str(), nullptr), c.expected) << c.blocked;
+        std::wstring failed;
+        EXPECT_EQ(TiffConverter::convert(dir.path().c_str(), nullptr, &failed), c.expected) << c.blocked;
+        EXPECT_EQ(failed, dir.file(c.blocked));
         EXPECT_TRUE(resultFiles(dir).empty());
+    }
+}
+
+// On a full disk the box said only that visible data or flight data could
+// not be made, and a frame file that could not be written was told as a
+// broken TIFF frame.
+TEST(Convert, AFullDiskNamesTheFileThatCannotBeWritten)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* removed;  // outputs of a first conversion removed before the disk fills
+        int expected;
+        const wchar_t* failed;
+    };
+    const Case cases[] = {
+        {"frame file", L"T00001IR.dat", FrameFileFailed, L"T00001IR.dat"},
+        {"visible copy", L"T00001VB.jpg", VisibleCopyFailed, L"T00001VB.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FullDisk disk(2 * 1024 * 1024);
+        if (!disk.mounted())
+            GTEST_SKIP() << "no disk of its own can be mounted here";
+        // One frame: its own rewrites take back the room they free.
+        ASSERT_NO_FATAL_FAILURE(convertWithoutResultFile(disk, 1));
+        ASSERT_TRUE(DeleteFileW(disk.file(c.removed).c_str()));
+        ASSERT_TRUE(disk.fill());
+        std::wstring failed;
+        EXPECT_EQ(TiffConverter::convert(disk.path().c_str(), nullptr, &failed), c.expected);
+        EXPECT_EQ(failed, disk.file(c.failed));
     }
 }
 
@@ -270,7 +323,9 @@ TEST(Convert, ResultFileThatCannotBeCreated)
                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
         CreateDirectoryW(dir.file(name).c_str(), nullptr);
     }
-    EXPECT_EQ(TiffConverter::convert(dir.path().c_str(), nullptr), ResultFileFailed);
+    std::wstring failed;
+    EXPECT_EQ(TiffConverter::convert(dir.path().c_str(), nullptr, &failed), ResultFileFailed);
+    EXPECT_EQ(failed.rfind(dir.file(L"Tavrelo_Result"), 0), 0u) << std::string(failed.begin(), failed.end());
 }
 
 // Frames whose line the reader refused used to move every later picture onto
@@ -359,18 +414,11 @@ TEST(Convert, AResultFileThatCannotBeWrittenWholeIsRemoved)
     FullDisk disk(2 * 1024 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "no disk of its own can be mounted here";
-    RawFolderSpec spec;
-    spec.count = 40;  // a result file of more than a page
-    spec.writeLogs = false;
-    ASSERT_TRUE(writeRawFolder(disk.path(), spec));
-    // A first conversion leaves the frames and copies, whose rewrites take
-    // no more room; its result file goes, so that only one page is free for
-    // the next one.
-    ASSERT_EQ(TiffConverter::convert(disk.path().c_str(), nullptr), ConvertOk);
+    // A result file of more than a page. A first conversion leaves the
+    // frames and copies, whose rewrites take no more room; its result file
+    // goes, so that only one page is free for the next one.
+    ASSERT_NO_FATAL_FAILURE(convertWithoutResultFile(disk, 40));
     std::vector<wchar_t*> names;
-    ASSERT_TRUE(searchFiles(disk.path().c_str(), L"Tavrelo_Result*.txt", names));
-    ASSERT_TRUE(DeleteFileW(disk.file(names[0]).c_str()));
-    searchFiles_cleanup(names);
     ASSERT_TRUE(disk.fill());
     ASSERT_TRUE(disk.giveBack(4096));
     // Each conversion names its result file by the second it starts in.
@@ -380,7 +428,9 @@ TEST(Convert, AResultFileThatCannotBeWrittenWholeIsRemoved)
             Sleep(20);
     };
     nextSecond();
-    EXPECT_EQ(TiffConverter::convert(disk.path().c_str(), nullptr), ResultFileFailed);
+    std::wstring failed;
+    EXPECT_EQ(TiffConverter::convert(disk.path().c_str(), nullptr, &failed), ResultFileFailed);
+    EXPECT_EQ(failed.rfind(disk.file(L"Tavrelo_Result"), 0), 0u) << std::string(failed.begin(), failed.end());
     EXPECT_FALSE(searchFiles(disk.path().c_str(), L"Tavrelo_Result*.txt", names));
     searchFiles_cleanup(names);
 

@@ -456,12 +456,16 @@ TEST(ModulePath, IsTheExecutablesFolder)
 
 // Pre-release folders: frames and result lines pair by position, a line
 // whose time step differs from its frame's by 3 s or more is skipped and the
-// next line is tried against the same frame.
+// next line is tried against the same frame. A frame that cannot be read, or
+// a line without a date, has no time to compare: the frame takes the line in
+// its place. The frames are 2 s apart, so that a line passed over would let
+// the next frame take the following line.
 struct PreReleasePairingCase {
     const char* what;
     std::vector<int> lineSeconds;  // after the first frame's time
     std::vector<int> unreadableFrames;
-    std::vector<int> keptLines;  // the line of each picture
+    std::vector<int> keptLines;  // the line of each picture; picture k is frame k
+    std::vector<PreReleaseLineFault> lineFaults;
 };
 
 void PrintTo(const PreReleasePairingCase& c, std::ostream* out)
@@ -471,7 +475,7 @@ void PrintTo(const PreReleasePairingCase& c, std::ostream* out)
 
 class PreReleasePairing : public ::testing::TestWithParam<PreReleasePairingCase> {};
 
-TEST_P(PreReleasePairing, KeepsTheLinesWhoseStepMatchesTheFrames)
+TEST_P(PreReleasePairing, KeepsEveryFrameOnItsOwnLine)
 {
     const PreReleasePairingCase& c = GetParam();
     SCOPED_TRACE(c.what);
@@ -480,43 +484,94 @@ TEST_P(PreReleasePairing, KeepsTheLinesWhoseStepMatchesTheFrames)
     spec.count = 3;
     spec.lineSeconds = c.lineSeconds;
     spec.unreadableFrames = c.unreadableFrames;
+    spec.lineFaults = c.lineFaults;
     ASSERT_TRUE(writePreReleaseFolder(dir.path(), spec));
     auto data = open(dir);
     EXPECT_EQ(data->getDataVersion(), 0);
-    if (c.keptLines.empty()) {
-        EXPECT_FALSE(data->isAvailable());
-        EXPECT_FALSE(data->getErrorcheck());
-        return;
-    }
     ASSERT_TRUE(data->isAvailable());
     ASSERT_EQ(data->getDataCount(), static_cast<int>(c.keptLines.size()));
-    for (size_t k = 0; k < c.keptLines.size(); ++k) {
+    auto faultOf = [&](int line) {
+        return line < static_cast<int>(c.lineFaults.size()) ? c.lineFaults[line] : PreReleaseLineFault::None;
+    };
+    auto isUnreadable = [&](int frame) {
+        return std::count(c.unreadableFrames.begin(), c.unreadableFrames.end(), frame) > 0;
+    };
+    std::vector<int> missing, unreadable;
+    const int count = static_cast<int>(c.keptLines.size());
+    for (int k = 0; k < count; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_DOUBLE_EQ((*data)[static_cast<unsigned>(k)].height, preReleaseLineHeight(c.keptLines[k]));
-        // Picture k is frame k, whose stamp is 2 k seconds after the first.
+        const int line = c.keptLines[k];
+        const GPSPictureInfo picture = (*data)[static_cast<unsigned>(k)];
+        EXPECT_DOUBLE_EQ(picture.height, preReleaseLineHeight(line));
+        if (faultOf(line) == PreReleaseLineFault::LatitudeBeyondPole) {
+            EXPECT_EQ(picture.latitude, 0);
+            missing.push_back(k + 1);
+        } else {
+            EXPECT_NEAR(picture.latitude, 35.1 + 0.00001 * line, 1e-9);
+        }
+        // An undated line takes the time of the nearest dated picture
+        // before it, or after it for the first.
+        int dated = k;
+        for (int j = k; faultOf(c.keptLines[dated]) == PreReleaseLineFault::NoDate && j-- > 0;)
+            dated = j;
+        for (int j = k; faultOf(c.keptLines[dated]) == PreReleaseLineFault::NoDate && ++j < count;)
+            dated = j;
+        EXPECT_EQ(instant(picture.time), instant(preReleaseLineTime(c.lineSeconds[c.keptLines[dated]])));
         int w = 0, h = 0;
         tm stamp{};
-        std::unique_ptr<float[]> frame(data->getTempData(static_cast<int>(k), &w, &h, &stamp));
+        std::unique_ptr<float[]> frame(data->getTempData(k, &w, &h, &stamp));
+        if (isUnreadable(k)) {
+            EXPECT_FALSE(frame);
+            unreadable.push_back(k + 1);
+            continue;
+        }
         ASSERT_TRUE(frame);
-        EXPECT_EQ(stamp.tm_sec, 30 + 2 * static_cast<int>(k));
-        const PreReleaseFrameSpec source = preReleaseFolderFrame(static_cast<int>(k), spec.width, spec.height);
+        EXPECT_EQ(stamp.tm_sec, 30 + 2 * k);
+        const PreReleaseFrameSpec source = preReleaseFolderFrame(k, spec.width, spec.height);
         EXPECT_NEAR(frame[7 + w * 5], preReleaseTemperature(source, source.samples[7 + spec.width * 5]), 1e-4);
     }
+    EXPECT_EQ(data->getUnreadableFrames(), unreadable);
+    EXPECT_EQ(data->getErrorcheck(), missing.empty());
+    ASSERT_EQ(data->getpiccount(), static_cast<int>(missing.size()));
+    for (size_t k = 0; k < missing.size(); ++k)
+        EXPECT_EQ(data->getpicnum(static_cast<int>(k)), missing[k]);
+    EXPECT_EQ(data->isResultFileShort(), count < spec.count);
 }
+
+const PreReleaseLineFault kPole = PreReleaseLineFault::LatitudeBeyondPole;
+const PreReleaseLineFault kNoDate = PreReleaseLineFault::NoDate;
+const PreReleaseLineFault kNone = PreReleaseLineFault::None;
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, PreReleasePairing,
     ::testing::Values(
-        PreReleasePairingCase{"one line per frame", {0, 2, 4}, {}, {0, 1, 2}},
-        PreReleasePairingCase{"the first line whatever its time", {100, 102, 104}, {}, {0, 1, 2}},
-        PreReleasePairingCase{"steps 2 s longer than the frames'", {0, 4, 8}, {}, {0, 1, 2}},
-        PreReleasePairingCase{"a step 3 s longer, then the right line", {0, 5, 2, 4}, {}, {0, 2, 3}},
-        PreReleasePairingCase{"a step 3 s shorter, then the right line", {0, -1, 2, 4}, {}, {0, 2, 3}},
-        PreReleasePairingCase{"a step 3 s longer at the end", {0, 4, 9}, {}, {0, 1}},
-        PreReleasePairingCase{"the step counted from the last kept line", {0, 5, 4}, {}, {0, 2}},
-        PreReleasePairingCase{"an unreadable last frame skips its line", {0, 2, 4}, {2}, {0, 1}},
-        PreReleasePairingCase{"later lines are tried against an unreadable frame", {0, 2, 4, 6}, {1}, {0}},
-        PreReleasePairingCase{"an unreadable first frame takes every line", {0, 2, 4}, {0}, {}}),
+        PreReleasePairingCase{"one line per frame", {0, 2, 4}, {}, {0, 1, 2}, {}},
+        PreReleasePairingCase{"the first line whatever its time", {100, 102, 104}, {}, {0, 1, 2}, {}},
+        PreReleasePairingCase{"steps 2 s longer than the frames'", {0, 4, 8}, {}, {0, 1, 2}, {}},
+        PreReleasePairingCase{"a step 3 s longer, then the right line", {0, 5, 2, 4}, {}, {0, 2, 3}, {}},
+        PreReleasePairingCase{"a step 3 s shorter, then the right line", {0, -1, 2, 4}, {}, {0, 2, 3}, {}},
+        PreReleasePairingCase{"a step 3 s longer at the end", {0, 4, 9}, {}, {0, 1}, {}},
+        PreReleasePairingCase{"the step counted from the last kept line", {0, 5, 4}, {}, {0, 2}, {}},
+        PreReleasePairingCase{"an unreadable first frame takes its line", {0, 2, 4}, {0}, {0, 1, 2}, {}},
+        PreReleasePairingCase{"an unreadable middle frame takes its line", {0, 2, 4, 6}, {1}, {0, 1, 2}, {}},
+        PreReleasePairingCase{"an unreadable last frame takes its line", {0, 2, 4}, {2}, {0, 1, 2}, {}},
+        PreReleasePairingCase{"no frame readable", {0, 2, 4}, {0, 1, 2}, {0, 1, 2}, {}},
+        PreReleasePairingCase{"after an unreadable frame the step counts from the last one read",
+                              {0, 2, 9, 4}, {1}, {0, 1, 3}, {}},
+        PreReleasePairingCase{"a first line beyond the bounds keeps its frame", {0, 2, 4}, {}, {0, 1, 2}, {kPole}},
+        PreReleasePairingCase{"a middle line beyond the bounds keeps its frame", {0, 2, 4}, {}, {0, 1, 2},
+                              {kNone, kPole}},
+        PreReleasePairingCase{"a last line beyond the bounds keeps its frame", {0, 2, 4}, {}, {0, 1, 2},
+                              {kNone, kNone, kPole}},
+        PreReleasePairingCase{"a line beyond the bounds out of step is passed over", {0, 7, 2, 4}, {}, {0, 2, 3},
+                              {kNone, kPole}},
+        PreReleasePairingCase{"an undated first line takes the first frame", {0, 2, 4}, {}, {0, 1, 2}, {kNoDate}},
+        PreReleasePairingCase{"an undated middle line takes its frame", {0, 2, 4}, {}, {0, 1, 2},
+                              {kNone, kNoDate}},
+        PreReleasePairingCase{"an undated last line takes the last frame", {0, 2, 4}, {}, {0, 1, 2},
+                              {kNone, kNone, kNoDate}},
+        PreReleasePairingCase{"an undated line and an unreadable frame", {0, 2, 4}, {1}, {0, 1, 2},
+                              {kNone, kNoDate}}),
     [](const ::testing::TestParamInfo<PreReleasePairingCase>& info) {
         return "case" + std::to_string(info.index);
     });

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "GPSPictureInfo.h"
 
@@ -20,6 +21,14 @@ struct LineCase {
 };
 
 class SensorLine : public ::testing::TestWithParam<LineCase> {};
+
+// `line` with its first `from` replaced by `to`; unchanged for an empty `from`.
+std::string replaced(std::string line, const std::string& from, const std::string& to)
+{
+    if (!from.empty())
+        line.replace(line.find(from), from.size(), to);
+    return line;
+}
 
 }  // namespace
 
@@ -86,9 +95,7 @@ TEST(SensorLineValues, AWholeLineIsReadWhateverItHolds)
          139.87654321, 0},
     };
     for (const Case& c : cases) {
-        std::string line = whole;
-        if (!c.from.empty())
-            line.replace(line.find(c.from), c.from.size(), c.to);
+        const std::string line = replaced(whole, c.from, c.to);
         GPSPictureInfo r;
         int flaws = -1;
         EXPECT_TRUE(parseSensorInfo(line.c_str(), r, &flaws)) << c.name;
@@ -102,6 +109,86 @@ TEST(SensorLineValues, AWholeLineIsReadWhateverItHolds)
         EXPECT_DOUBLE_EQ(r.height, c.height) << c.name;
         EXPECT_EQ(r.fixType, 3) << c.name;
     }
+}
+
+// A result-file line that is no whole sensor line gives what it still holds:
+// the date when it starts with one, and each value after its label.
+TEST(SensorLineSalvage, ALineGivesWhatItHolds)
+{
+    struct Case {
+        const char* name;
+        std::string from, to;  // replaced in the whole line
+        int flaws;
+        int year, second;
+        double latitude, height, gyrY, iTOW;
+        int fixType;
+    };
+    const std::string whole = std::string(kWhole) + "3D-fix";
+    const Case cases[] = {
+        {"whole", "", "", 0, 119, 7, 35.12345678, 61.5, 5, 123456, 3},
+        {"blank date", "2019/05/01 10:20:07.250000 ", "", SensorLineNoDate, 0, 0, 35.12345678, 61.5, 5, 123456, 3},
+        {"spaces for a date", "2019/05/01 10:20:07.250000", "                          ", SensorLineNoDate, 0, 0,
+         35.12345678, 61.5, 5, 123456, 3},
+        {"an EXIF date", "2019/05/01 10:20:07.250000", "0000:00:00 00:00:00", SensorLineNoDate, 0, 0, 35.12345678,
+         61.5, 5, 123456, 3},
+        {"no Gyr field", "Gyr: 4 5 6, ", "", 0, 119, 7, 35.12345678, 61.5, 0, 123456, 3},
+        {"no iTOW field", "iTOW: 123456.9, ", "", 0, 119, 7, 35.12345678, 61.5, 5, 0, 3},
+        {"no gpsFixOk field", "gpsFixOk: 1, ", "", 0, 119, 7, 35.12345678, 61.5, 5, 123456, 0},
+        {"no Height field", "Height: 61.5, ", "", 0, 119, 7, 35.12345678, 0, 5, 123456, 3},
+        {"a latitude beyond the pole", "35.12345678", "95.5", SensorLinePositionOutOfBounds, 119, 7, 0, 61.5,
+         5, 123456, 3},
+        {"a torn height", "Height: 61.5", "Height: x", 0, 119, 7, 35.12345678, 0, 5, 123456, 3},
+    };
+    for (const Case& c : cases) {
+        const std::string line = replaced(whole, c.from, c.to);
+        GPSPictureInfo r;
+        int flaws = -1;
+        salvageSensorLine(line.c_str(), r, &flaws);
+        EXPECT_EQ(flaws, c.flaws) << c.name;
+        EXPECT_EQ(r.time.tm_year, c.year) << c.name;
+        EXPECT_EQ(r.time.tm_sec, c.second) << c.name;
+        EXPECT_DOUBLE_EQ(r.latitude, c.latitude) << c.name;
+        EXPECT_DOUBLE_EQ(r.longitude, 139.87654321) << c.name;
+        EXPECT_DOUBLE_EQ(r.height, c.height) << c.name;
+        EXPECT_DOUBLE_EQ(r.accZ, 3) << c.name;
+        EXPECT_DOUBLE_EQ(r.gyrY, c.gyrY) << c.name;
+        EXPECT_DOUBLE_EQ(r.magX, 7) << c.name;
+        EXPECT_EQ(r.iTOW, c.iTOW) << c.name;
+        EXPECT_EQ(r.fixType, c.fixType) << c.name;
+    }
+    GPSPictureInfo r;
+    int flaws = 0;
+    salvageSensorLine("garbage", r, &flaws);
+    EXPECT_EQ(flaws, SensorLineNoDate);
+    EXPECT_EQ(r.latitude, 0);
+    salvageSensorLine("2019/05/01 10:20:30", r, &flaws);
+    EXPECT_EQ(flaws, 0);
+    EXPECT_EQ(r.time.tm_mon, 4);
+    EXPECT_EQ(r.height, 0);
+}
+
+// Each line of a result file reaches its reader, whatever it holds; blank
+// lines at the end of the file are no lines.
+TEST(SensorLineSalvage, TheResultFileWalkHandsOverEveryLine)
+{
+    const std::string whole = std::string(kWhole) + "3D-fix\r\n";
+    const std::string text = "2019/05/01 10:20:07\r\n" + whole + "\r\n -- Latitude: 35.5, Longitude: 139.5, Height: 50\r\n" +
+                             whole + "  \r\n\r\n";
+    std::vector<int> outcomes;  // 1 whole, 0 not, with the latitude read
+    std::vector<double> latitudes;
+    std::vector<int> flaws;
+    const SensorLineScan scan = scanResultLines(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                                [&](const GPSPictureInfo& r, bool parsed, int f) {
+                                                    outcomes.push_back(parsed);
+                                                    latitudes.push_back(r.latitude);
+                                                    flaws.push_back(f);
+                                                    return true;
+                                                });
+    EXPECT_EQ(scan.lines, 5u);
+    EXPECT_FALSE(scan.lastLineTorn);
+    EXPECT_EQ(outcomes, (std::vector<int>{0, 1, 0, 0, 1}));
+    EXPECT_EQ(latitudes, (std::vector<double>{0, 35.12345678, 0, 35.5, 35.12345678}));
+    EXPECT_EQ(flaws, (std::vector<int>{0, 0, SensorLineNoDate, SensorLineNoDate, 0}));
 }
 
 TEST(SensorLineValues, MotionValuesTowAndFraction)

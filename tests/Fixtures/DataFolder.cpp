@@ -35,7 +35,23 @@ bool jpegEncoder(CLSID* clsid)
     return false;
 }
 
-std::string lines(const std::vector<std::string>& all)
+// "2019/05/01 10:20:30.250000 ": the date and time a converted line starts with.
+const size_t kResultDateLength = 27;
+
+// The line without the field that starts with `label`, up to its ", ".
+std::string withoutField(std::string line, const std::string& label)
+{
+    const size_t at = line.find(label);
+    if (at == std::string::npos)
+        return line;
+    const size_t end = line.find(", ", at);
+    line.erase(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+    return line;
+}
+
+}  // namespace
+
+std::string crlfLines(const std::vector<std::string>& all)
 {
     std::string out;
     for (const std::string& l : all)
@@ -43,7 +59,36 @@ std::string lines(const std::vector<std::string>& all)
     return out;
 }
 
-}  // namespace
+std::vector<std::string> textLines(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find("\r\n", at);
+        out.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 2;
+    }
+    return out;
+}
+
+std::wstring resultFilePath(const std::wstring& folder, const ConvertedFolderSpec& spec)
+{
+    return folder + L"\\" + std::wstring(spec.resultFileName.begin(), spec.resultFileName.end());
+}
+
+std::string damagedResultLine(const std::string& line, ResultLineDamage damage)
+{
+    if (line.size() < kResultDateLength)
+        return line;
+    switch (damage) {
+    case ResultLineDamage::BlankDate: return line.substr(kResultDateLength);
+    case ResultLineDamage::SpacesForDate: return std::string(kResultDateLength - 1, ' ') + line.substr(kResultDateLength - 1);
+    case ResultLineDamage::ExifDate: return "0000:00:00 00:00:00" + line.substr(kResultDateLength - 1);
+    case ResultLineDamage::NoGyrField: return withoutField(line, "Gyr:");
+    case ResultLineDamage::NoHeightField: return withoutField(line, "Height:");
+    }
+    return line;
+}
 
 ConvertedFolderSpec surveySpec(int count)
 {
@@ -153,10 +198,10 @@ bool writeConvertedFolder(const std::wstring& folder, const ConvertedFolderSpec&
     for (const FramePicture& p : spec.pictures)
         result.push_back(resultLineFor(p));
     std::wstring resultName(spec.resultFileName.begin(), spec.resultFileName.end());
-    ok &= writeFileBytes(folder + L"\\" + resultName, lines(result));
+    ok &= writeFileBytes(folder + L"\\" + resultName, crlfLines(result));
     if (!spec.calibrationLines.empty())
-        ok &= writeFileBytes(folder + L"\\Tavrelo_Calibration_0001.txt", lines(spec.calibrationLines));
+        ok &= writeFileBytes(folder + L"\\Tavrelo_Calibration_0001.txt", crlfLines(spec.calibrationLines));
     if (!spec.flightLines.empty())
-        ok &= writeFileBytes(folder + L"\\Tavrelo_Data_0001.txt", lines(spec.flightLines));
+        ok &= writeFileBytes(folder + L"\\Tavrelo_Data_0001.txt", crlfLines(spec.flightLines));
     return ok;
 }

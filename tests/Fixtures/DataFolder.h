@@ -48,6 +48,21 @@ std::string datFrameBytes(int width, int height, const std::vector<short>& value
 // A sensor line in the result file's form for the given picture.
 std::string resultLineFor(const FramePicture& p);
 
+// Lines joined with CR LF ends, as the program's text files hold them, and
+// the lines of such a text without their ends.
+std::string crlfLines(const std::vector<std::string>& lines);
+std::vector<std::string> textLines(const std::string& text);
+
+// The result file writeConvertedFolder writes into `folder`.
+std::wstring resultFilePath(const std::wstring& folder, const ConvertedFolderSpec& spec);
+
+// Damage seen in result-file lines that other tools or a damaged card left:
+// the date left blank, spaces or an EXIF date ("0000:00:00 00:00:00") in
+// its place, a field dropped.
+enum class ResultLineDamage { BlankDate, SpacesForDate, ExifDate, NoGyrField, NoHeightField };
+// A line of the form resultLineFor writes, with that damage.
+std::string damagedResultLine(const std::string& line, ResultLineDamage damage);
+
 // Saves a width x height picture filled by `colour(x, y)` (0xRRGGBB) as a
 // JPEG through GDI+; GDI+ must be started.
 bool saveJpeg(const std::wstring& path, int width, int height, unsigned (*colour)(int, int));

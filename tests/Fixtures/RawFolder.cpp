@@ -118,14 +118,6 @@ tm frameTime(int k)
     return timeAfterStart(2 * k);
 }
 
-std::string crlfLines(const std::vector<std::string>& all)
-{
-    std::string out;
-    for (const std::string& l : all)
-        out += l + "\r\n";
-    return out;
-}
-
 unsigned visibleColour(int x, int y)
 {
     return static_cast<unsigned>(((x * 5) & 0xFF) << 16 | ((y * 9) & 0xFF) << 8 | 0x40);
@@ -432,6 +424,15 @@ bool writePreReleaseFolder(const std::wstring& folder, const PreReleaseFolderSpe
         p.height = preReleaseLineHeight(static_cast<int>(n));
         p.time = timeAfterStart(lineSeconds[n]);
         p.microseconds = 0;
+        switch (n < spec.lineFaults.size() ? spec.lineFaults[n] : PreReleaseLineFault::None) {
+        case PreReleaseLineFault::None: break;
+        case PreReleaseLineFault::LatitudeBeyondPole: p.latitude = 135; break;
+        case PreReleaseLineFault::NoDate:
+            p.time = tm{};
+            p.time.tm_mon = -1;
+            p.time.tm_year = -1900;
+            break;
+        }
         result.push_back(resultLineFor(p));
     }
     ok &= writeFileBytes(folder + L"\\Tavrelo_Result20190501102030.txt", crlfLines(result));
@@ -450,4 +451,9 @@ bool writePreReleaseFolder(const std::wstring& folder, int count, uint16_t width
 double preReleaseLineHeight(int n)
 {
     return 60.0 + n;
+}
+
+tm preReleaseLineTime(int seconds)
+{
+    return timeAfterStart(seconds);
 }

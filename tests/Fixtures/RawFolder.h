@@ -116,6 +116,13 @@ std::string preReleaseFrameBytes(const PreReleaseFrameSpec& spec);
 // The temperature a pre-release frame gives for sample s.
 double preReleaseTemperature(const PreReleaseFrameSpec& spec, int16_t s);
 
+// Faults of a pre-release result-file line.
+enum class PreReleaseLineFault {
+    None,
+    LatitudeBeyondPole,  // latitude 135 degrees
+    NoDate,              // "0000/00/00 00:00:00"
+};
+
 // A pre-release folder: frames 2 s apart from 2019/05/01 10:20:30 with
 // samples (k + 1) * 10 + x + y, and a result file whose line n has latitude
 // 35.1 + 0.00001 n, longitude 139.2 + 0.00002 n and height
@@ -133,6 +140,8 @@ struct PreReleaseFolderSpec {
     std::vector<int> lineSeconds;
     // Frames written cut off inside their data.
     std::vector<int> unreadableFrames;
+    // The fault of result-file line n (none beyond the list's end).
+    std::vector<PreReleaseLineFault> lineFaults;
     // Degrees Celsius of frame k, row by row (width x height values), in
     // place of the samples above where given; kept to the samples' steps.
     std::vector<std::vector<float>> temperatures;
@@ -143,3 +152,5 @@ bool writePreReleaseFolder(const std::wstring& folder, const PreReleaseFolderSpe
 bool writePreReleaseFolder(const std::wstring& folder, int count, uint16_t width, uint16_t height);
 PreReleaseFrameSpec preReleaseFolderFrame(int k, uint16_t width, uint16_t height);
 double preReleaseLineHeight(int n);
+// The local time of a line `seconds` after the first frame's time.
+tm preReleaseLineTime(int seconds);

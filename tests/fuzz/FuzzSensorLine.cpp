@@ -1,4 +1,6 @@
-// libFuzzer target: the sensor-line parser (a line as read with fgets).
+// libFuzzer target: the sensor-line parser (a line as read with fgets) and
+// what a damaged line still gives.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GPSPictureInfo record;
     parseSensorInfo(line.c_str(), record);
     char buffer[1024];
+    formatResultLine(record, buffer, sizeof buffer);
+    int flaws = 0;
+    salvageSensorLine(line.c_str(), record, &flaws);
+    if (!(std::fabs(record.latitude) <= 90 && std::fabs(record.longitude) <= 180 &&
+          std::fabs(record.height) <= kMaxSensorHeight))
+        __builtin_trap();
     formatResultLine(record, buffer, sizeof buffer);
     return 0;
 }

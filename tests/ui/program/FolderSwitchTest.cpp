@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DataFolder.h"
@@ -228,8 +229,9 @@ TEST_F(FolderSwitch, YesOpensTheOtherFolderWithoutTheEdit)
     EXPECT_EQ(lineCount(readFileBytes(hotspotFile)), 1) << "the edit is lost, as the box said";
 }
 
-// Every frame without GPS: one box names the first pictures and how many,
-// then the opening's failure box.
+// Every frame without GPS: one box names the first pictures and how many;
+// the folder, converted before, was then told that it could not be
+// converted.
 TEST(FlightWithoutGps, OneBoxForAllItsPictures)
 {
     ProgramRun run;
@@ -241,29 +243,12 @@ TEST(FlightWithoutGps, OneBoxForAllItsPictures)
     ASSERT_TRUE(writeConvertedFolder(folder, spec));
     ASSERT_TRUE(run.start());
     ui::setTopmost(run.mainWindow, true);
-    ASSERT_TRUE(run.chooseFolder(folder));
-
-    // Boxes until the opening's failure; a box more would come within the idle wait.
-    std::vector<Box> boxes;
-    ASSERT_TRUE(ui::waitUntil(
-        [&] {
-            HWND box = ui::waitForMessageBox(run.program, 200);
-            if (!box || ui::messageBoxText(box).empty())
-                return false;
-            boxes.push_back({ui::messageBoxCaption(box), ui::messageBoxText(box)});
-            if (boxes.size() == 1) {
-                EXPECT_TRUE(ui::saveWindowScreenshot(box, screenName(L"flight-without-gps")));
-            }
-            ui::answerMessageBox(box, IDOK);
-            return boxes.back().text == L"データ不正のため、変換処理を実行できません。";
-        },
-        120000, 50));
+    EXPECT_EQ(run.answerOpeningBox(folder, L"flight-without-gps"),
+              std::make_pair(std::wstring(L"データ異常"),
+                             std::wstring(L"画像 1、2、3、4、5、6、7、8、9、10 ほか（計 50 枚）の GPS 情報が不正です。\n"
+                                          L"不正な値: 経度、緯度")));
+    // No box follows.
     ASSERT_TRUE(run.idle());
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].caption, L"データ異常");
-    EXPECT_EQ(boxes[0].text,
-              L"画像 1、2、3、4、5、6、7、8、9、10 ほか（計 50 枚）の GPS 情報が不正です。\n不正な値: 経度、緯度");
-    EXPECT_EQ(boxes[1].caption, L"エラー");
     EXPECT_EQ(ui::text(run.mainWindow), L"画像検査ソフト");
 }
 

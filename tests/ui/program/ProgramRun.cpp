@@ -95,6 +95,39 @@ bool ProgramRun::openFolder(const std::wstring& folder, int timeoutMilliseconds)
     return opened;
 }
 
+HWND ProgramRun::waitForTellingBox(int timeoutMilliseconds)
+{
+    HWND box = nullptr;
+    ui::waitUntil(
+        [&] {
+            box = ui::waitForMessageBox(program, 200);
+            return box && !ui::messageBoxText(box).empty();
+        },
+        timeoutMilliseconds, 100);
+    return box && !ui::messageBoxText(box).empty() ? box : nullptr;
+}
+
+std::pair<std::wstring, std::wstring> ProgramRun::answerOpeningBox(const std::wstring& folder, const std::wstring& shot)
+{
+    HWND box = chooseFolder(folder) ? waitForTellingBox() : nullptr;
+    if (!box)
+        return {};
+    // The box itself, once it has drawn its text: a capture of the screen
+    // can show the main window over it.
+    if (!shot.empty() && ui::settle(box))
+        ui::saveWindowScreenshot(box, ui::screenshotPath(shot));
+    std::pair<std::wstring, std::wstring> told{ui::messageBoxCaption(box), ui::messageBoxText(box)};
+    ui::answerMessageBox(box, IDOK);
+    return told;
+}
+
+bool ProgramRun::close()
+{
+    DWORD code = 1;
+    return ui::settle(mainWindow) && ui::postClose(mainWindow) && program.waitForExit(ui::kTimeout, &code) &&
+           code == 0;
+}
+
 bool ProgramRun::idle(HWND besides)
 {
     ULONGLONG since = 0;

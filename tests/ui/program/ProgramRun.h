@@ -2,6 +2,7 @@
 // fresh temporary folder, so that a test can tell every file it writes.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TempDir.h"
@@ -23,6 +24,17 @@ struct ProgramRun {
     // folder chooser, boxes on the way answered with OK; true once the title
     // names the folder.
     bool openFolder(const std::wstring& folder, int timeoutMilliseconds = 5 * 60 * 1000);
+    // A message box that tells something, once it has come (a job's
+    // progress dialog, also owned by the main window, tells nothing); null
+    // when none comes in time.
+    HWND waitForTellingBox(int timeoutMilliseconds = 2 * 60 * 1000);
+    // Chooses `folder` as chooseFolder does and answers with OK the box the
+    // opening then shows, saving it first as ui::screenshotPath(shot) when
+    // `shot` is given; the box's caption and text, both empty when none came.
+    std::pair<std::wstring, std::wstring> answerOpeningBox(const std::wstring& folder, const std::wstring& shot = L"");
+    // Closes the main window once it has handled what was sent to it; true
+    // when the program then ended with exit code 0.
+    bool close();
     // Waits until no job or box is open and the main window takes input, for
     // half a second (a job's dialog may open a moment after the box before
     // it); the window `besides` (a dialog, such as the single-picture
