@@ -265,4 +265,25 @@ TEST(DriverPictures, PixelsAndScreenshotsShowTheWindow)
     EXPECT_EQ(run.finish(), 0);
 }
 
+// A step that finds its window gone says what became of the program.
+TEST(DriverWindowGone, TellsWhetherTheProgramRunsAndItsExitCode)
+{
+    ProbeRun run;
+    HWND window = run.startInputWindow();
+    ASSERT_NE(window, nullptr);
+    const std::string pid = std::to_string(run.program.processId());
+    HWND gone = CreateWindowW(L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ui::postKey(gone, VK_ESCAPE));
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("program " + pid + " still runs"), std::string::npos) << said;
+
+    run.program.kill();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ui::postKey(window, VK_ESCAPE));
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("program " + pid + " ended with exit code 0x00000001"), std::string::npos) << said;
+}
+
 }  // namespace
