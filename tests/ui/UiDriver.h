@@ -237,12 +237,13 @@ struct ClientPicture {
     unsigned at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 bool clientPixels(HWND window, ClientPicture* picture);
-// Waits until the client area of `window` differs from `previous` and holds
-// still (two copies a moment apart agree), so that the repaint an action
-// causes is read after it happened; `now` gets the last copy either way.
-// False when no change shows within the time limit.
-bool waitForNewPicture(HWND window, const ClientPicture& previous, ClientPicture* now,
-                       int timeoutMilliseconds = 10000);
+// Waits until the client area of `window` shows what `shows` takes and
+// holds still (two copies a moment apart agree), so that the repaint an
+// action causes is read once it is wholly on the screen, past the frames
+// on the way (the steps of a drag, a tooltip coming); `now` gets the last
+// copy either way. False when it does not show within the time limit.
+bool waitForPicture(HWND window, const std::function<bool(const ClientPicture&)>& shows, ClientPicture* now,
+                    int timeoutMilliseconds = 10000);
 bool saveScreenshot(const std::wstring& pngPath);
 bool saveWindowScreenshot(HWND window, const std::wstring& pngPath);
 

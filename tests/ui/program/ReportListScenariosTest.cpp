@@ -232,9 +232,9 @@ protected:
     {
         return ui::postClose(window) && run->program.waitForExit();
     }
-    std::vector<POINT> homeRings(const std::vector<unsigned>& colours, size_t count)
+    std::vector<POINT> homeRings(const std::vector<unsigned>& colours, const RingsShown& shown)
     {
-        return ringsOnceDrawn(window, canvas, colours, count);
+        return ringsOnceDrawn(window, canvas, colours, shown);
     }
     HWND visibleButton(const wchar_t* text)
     {
@@ -278,12 +278,12 @@ protected:
         ASSERT_TRUE(press(L"<< 前画像"));
         ASSERT_TRUE(ui::postWheel(window, -120, size.cx / 2, size.cy / 2) && ui::settle(window));
     }
-    // The enabled hotspots of the link display near the middle: the centre
-    // picture's first, then the neighbour's.
-    std::vector<POINT> correctionRings(size_t count)
+    // The enabled hotspots of the link display near the middle once they
+    // are as `expected`: the centre picture's first, then the neighbour's.
+    std::vector<POINT> correctionRings(const RingsShown& expected)
     {
         SIZE size = ui::clientSize(canvas);
-        std::vector<POINT> shown = ringsOnceDrawn(window, canvas, kCorrectionRings, count, size.cx * 40 / 100);
+        std::vector<POINT> shown = ringsOnceDrawn(window, canvas, kCorrectionRings, expected, size.cx * 40 / 100);
         const POINT middle{size.cx / 2, size.cy / 2};
         std::sort(shown.begin(), shown.end(), [&](POINT a, POINT b) { return apart(a, middle) < apart(b, middle); });
         return shown;
@@ -348,7 +348,7 @@ protected:
     // Links the centre picture's enabled hotspot with the neighbour's.
     void linkTheTwo()
     {
-        std::vector<POINT> shown = correctionRings(2);
+        std::vector<POINT> shown = correctionRings(ringCount(2));
         ASSERT_EQ(shown.size(), 2u);
         clickAt(shown[0]);
         clickAt(shown[1]);
@@ -393,19 +393,21 @@ public:
         ASSERT_TRUE(ui::setTopmost(picture, true));
         // The lower hotspot (spot 0) lies east and south of the picked one
         // (spot 1); the picture is turned by less than a right angle.
-        std::vector<POINT> shown = ringsOnceDrawn(window, box, kPictureWindowRings, 2);
+        std::vector<POINT> shown = ringsOnceDrawn(window, box, kPictureWindowRings, ringCount(2));
         ASSERT_EQ(shown.size(), 2u);
         const cv::Point2d a = ground(spots[0]), b = ground(spots[1]);
         const cv::Point2d fa = plantFramePoint(plant, 1, a.x, a.y), fb = plantFramePoint(plant, 1, b.x, b.y);
         const double along = (fa.x - fb.x) * (shown[0].x - shown[1].x) + (fa.y - fb.y) * (shown[0].y - shown[1].y);
         const POINT lower = along > 0 ? shown[0] : shown[1];
+        const POINT upper = along > 0 ? shown[1] : shown[0];
         ASSERT_TRUE(ui::postMouse(box, WM_MOUSEMOVE, lower.x, lower.y));
         ASSERT_TRUE(ui::postDoubleClick(box, lower.x, lower.y));
         ASSERT_TRUE(ui::settle(picture) && ui::settle(window));
         ASSERT_TRUE(run->idle(picture));
         // The main window, activated after the job, covers it again.
         ASSERT_TRUE(ui::setTopmost(picture, true));
-        EXPECT_EQ(ringsOnceDrawn(window, box, kPictureWindowRings, 1).size(), 1u);
+        // The upper ring stays where it was, the lower one has gone.
+        EXPECT_EQ(ringsOnceDrawn(window, box, kPictureWindowRings, ringsAt({upper}, 3)).size(), 1u);
         ASSERT_TRUE(ui::postKey(picture, VK_ESCAPE));
         EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(picture); }, 5000, 50));
         ASSERT_TRUE(run->idle());
@@ -433,7 +435,7 @@ public:
         ASSERT_TRUE(ui::postMouse(canvas, WM_MOUSEMOVE, shown[0].x, shown[0].y));
         ASSERT_TRUE(ui::postDoubleClick(canvas, shown[0].x, shown[0].y));
         ASSERT_TRUE(ui::settle(window));
-        EXPECT_EQ(correctionRings(1).size(), 1u) << "the other member stays";
+        EXPECT_EQ(correctionRings(ringsAt({shown[1]}, 4)).size(), 1u) << "the other member stays";
         leaveAnsweringNo();
     }
 
@@ -479,14 +481,17 @@ protected:
     {
         // A click without Shift clears the selection, whose picture covers the rings.
         ASSERT_TRUE(ui::sendClick(canvas, 5, 5));
-        const std::vector<POINT> listed = homeRings(kListedRings, reported.size());
+        const long tolerance = std::max<long>(6, std::lround(fit.scale * 1.5));
+        std::vector<POINT> expected;
+        for (int r : reported)
+            expected.push_back(fit.at(ground(spots[r])));
+        const std::vector<POINT> listed = homeRings(kListedRings, ringsAt(expected, tolerance));
         EXPECT_EQ(listed.size(), reported.size());
-        for (int r : reported) {
-            const POINT expected = fit.at(ground(spots[r]));
+        for (size_t k = 0; k < reported.size(); ++k) {
             long nearest = 1 << 30;
             for (POINT p : listed)
-                nearest = std::min(nearest, apart(p, expected));
-            EXPECT_LE(nearest, std::max<long>(6, std::lround(fit.scale * 1.5))) << "spot " << r;
+                nearest = std::min(nearest, apart(p, expected[k]));
+            EXPECT_LE(nearest, tolerance) << "spot " << reported[k];
         }
     }
 
@@ -509,7 +514,8 @@ TEST_P(ReportListScenarios, EveryPickFollowsItsHotspotToTheReportAndTheNextOpeni
     const std::vector<cv::Point2d> unique = uniqueGround();
     std::vector<unsigned> all = kUnlistedRings;
     all.insert(all.end(), kListedRings.begin(), kListedRings.end());
-    const CanvasFit fit = fitCanvas(homeRings(all, unique.size()), unique);
+    const CanvasFit fit = fitCanvas(
+        homeRings(all, [&](const std::vector<POINT>& rings) { return fitCanvas(rings, unique).error < 8; }), unique);
     ASSERT_LT(fit.error, 8) << "the rings as the folder opens";
 
     (this->*s.edit)();
