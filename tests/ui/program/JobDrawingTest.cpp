@@ -100,18 +100,6 @@ protected:
         std::filesystem::remove_all(folder, ignored);
     }
 
-    HWND visibleButton(const wchar_t* text)
-    {
-        ui::Match match = ui::byClass(L"Button", text);
-        match.visibleOnly = true;
-        return ui::find(window, match);
-    }
-    bool press(const wchar_t* text)
-    {
-        HWND button = visibleButton(text);
-        return button && ui::waitUntil([&] { return ui::isEnabled(button); }, 5000) && ui::click(button)
-               && ui::settle(window);
-    }
     // The program's other windows over the canvas, a little widened.
     std::vector<RECT> covering()
     {
@@ -176,10 +164,10 @@ TEST_F(JobDrawing, TheCanvasKeepsItsPictureWhileTheSinglePictureWindowsJobRuns)
     const SIZE size = ui::clientSize(canvas);
     ASSERT_TRUE(ui::sendClick(canvas, size.cx / 2, size.cy / 2, {VK_SHIFT}));
     ASSERT_TRUE(ui::settle(window));
-    ASSERT_TRUE(press(L"ホットスポット補正"));
+    ASSERT_TRUE(run.press(L"ホットスポット補正"));
     HWND picture = run.openPictureWindow(canvas, POINT{size.cx / 2, size.cy / 2});
     ASSERT_NE(picture, nullptr);
-    ASSERT_TRUE(press(L"HOME"));
+    ASSERT_TRUE(run.press(L"HOME"));
     ASSERT_TRUE(ui::waitUntil(
         [&] {
             HWND box = ui::waitForMessageBox(run.program, 200, picture);

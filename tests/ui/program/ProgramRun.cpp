@@ -115,6 +115,20 @@ bool ProgramRun::idle(HWND besides)
         : ui::failed("waiting for the program to be idle (a job or box stayed open)", ERROR_TIMEOUT);
 }
 
+HWND ProgramRun::visibleButton(const wchar_t* text) const
+{
+    ui::Match match = ui::byClass(L"Button", text);
+    match.visibleOnly = true;
+    return ui::find(mainWindow, match);
+}
+
+bool ProgramRun::press(const wchar_t* text) const
+{
+    HWND button = visibleButton(text);
+    return button && ui::waitUntil([&] { return ui::isEnabled(button); }, 5000) && ui::click(button)
+           && ui::settle(mainWindow);
+}
+
 HWND ProgramRun::openPictureWindow(HWND canvas, POINT at)
 {
     if (!ui::sendDoubleClick(canvas, at.x, at.y, {VK_CONTROL}) || !ui::settle(mainWindow))

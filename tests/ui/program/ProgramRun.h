@@ -29,6 +29,11 @@ struct ProgramRun {
     // it); the window `besides` (a dialog, such as the single-picture
     // window) may stay open. False when that does not happen within a minute.
     bool idle(HWND besides = nullptr);
+    // The visible button of the main window titled `text`, or null.
+    HWND visibleButton(const wchar_t* text) const;
+    // Waits until that button takes input, clicks it and lets the click be
+    // handled; false when a step fails.
+    bool press(const wchar_t* text) const;
     // Ctrl and a double click at `at` on `canvas` (the main window's
     // canvas): the single-picture window that opens, titled with its
     // infrared picture's path, or null.

@@ -236,18 +236,6 @@ protected:
     {
         return ringsOnceDrawn(window, canvas, colours, shown);
     }
-    HWND visibleButton(const wchar_t* text)
-    {
-        ui::Match match = ui::byClass(L"Button", text);
-        match.visibleOnly = true;
-        return ui::find(window, match);
-    }
-    bool press(const wchar_t* text)
-    {
-        HWND button = visibleButton(text);
-        return button && ui::waitUntil([&] { return ui::isEnabled(button); }, 5000) && ui::click(button)
-               && ui::settle(window);
-    }
     std::wstring navigator()
     {
         for (HWND label : ui::findAll(window, ui::byClass(L"Static"))) {
@@ -274,8 +262,8 @@ protected:
         SIZE size = ui::clientSize(canvas);
         ASSERT_TRUE(ui::sendClick(canvas, size.cx / 2, size.cy / 2, {VK_SHIFT}));
         ASSERT_TRUE(ui::settle(window));
-        ASSERT_TRUE(press(L"ホットスポット補正"));
-        ASSERT_TRUE(press(L"<< 前画像"));
+        ASSERT_TRUE(run->press(L"ホットスポット補正"));
+        ASSERT_TRUE(run->press(L"<< 前画像"));
         ASSERT_TRUE(ui::postWheel(window, -120, size.cx / 2, size.cy / 2) && ui::settle(window));
     }
     // The enabled hotspots of the link display near the middle once they
@@ -358,7 +346,7 @@ protected:
     // Back to HOME, every question on the way answered with No.
     void leaveAnsweringNo(HWND besides = nullptr)
     {
-        ASSERT_TRUE(press(L"HOME"));
+        ASSERT_TRUE(run->press(L"HOME"));
         EXPECT_TRUE(ui::waitUntil(
             [&] {
                 HWND box = ui::waitForMessageBox(run->program, 200, besides);
@@ -415,7 +403,7 @@ public:
     void removeAllKeypointsInCorrection()
     {
         enterCorrection();
-        ASSERT_TRUE(press(L"特徴点全削除"));
+        ASSERT_TRUE(run->press(L"特徴点全削除"));
         EXPECT_EQ(ui::answerNextMessageBox(run->program, IDYES, 20000), L"特徴点を全削除してよろしいですか?");
         ASSERT_TRUE(run->idle());
         leaveAnsweringNo();
@@ -447,7 +435,7 @@ protected:
         const std::wstring log = opener->file(L"opened.txt");
         const size_t openedBefore = openedWorkbooks(log).size();
         const std::wstring workbook = reports->file(L"report.xlsm");
-        if (!press(L"報告書出力"))
+        if (!run->press(L"報告書出力"))
             return "no report button";
         HWND dialog = run->program.waitForWindow(L"#32770", L"報告書出力");
         if (!dialog || !ui::click(ui::find(dialog, ui::byId(10209))))
