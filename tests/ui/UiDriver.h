@@ -152,7 +152,8 @@ bool postDrag(HWND window, POINT from, POINT to, int steps = 4, WPARAM keys = 0)
 // WM_MOUSEWHEEL to `window` with `delta` (120 a notch; positive away from
 // the operator) and the cursor at client position (x, y) of `window`.
 bool postWheel(HWND window, int delta, int x, int y, WPARAM keys = 0);
-// Key down and up posted to `window` (virtual-key code).
+// Key down and up posted to `window` (virtual-key code); a window that the
+// press closes takes no release.
 bool postKey(HWND window, WORD virtualKey);
 // WM_CLOSE.
 bool postClose(HWND window);
