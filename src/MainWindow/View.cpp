@@ -202,7 +202,7 @@ bool MainWindow::drawingHeld()
 
 void MainWindow::onJobsEnded()
 {
-    // What the callers of the jobs drew since has settled the debt.
+    // Nothing is owed when the jobs' callers have drawn since.
     if (drawingOwed && !ProgressBar::isRunning())
         canvasUpdate();
 }
