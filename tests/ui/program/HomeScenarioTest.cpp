@@ -138,6 +138,23 @@ int bestShiftedAgreement(const ui::ClientPicture& a, const ui::ClientPicture& b,
     return best;
 }
 
+// The samples of `a` that `b` moved by `shift` shows within a pixel of
+// their place: pictures drawn again at another offset round their places
+// each on its own.
+int nearAgreement(const ui::ClientPicture& a, const ui::ClientPicture& b, POINT shift)
+{
+    int same = 0;
+    for (int y = 120; y < a.height - 120; y += 7)
+        for (int x = 120; x < a.width - 120; x += 7) {
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx)
+                    found = a.at(x, y) == b.at(x + shift.x + dx, y + shift.y + dy);
+            same += found ? 1 : 0;
+        }
+    return same;
+}
+
 class OpenedPlant : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -327,7 +344,7 @@ TEST_F(OpenedPlant, WheelZoomsAndDragMovesTheView)
     const POINT moved{static_cast<LONG>(std::lround(drag.x / 1.1)), static_cast<LONG>(std::lround(drag.y / 1.1))};
     ui::ClientPicture back;
     EXPECT_TRUE(ui::waitForPicture(
-        canvas, [&](const ui::ClientPicture& now) { return bestShiftedAgreement(before, now, moved, 2) > still / 2; },
+        canvas, [&](const ui::ClientPicture& now) { return nearAgreement(before, now, moved) > still * 3 / 4; },
         &back));
 }
 
