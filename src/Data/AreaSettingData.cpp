@@ -54,7 +54,14 @@ bool AreaSettingData::loadAreaSetting(std::vector<Vector2D>* polygon)
     stored.clear();
     if (!file.readBytes(filePath, &bytes))
         return false;
-    file.setParsed(filePath, parseAreaFile(bytes.data(), bytes.size(), &stored));
-    polygon->insert(polygon->end(), stored.begin(), stored.end());
+    // The vertices go to the caller at the end, whole or not at all.
+    if (!file.parse(filePath, [&] {
+            const bool whole = parseAreaFile(bytes.data(), bytes.size(), &stored);
+            polygon->insert(polygon->end(), stored.begin(), stored.end());
+            return whole;
+        })) {
+        stored.clear();
+        return false;
+    }
     return !polygon->empty();
 }

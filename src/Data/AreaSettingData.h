@@ -24,7 +24,8 @@ public:
     bool saveAreaSetting(std::vector<Vector2D>* polygon);
     // Appends the vertices of the file, passing over lines without two
     // numbers within the plane's bounds (which makes the file's state
-    // Damaged); false when the file cannot be opened or gives no vertex.
+    // Damaged); false when the file cannot be opened, is refused for want of
+    // memory (CacheFileState::parse) or gives no vertex.
     bool loadAreaSetting(std::vector<Vector2D>* polygon);
     const CacheFileState& getFileState() const { return file; }
 

@@ -185,21 +185,51 @@ bool saveCacheFile(CacheFileState& state, const wchar_t* path, const std::string
     return true;
 }
 
+namespace {
+
+std::wstring besidePath(const wchar_t* path)
+{
+    return std::wstring(path) + L".tmp";
+}
+
+}  // namespace
+
 bool replaceFile(const wchar_t* path, const std::string& bytes, bool textMode)
+{
+    return writeBeside(path, bytes, textMode) && putInPlace(path);
+}
+
+bool writeBeside(const wchar_t* path, const std::string& bytes, bool textMode)
 {
     if (!path || !*path)
         return false;
-    const std::wstring temporary = std::wstring(path) + L".tmp";
+    const std::wstring temporary = besidePath(path);
     FILE* file = _wfopen(temporary.c_str(), textMode ? L"w" : L"wb");
     if (!file)
         return false;
     bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok &= fflush(file) == 0;
     ok &= fclose(file) == 0;
-    ok = ok && MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok)
         DeleteFileW(temporary.c_str());
     return ok;
+}
+
+bool putInPlace(const wchar_t* path)
+{
+    if (!path || !*path)
+        return false;
+    const std::wstring temporary = besidePath(path);
+    if (MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DeleteFileW(temporary.c_str());
+    return false;
+}
+
+void dropBeside(const wchar_t* path)
+{
+    if (path && *path)
+        DeleteFileW(besidePath(path).c_str());
 }
 
 void appendFormat(std::string* text, const char* format, ...)

@@ -8,6 +8,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,23 @@ public:
     bool readBytes(const wchar_t* path, std::vector<uint8_t>* bytes);
     // The reader's last step: whether the bytes parsed whole.
     void setParsed(const wchar_t* path, bool whole) { setRead(path, whole ? CacheRead::Whole : CacheRead::Damaged); }
+    // The reader's last step where it takes memory: `take()` reads the
+    // bytes into the reader's data and says whether they parsed whole,
+    // which is then recorded as setParsed records it. A failed allocation on
+    // the way refuses the file as a damaged one instead of ending the
+    // program: the state says Damaged and the result is false, and the
+    // reader then keeps its data as for a file it cannot read.
+    template <typename Take>
+    bool parse(const wchar_t* path, Take take)
+    {
+        try {
+            setParsed(path, take());
+            return true;
+        } catch (const std::bad_alloc&) {
+            setRead(path, CacheRead::Damaged);
+            return false;
+        }
+    }
     // Called by the reader with its outcome; clears the change flag.
     void setRead(const wchar_t* path, CacheRead outcome);
     // Called by every edit of the data the file holds; any thread.
@@ -77,6 +95,15 @@ FileBytes readTextFileBytes(const wchar_t* path, std::vector<uint8_t>* bytes);
 // partial file. In text mode each "\n" is written as CR LF. False when any
 // step fails; `path` then keeps its previous content.
 bool replaceFile(const wchar_t* path, const std::string& bytes, bool textMode);
+// replaceFile in two steps, for a file that may take its place only once
+// other files are written: writeBeside puts the bytes into the new file
+// "<path>.tmp" (none is left when it fails), putInPlace then moves it over
+// `path` (and removes it when that fails), and dropBeside removes a new file
+// that is not to take its place. `path` keeps its previous content until
+// putInPlace succeeds.
+bool writeBeside(const wchar_t* path, const std::string& bytes, bool textMode);
+bool putInPlace(const wchar_t* path);
+void dropBeside(const wchar_t* path);
 
 // Writes `text` (lines ending in "\n", written in text mode, so CR LF) to
 // `path` under the rule of `state`. When the rule keeps the file, or the

@@ -1,5 +1,6 @@
 #include "CacheParsers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -113,6 +114,32 @@ RecordFile parseOnePerRecord(const uint8_t* data, size_t size, size_t records, s
     return RecordFile::Whole;
 }
 
+// The lines of the hotspot file that the bytes of `line` could have held
+// had their line ends been lost.
+size_t linesHeld(const TextLine& line)
+{
+    return std::max<size_t>(1, (line.size() + 1) / kShortestHotspotLine);
+}
+
+// One line of the hotspot file as the program writes it, every value
+// within the bounds; the picture index is not checked against the data.
+bool readHotspotLine(const TextLine& line, int* i, int* j, Hotspot* h)
+{
+    LineFields f(line);
+    f.integer(i);
+    f.literal("-");
+    f.integer(j);
+    f.literal(",x:");
+    f.integer(&h->x);
+    f.literal(",y:");
+    f.integer(&h->y);
+    f.literal(",enable:");
+    f.integer(&h->type);
+    return f.atEnd() && *i >= 0 && *j >= 0 && *j < CacheLimits::kHotspotsPerPicture &&
+           std::abs(h->x) <= CacheLimits::kPixel && std::abs(h->y) <= CacheLimits::kPixel && h->type >= Disabled &&
+           h->type <= Keypoint;
+}
+
 }  // namespace
 
 RecordFile parsePositionFile(const uint8_t* data, size_t size, size_t pictures,
@@ -143,49 +170,39 @@ RecordFile parseCameraFile(const uint8_t* data, size_t size, size_t pictures, st
 bool parseHotspotFile(const uint8_t* data, size_t size, size_t pictures, std::vector<std::vector<Hotspot>>* lists)
 {
     lists->assign(pictures, std::vector<Hotspot>());
-    // Placeholders stand for lines lost. No file holds more entries than it
-    // has bytes: a damaged index must not make the lists allocate beyond
-    // what the file's own size could hold.
-    size_t entries = 0;
+    // Lines that could have held an entry but gave none, less those that
+    // stand-ins already stand for.
+    size_t unfilled = 0;
     return readLines(data, size, [&](const TextLine& line) {
-        LineFields f(line);
         int i = 0, j = 0;
         Hotspot h{0, 0, 0, -1};
-        f.integer(&i);
-        f.literal("-");
-        f.integer(&j);
-        f.literal(",x:");
-        f.integer(&h.x);
-        f.literal(",y:");
-        f.integer(&h.y);
-        f.literal(",enable:");
-        f.integer(&h.type);
-        if (!f.atEnd() || i < 0 || static_cast<size_t>(i) >= pictures || j < 0 ||
-            j >= CacheLimits::kHotspotsPerPicture || std::abs(h.x) > CacheLimits::kPixel ||
-            std::abs(h.y) > CacheLimits::kPixel || h.type < Disabled || h.type > Keypoint)
-            return false;
-        std::vector<Hotspot>& list = (*lists)[i];
-        if (static_cast<size_t>(j) < list.size()) {
-            list[j] = h;
-            return false;
+        std::vector<Hotspot>* list = nullptr;
+        if (readHotspotLine(line, &i, &j, &h) && static_cast<size_t>(i) < pictures)
+            list = &(*lists)[i];
+        const size_t index = static_cast<size_t>(j);
+        if (list && index < list->size()) {
+            (*list)[index] = h;
+        } else if (list && index - list->size() <= unfilled) {
+            const size_t gap = index - list->size();
+            list->resize(index, kHotspotStandIn);
+            list->push_back(h);
+            unfilled -= gap;
+            return gap == 0;
         }
-        const size_t gap = static_cast<size_t>(j) - list.size();
-        if (entries + gap + 1 > size)
-            return false;
-        list.resize(static_cast<size_t>(j), kHotspotPlaceholder);
-        list.push_back(h);
-        entries += gap + 1;
-        return gap == 0;
+        unfilled += linesHeld(line);
+        return false;
     });
 }
 
-bool parseLinkFile(const uint8_t* data, size_t size, const std::vector<int>& hotspotCounts,
+bool parseLinkFile(const uint8_t* data, size_t size, const std::vector<std::vector<bool>>& linkable,
                    std::vector<LinkGroup>* groups)
 {
     groups->clear();
-    std::vector<std::vector<char>> taken(hotspotCounts.size());
-    for (size_t p = 0; p < hotspotCounts.size(); ++p)
-        taken[p].assign(static_cast<size_t>(std::max(hotspotCounts[p], 0)), 0);
+    // A stand-in counts as taken from the start.
+    std::vector<std::vector<char>> taken(linkable.size());
+    for (size_t p = 0; p < linkable.size(); ++p)
+        for (bool free : linkable[p])
+            taken[p].push_back(free ? 0 : 1);
     // Keyed by the file's group numbers, which may skip: only lines read
     // take memory, whatever number a line names.
     std::map<int, LinkGroup> read;

@@ -59,22 +59,29 @@ RecordFile parseCameraFile(const uint8_t* data, size_t size, size_t pictures, st
 
 // "Tavrelo_Hotspot.txt" into one list per picture (`lists` is resized to
 // `pictures` empty lists first). Each line sets the entry its index names,
-// so that the entries after a damaged or missing line keep their indices
-// and the link file still finds them: a gap before the index is filled
-// with placeholders, and a line naming an entry already read replaces it.
-// Either makes the file not whole, and so does a line naming no picture or
-// holding a value outside the bounds, which is passed over; so is a line
-// whose placeholders would give the lists more entries than the file has
-// bytes.
-const Hotspot kHotspotPlaceholder{0, 0, Disabled, -1};
+// so that the entries after a damaged line keep their indices and the link
+// file still finds them: a gap before the index is filled with stand-ins
+// (kHotspotStandIn), and a line naming an entry already read replaces it.
+// Only lines can fill a gap: each line read before that gave no entry (it
+// does not parse, holds a value outside the bounds, names no picture or an
+// entry already read) stands for as many lost lines as its bytes could hold
+// (kShortestHotspotLine each, at least one), and a gap is filled only as far
+// as those lines that no earlier gap took. A line whose index lies beyond
+// is passed over as damaged, so the lists never hold more entries than the
+// file's lines can fill. Any of these makes the file not whole.
 bool parseHotspotFile(const uint8_t* data, size_t size, size_t pictures, std::vector<std::vector<Hotspot>>* lists);
+// Bytes of the shortest line the program writes, "0-0,x:0,y:0,enable:0"
+// with a line end of one byte.
+const size_t kShortestHotspotLine = 21;
 
-// "Result_Hotspot_Link.txt" against the hotspot lists' lengths. Lines naming
-// no hotspot, a hotspot already read, a negative group, or a second member
-// of one picture in a group are passed over. Then, as removing a link does,
-// groups left with fewer than two members are dropped and the groups above
-// them move down; a file that needed this is not whole.
-bool parseLinkFile(const uint8_t* data, size_t size, const std::vector<int>& hotspotCounts,
+// "Result_Hotspot_Link.txt" against the hotspot lists: `linkable` holds a
+// flag per entry of each picture's list, false for a stand-in, which no
+// link may name. Lines naming no hotspot, a stand-in, a hotspot already
+// read, a negative group, or a second member of one picture in a group are
+// passed over. Then, as removing a link does, groups left with fewer than
+// two members are dropped and the groups above them move down; a file that
+// needed this is not whole.
+bool parseLinkFile(const uint8_t* data, size_t size, const std::vector<std::vector<bool>>& linkable,
                    std::vector<LinkGroup>* groups);
 
 // One line of "Result_PanelInfo_Data.txt"; the name as UTF-8 bytes.

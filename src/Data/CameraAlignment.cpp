@@ -169,8 +169,12 @@ bool ResultData::loadCameraInfo(const wchar_t* path)
         return false;
     std::vector<CameraInfo> loaded;
     double base = 0;
-    const RecordFile outcome = parseCameraFile(bytes.data(), bytes.size(), cameraInfos.size(), &loaded, &base);
-    cameraFile.setParsed(path, outcome == RecordFile::Whole);
+    RecordFile outcome = RecordFile::Unusable;
+    if (!cameraFile.parse(path, [&] {
+            outcome = parseCameraFile(bytes.data(), bytes.size(), cameraInfos.size(), &loaded, &base);
+            return outcome == RecordFile::Whole;
+        }))
+        return false;
     // An unusable file changes nothing: the opening then gives every picture
     // the default alignment, and the overall setting keeps its positive
     // default ratios, which the drawing of visible pictures divides by.

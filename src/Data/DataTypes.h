@@ -22,6 +22,21 @@ struct Hotspot {
     int id;    // link id, -1 when unlinked
 };
 
+// The entry that stands in for a line of "Tavrelo_Hotspot.txt" that could
+// not be read, so that the entries after it keep the indices the link file
+// names. It is a deletion candidate at a pixel outside every frame: the file
+// keeps its form (every reader of it takes the line as a deletion candidate,
+// and the removal of the deletion candidates takes it away), and no entry the
+// program makes lies there. It is told by its pixel alone and is never drawn,
+// counted, hit, linked or reported.
+const int kStandInPixel = -10000;
+const Hotspot kHotspotStandIn{kStandInPixel, kStandInPixel, Disabled, -1};
+
+inline bool isHotspotStandIn(const Hotspot& h)
+{
+    return h.x == kStandInPixel && h.y == kStandInPixel;
+}
+
 // Reference to one hotspot: picture index and index in its list.
 struct HotspotNumber {
     int picture;

@@ -27,6 +27,11 @@ bool HotspotLinker::exists(int p, int j) const
     return data && p >= 0 && p < data->getDataCount() && j >= 0 && j < data->getHotspotCount(p);
 }
 
+bool HotspotLinker::linkable(int p, int j) const
+{
+    return exists(p, j) && !data->isStandIn(p, j);
+}
+
 bool HotspotLinker::compareType(int p1, int j1, int p2, int j2) const
 {
     if (!exists(p1, j1) || !exists(p2, j2))
@@ -59,7 +64,7 @@ bool HotspotLinker::existsId(int g, int p) const
 
 bool HotspotLinker::testWithoutType(int p1, int j1, int p2, int j2) const
 {
-    if (p1 == p2 || !exists(p1, j1) || !exists(p2, j2))
+    if (p1 == p2 || !linkable(p1, j1) || !linkable(p2, j2))
         return false;
     const int g1 = data->getHotspotId(p1, j1);
     const int g2 = data->getHotspotId(p2, j2);
@@ -108,7 +113,7 @@ int HotspotLinker::add(int p1, int j1, int p2, int j2)
 
 int HotspotLinker::add(int g, int p, int j)
 {
-    if (!isGroup(g) || !exists(p, j) || data->getHotspotId(p, j) != -1 || groupHasPicture(g, p))
+    if (!isGroup(g) || !linkable(p, j) || data->getHotspotId(p, j) != -1 || groupHasPicture(g, p))
         return -1;
     groups[g].push_back(HotspotNumber{p, j});
     file.noteChange();
@@ -221,10 +226,10 @@ void HotspotLinker::autoLink(int p1, int j1, int p2, int j2)
         bool linked = false;
         while (!linked && frame.next < count1) {
             const int i = frame.next++;
-            if (i == frame.j1 || data->getHotspotId(p1, i) != -1)
+            if (i == frame.j1 || data->getHotspotId(p1, i) != -1 || data->isStandIn(p1, i))
                 continue;
             for (int j = 0; j < count2; ++j) {
-                if (j == frame.j2 || data->getHotspotId(p2, j) != -1)
+                if (j == frame.j2 || data->getHotspotId(p2, j) != -1 || data->isStandIn(p2, j))
                     continue;
                 Vector2D offset{0, 0};
                 data->getHotspotRelativePos(p1, i, p2, j, scale, &offset);
@@ -302,16 +307,23 @@ bool HotspotLinker::loadFrom(const wchar_t* path)
     groups.clear();
     // Link ids left from earlier links would name groups the file does not
     // hold; every hotspot starts unlinked, also when there is no file.
-    std::vector<int> counts(static_cast<size_t>(data->getDataCount()));
-    for (int p = 0; p < data->getDataCount(); ++p) {
-        counts[p] = data->getHotspotCount(p);
-        for (int j = 0; j < counts[p]; ++j)
+    for (int p = 0; p < data->getDataCount(); ++p)
+        for (int j = 0; j < data->getHotspotCount(p); ++j)
             data->setHotspotId(p, j, -1);
-    }
     std::vector<uint8_t> bytes;
     if (!file.readBytes(path, &bytes))
         return false;
-    file.setParsed(path, parseLinkFile(bytes.data(), bytes.size(), counts, &groups));
+    const bool taken = file.parse(path, [&] {
+        std::vector<std::vector<bool>> linkable(static_cast<size_t>(data->getDataCount()));
+        for (int p = 0; p < data->getDataCount(); ++p)
+            for (int j = 0; j < data->getHotspotCount(p); ++j)
+                linkable[p].push_back(!data->isStandIn(p, j));
+        return parseLinkFile(bytes.data(), bytes.size(), linkable, &groups);
+    });
+    if (!taken) {
+        groups.clear();
+        return false;
+    }
     for (size_t g = 0; g < groups.size(); ++g)
         for (const HotspotNumber& member : groups[g])
             data->setHotspotId(member.picture, member.index, static_cast<int>(g));

@@ -28,11 +28,12 @@ public:
     // Links hotspot (p1, j1) with (p2, j2) of another picture and then links
     // automatically the other hotspots of the two pictures whose placement
     // agrees. The group index, or -1 when refused: same picture, a hotspot
-    // outside the data, a picture that would hold two members of one group,
-    // or incompatible types.
+    // outside the data or a stand-in (ResultData::isStandIn), a picture that
+    // would hold two members of one group, or incompatible types.
     int add(int p1, int j1, int p2, int j2);
     // Appends the unlinked hotspot (p, j) to group g; g, or -1 when g is not a
-    // group, (p, j) is not an unlinked hotspot or picture p has a member in g.
+    // group, (p, j) is not an unlinked hotspot (or is a stand-in) or picture
+    // p has a member in g.
     int add(int g, int p, int j);
     // Joins two groups into the lower index and returns it; -1 when either is
     // not a group or a picture has a member in both.
@@ -45,9 +46,9 @@ public:
     // move down one index so that they keep naming the same hotspots.
     void removeHotspot(int p, int j);
     // The automatic linking after (p1, j1) and (p2, j2) were linked: the
-    // unlinked hotspots of p1 and p2 whose offset agrees with that pair's
-    // within kAutoLinkTolerance pixels of p1 are linked, and each new link
-    // is followed in turn.
+    // unlinked hotspots of p1 and p2 (stand-ins passed over) whose offset
+    // agrees with that pair's within kAutoLinkTolerance pixels of p1 are
+    // linked, and each new link is followed in turn.
     void autoLink(int p1, int j1, int p2, int j2);
     // Whether add() would accept the pair, leaving out the type test.
     bool testWithoutType(int p1, int j1, int p2, int j2) const;
@@ -68,12 +69,13 @@ public:
     // all, is kept until the links change). False when a write fails.
     bool saveTo(const wchar_t* path) const;
     // Replaces the groups by those of the file; every hotspot it does not
-    // name is left unlinked. False when it cannot be opened (no groups then).
-    // Lines that do not parse, name a hotspot outside the data or a hotspot
-    // already read, a negative group, or a second member of one picture in a
-    // group are passed over; then the groups left with fewer than two
-    // members are dropped and the groups above them move down, as removing
-    // a link does. Any of these makes the file's state Damaged.
+    // name is left unlinked. False when it cannot be opened or is refused for
+    // want of memory (no groups then). Lines that do not parse, name a
+    // hotspot outside the data, a stand-in or a hotspot already read, a
+    // negative group, or a second member of one picture in a group are
+    // passed over; then the groups left with fewer than two members are
+    // dropped and the groups above them move down, as removing a link does.
+    // Any of these makes the file's state Damaged.
     bool loadFrom(const wchar_t* path);
     const CacheFileState& getFileState() const { return file; }
 
@@ -95,6 +97,8 @@ public:
 private:
     bool isGroup(int g) const { return g >= 0 && g < static_cast<int>(groups.size()); }
     bool groupHasPicture(int g, int p) const;
+    // (p, j) names a hotspot of the data that is no stand-in.
+    bool linkable(int p, int j) const;
     // The pairing of add() without running the automatic linking.
     int link(int p1, int j1, int p2, int j2);
 

@@ -19,9 +19,10 @@ namespace {
 // 2 tan(22.5 degrees): ground width of a frame per metre of height.
 const double kViewSpan = 0.8284271247461901;
 
-bool isCounted(int type)
+// A hotspot of the counts and of the unique list; never a stand-in.
+bool isCounted(const Hotspot& h)
 {
-    return type == Candidate || type == Enabled;
+    return (h.type == Candidate || h.type == Enabled) && !isHotspotStandIn(h);
 }
 
 }  // namespace
@@ -49,17 +50,18 @@ void ResultData::setHotspotType(int i, int j, int type)
 }
 void ResultData::enableHotspot(int i, int j) { setHotspotType(i, j, Enabled); }
 void ResultData::disableHotspot(int i, int j) { setHotspotType(i, j, Disabled); }
-bool ResultData::isHotspot(int i, int j) const { return isCounted(hotspots[i][j].type); }
+bool ResultData::isHotspot(int i, int j) const { return isCounted(hotspots[i][j]); }
 bool ResultData::isEnabledHotspot(int i, int j) const { return hotspots[i][j].type == Enabled; }
 bool ResultData::isHotspotCandidate(int i, int j) const { return hotspots[i][j].type == Candidate; }
 bool ResultData::isDisabledHotspot(int i, int j) const { return hotspots[i][j].type == Disabled; }
 bool ResultData::isKeypoint(int i, int j) const { return hotspots[i][j].type == Keypoint; }
 bool ResultData::isUniqueHotspot(int i, int j) const { return hotspots[i][j].id == -1; }
+bool ResultData::isStandIn(int i, int j) const { return isHotspotStandIn(hotspots[i][j]); }
 
 bool ResultData::existHotspot(int i) const
 {
     for (const Hotspot& h : hotspots[i])
-        if (isCounted(h.type))
+        if (isCounted(h))
             return true;
     return false;
 }
@@ -107,7 +109,7 @@ int ResultData::getHotspotSum() const
     int sum = 0;
     for (const HotspotList& list : hotspots)
         for (const Hotspot& h : list)
-            if (h.id == -1 && isCounted(h.type))
+            if (h.id == -1 && isCounted(h))
                 ++sum;
     if (hotspotLinker)
         sum += hotspotLinker->hotspotCount();
@@ -116,8 +118,9 @@ int ResultData::getHotspotSum() const
 
 int ResultData::disableHotspotCount(int i) const
 {
-    return static_cast<int>(
-        std::count_if(hotspots[i].begin(), hotspots[i].end(), [](const Hotspot& h) { return h.type == Disabled; }));
+    return static_cast<int>(std::count_if(hotspots[i].begin(), hotspots[i].end(), [](const Hotspot& h) {
+        return h.type == Disabled && !isHotspotStandIn(h);
+    }));
 }
 
 int ResultData::getHotspotCountAll() const
@@ -125,7 +128,7 @@ int ResultData::getHotspotCountAll() const
     int n = 0;
     for (const HotspotList& list : hotspots)
         for (const Hotspot& h : list)
-            if (h.type != Disabled)
+            if (h.type != Disabled && !isHotspotStandIn(h))
                 ++n;
     return n;
 }
@@ -138,6 +141,8 @@ int ResultData::getHotspot(int i, int x, int y) const
     long long bestDistance = 0;
     const HotspotList& list = hotspots[i];
     for (size_t j = 0; j < list.size(); ++j) {
+        if (isHotspotStandIn(list[j]))
+            continue;
         const double dx = double(list[j].x) - x, dy = double(list[j].y) - y;
         const long long d = static_cast<long long>(std::sqrt(dx * dx + dy * dy));
         if (best < 0 || d < bestDistance) {
@@ -175,7 +180,7 @@ HotspotNumber ResultData::getHotspotNumber(int n) const
     int k = n - groups;
     for (size_t i = 0; i < hotspots.size(); ++i)
         for (size_t j = 0; j < hotspots[i].size(); ++j)
-            if (hotspots[i][j].id == -1 && k-- == 0)
+            if (hotspots[i][j].id == -1 && !isHotspotStandIn(hotspots[i][j]) && k-- == 0)
                 return HotspotNumber{static_cast<int>(i), static_cast<int>(j)};
     return HotspotNumber{-1, -1};
 }
@@ -185,7 +190,7 @@ int ResultData::getUniqueHotspotCount() const
     int n = hotspotLinker ? hotspotLinker->linkCount() : 0;
     for (const HotspotList& list : hotspots)
         for (const Hotspot& h : list)
-            if (h.id == -1)
+            if (h.id == -1 && !isHotspotStandIn(h))
                 ++n;
     return n;
 }
@@ -244,11 +249,18 @@ bool ResultData::loadHotspot(const wchar_t* path)
     if (!hotspotFile.readBytes(path, &bytes))
         return false;
     std::vector<std::vector<Hotspot>> lists;
-    const bool whole = parseHotspotFile(bytes.data(), bytes.size(), hotspots.size(), &lists);
-    // Each list keeps its storage, as clearing and refilling it would.
+    // Each list keeps its storage, as clearing and refilling it would; the
+    // room is made before any list changes, so a refused file leaves them.
+    const bool taken = hotspotFile.parse(path, [&] {
+        const bool whole = parseHotspotFile(bytes.data(), bytes.size(), hotspots.size(), &lists);
+        for (size_t i = 0; i < hotspots.size(); ++i)
+            hotspots[i].reserve(lists[i].size());
+        return whole;
+    });
+    if (!taken)
+        return false;
     for (size_t i = 0; i < hotspots.size(); ++i)
         hotspots[i].assign(lists[i].begin(), lists[i].end());
-    hotspotFile.setParsed(path, whole);
     return true;
 }
 
@@ -268,7 +280,7 @@ void ResultData::initHotspotOverallPosition()
 bool ResultData::takesUniqueHotspot(int i, int j)
 {
     const Hotspot& h = hotspots[i][j];
-    if (!isCounted(h.type))
+    if (!isCounted(h))
         return false;
     if (h.id != -1) {
         if (std::find(seenLinkIds.begin(), seenLinkIds.end(), h.id) != seenLinkIds.end())

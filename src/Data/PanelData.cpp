@@ -13,6 +13,11 @@
 
 PanelData* panelData = nullptr;
 
+// A name of kPanelNameLength wide characters takes at most three bytes of
+// UTF-8 a character (a surrogate pair four for two), so that the block file
+// keeps every name the name field can hold.
+static_assert(kPanelNameLength * 3 <= static_cast<int>(kPanelNameBytes), "a name the field holds fits the file");
+
 namespace {
 
 const int kDefaultNameId = 705;
@@ -247,9 +252,12 @@ bool PanelData::loadPanelInfo(const wchar_t* path)
     // differ from the file.
     const bool othersHeld = !panels.empty() || file.changed();
     std::vector<uint8_t> bytes;
-    const bool read = file.readBytes(path, &bytes);
-    if (read)
-        file.setParsed(path, appendBlocks(bytes));
+    const size_t held = panels.size();
+    bool read = file.readBytes(path, &bytes);
+    if (read && !file.parse(path, [&] { return appendBlocks(bytes); })) {
+        panels.erase(panels.begin() + static_cast<long>(held), panels.end());
+        read = false;
+    }
     if (othersHeld)
         file.noteChange();
     return read;
@@ -262,10 +270,6 @@ bool PanelData::appendBlocks(const std::vector<uint8_t>& bytes)
     for (const PanelBlockLine& line : lines) {
         wchar_t name[kPanelNameLength + 1];
         fromUTF8String(line.name.c_str(), static_cast<int>(line.name.size()), name, kPanelNameLength + 1);
-        // A cut through a surrogate pair would leave half a character.
-        size_t length = wcslen(name);
-        if (length > 0 && name[length - 1] >= 0xD800 && name[length - 1] <= 0xDBFF)
-            name[--length] = L'\0';
         // A name cut here would not come back as the file holds it.
         std::unique_ptr<char[]> kept(toUTF8String(name));
         whole = whole && kept && line.name == kept.get();

@@ -48,8 +48,9 @@ struct PanelCell {
     int row;
 };
 
-// Longest name, in wide characters, that the block file keeps (and
-// kPanelNameBytes of CacheParsers.h in bytes of UTF-8).
+// Longest name, in wide characters (UTF-16 units), that the block file
+// keeps (and kPanelNameBytes of CacheParsers.h in bytes of UTF-8, which a
+// name of this length never reaches); the name field holds no more.
 const int kPanelNameLength = 99;
 
 class PanelData {
@@ -101,9 +102,10 @@ public:
     // until the blocks change. False when a write fails.
     bool savePanelInfo() const;
     bool savePanelInfo(const wchar_t* path) const;
-    // Appends the blocks of the file; false when it cannot be opened. A line
-    // that does not give all twelve fields within the plane's bounds is
-    // passed over; a name is kept to its first kPanelNameBytes bytes and
+    // Appends the blocks of the file; false when it cannot be opened or is
+    // refused for want of memory (CacheFileState::parse; no block is added).
+    // A line that does not give all twelve fields within the plane's bounds
+    // is passed over; a name is kept to its first kPanelNameBytes bytes and
     // kPanelNameLength characters. Either makes the file's state Damaged.
     bool loadPanelInfo();
     bool loadPanelInfo(const wchar_t* path);

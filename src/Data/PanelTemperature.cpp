@@ -181,7 +181,10 @@ bool ResultData::loadTempdata(const wchar_t* path)
     if (!panelTempFile.readBytes(path, &bytes))
         return false;
     PanelTempFile file;
-    panelTempFile.setParsed(path, parsePanelTempFile(bytes.data(), bytes.size(), pictures.size(), &file));
+    const bool taken = panelTempFile.parse(
+        path, [&] { return parsePanelTempFile(bytes.data(), bytes.size(), pictures.size(), &file); });
+    if (!taken)
+        return false;
     if (file.hasThreshold)
         mainWindowOperations().setThresholdTemp(file.threshold);
     panelMax.swap(file.max);

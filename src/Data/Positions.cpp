@@ -142,8 +142,12 @@ bool ResultData::loadPositionInfo(const wchar_t* path)
     if (!positionFile.readBytes(path, &bytes))
         return false;
     std::vector<InternalPositionInfo> loaded;
-    const RecordFile outcome = parsePositionFile(bytes.data(), bytes.size(), positions.size(), &loaded);
-    positionFile.setParsed(path, outcome == RecordFile::Whole);
+    RecordFile outcome = RecordFile::Unusable;
+    if (!positionFile.parse(path, [&] {
+            outcome = parsePositionFile(bytes.data(), bytes.size(), positions.size(), &loaded);
+            return outcome == RecordFile::Whole;
+        }))
+        return false;
     if (outcome == RecordFile::Unusable)
         return false;
     positions.swap(loaded);

@@ -185,8 +185,9 @@ public:
     void setTemp();
     // "Result_PanelTemp_Data.txt" at `path`. Loading sets the main window's
     // threshold temperature and is false only when the file cannot be
-    // opened; saving follows the rule of CacheFile.h and is false only when
-    // a write fails.
+    // opened or is refused for want of memory (CacheFileState::parse);
+    // saving follows the rule of CacheFile.h and is false only when a write
+    // fails.
     bool savePanelTemp(const wchar_t* path) const;
     bool loadTempdata(const wchar_t* path);
     bool loadTempdata();
@@ -225,7 +226,7 @@ public:
     void getCameraDirection(double* direction) const;
     // "Result_Camera_Info.txt": one line per picture. Loading is false, and
     // changes nothing, when a line is damaged (a value outside what the
-    // program writes) or missing; lines beyond the last picture are not
+    // program writes) or missing, or when memory runs out; lines beyond the last picture are not
     // read. Saving follows the rule of CacheFile.h and is false only when a
     // write fails.
     bool saveCameraInfo(const wchar_t* path) const;
@@ -260,7 +261,8 @@ public:
     wchar_t* getPositionFileName();
     // Reads the position file: a good line (every value within what the
     // program writes) for every picture sets them all. False when it cannot
-    // be opened, and also when a line is damaged or missing: then no
+    // be opened, and also when a line is damaged or missing, or memory runs
+    // out: then no
     // position changes, so that the caller sets every picture from GPS
     // instead of keeping zeros for the pictures the file lacks. Lines beyond
     // the last picture are not read. Unless every line was read, the file
@@ -315,6 +317,11 @@ public:
     bool isDisabledHotspot(int i, int j) const;
     bool isKeypoint(int i, int j) const;
     bool isUniqueHotspot(int i, int j) const;
+    // Entry j stands in for a line of the hotspot file that could not be
+    // read (kHotspotStandIn): it keeps the later entries' indices and is
+    // otherwise no hotspot. Every drawing, count, hit test, link and report
+    // passes over it; the removal of the deletion candidates takes it.
+    bool isStandIn(int i, int j) const;
     bool existHotspot(int i) const;
     void addHotspot(int i, int x, int y, int type);
     // Removes entry j; nothing when (i, j) is outside the lists. Links untouched.
@@ -325,11 +332,13 @@ public:
     int getHotspotSum() const;
     int disableHotspotCount(int i) const;
     int getHotspotCountAll() const;
-    // Entry of picture i nearest to (x, y); -1 for an empty list or no picture.
+    // Entry of picture i nearest to (x, y), stand-ins passed over; -1 when
+    // there is none or no picture.
     int getHotspot(int i, int x, int y) const;
     bool existsLink(int a, int b) const;
     // The n-th unique hotspot: link groups first (by first member), then the
-    // unlinked entries in picture order; {-1, -1} when none.
+    // unlinked entries other than stand-ins in picture order; {-1, -1} when
+    // none. The count is of the same.
     HotspotNumber getHotspotNumber(int n) const;
     int getUniqueHotspotCount() const;
 
@@ -339,8 +348,10 @@ public:
     void getHotspotRelativePos(int i, int j, int k, int l, double s, Vector2D* out) const;
 
     // "Tavrelo_Hotspot.txt". Loading is false only when the file cannot be
-    // opened (the lists stay); damaged lines are passed over and make the
-    // file's state Damaged. Saving follows the rule of CacheFile.h and is
+    // opened or is refused for want of memory (the lists then stay); damaged
+    // lines are passed over, their entries kept as stand-ins where later
+    // lines need their indices (parseHotspotFile), and make the file's state
+    // Damaged. Saving follows the rule of CacheFile.h and is
     // false only when a write fails.
     bool saveHotspot(const wchar_t* path) const;
     bool saveHotspot();

@@ -7,6 +7,16 @@
 
 namespace {
 
+bool isHighSurrogate(wchar_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool isLowSurrogate(wchar_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
 char* wideToMulti(UINT codePage, const wchar_t* text)
 {
     if (!text)
@@ -76,8 +86,12 @@ int fromUTF8String(const char* text, int length, wchar_t* buffer, int size)
     int keep = needed;
     if (length == -1)
         keep = needed - 1;  // the converted terminator
-    if (keep > size - 1)
+    if (keep > size - 1) {
         keep = size - 1;
+        // Half a character would be saved as U+FFFD: the cut goes before it.
+        if (keep > 0 && isHighSurrogate(all[keep - 1]))
+            --keep;
+    }
     std::memcpy(buffer, all.data(), static_cast<size_t>(keep) * sizeof(wchar_t));
     buffer[keep] = L'\0';
     return size;
@@ -103,6 +117,24 @@ const char* toOEMCodePageString(const wchar_t* text)
         return nullptr;
     }
     return out;
+}
+
+size_t dropUnpairedSurrogates(wchar_t* text, size_t position)
+{
+    if (!text)
+        return position;
+    size_t kept = 0, moved = position;
+    for (size_t i = 0; text[i]; ++i) {
+        const bool paired = isHighSurrogate(text[i]) ? isLowSurrogate(text[i + 1])
+                            : isLowSurrogate(text[i]) ? i > 0 && isHighSurrogate(text[i - 1])
+                                                      : true;
+        if (paired)
+            text[kept++] = text[i];
+        else if (i < position)
+            --moved;
+    }
+    text[kept] = L'\0';
+    return moved;
 }
 
 wchar_t* clone(const wchar_t* text)

@@ -70,7 +70,7 @@ void onOk(HWND dialog)
     CsvData::CustomerInfoParameter data = *mainCsvData()->getCustomerInfoParameter();
     EditFields fields = editFields(data);
     for (int i = 0; i < kEditCount; ++i)
-        GetDlgItemTextW(dialog, fields.ids[i], fields.texts[i], CsvData::kTextSize);
+        getRecordFieldText(dialog, fields.ids[i], fields.texts[i]);
     data.outputKw = Dialog::getDialogItemTextAsInt(dialog, IDC_OUTPUT_KW);
     data.panelCount = Dialog::getDialogItemTextAsInt(dialog, IDC_PANEL_COUNT);
     readWeather(dialog, data.weather);

@@ -29,7 +29,7 @@ void onOk(HWND dialog)
     wchar_t* texts[kMachineFieldCount];
     machineInfoFields(data, texts);
     for (int i = 0; i < kMachineFieldCount; ++i)
-        GetDlgItemTextW(dialog, kFieldIds[i], texts[i], CsvData::kTextSize);
+        getRecordFieldText(dialog, kFieldIds[i], texts[i]);
     mainCsvData()->setMachineInfoParameter(&data);
     EndDialog(dialog, IDOK);
 }

@@ -1,6 +1,8 @@
 #include "ModalDialog.h"
 
+#include "CsvData.h"
 #include "MainWindow.h"
+#include "TextConvert.h"
 
 CsvData* mainCsvData()
 {
@@ -22,6 +24,12 @@ INT_PTR handleModalDialog(HWND dialog, UINT message, WPARAM wParam, void (*onIni
         return TRUE;
     }
     return FALSE;
+}
+
+void getRecordFieldText(HWND dialog, int id, wchar_t* text)
+{
+    GetDlgItemTextW(dialog, id, text, CsvData::kTextSize);
+    dropUnpairedSurrogates(text);
 }
 
 void handleOkCancel(HWND dialog, int id, void (*onOk)(HWND))

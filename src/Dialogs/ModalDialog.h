@@ -13,5 +13,11 @@ CsvData* mainCsvData();
 INT_PTR handleModalDialog(HWND dialog, UINT message, WPARAM wParam, void (*onInit)(HWND),
                           void (*onCommand)(HWND, int));
 
+// The text of a record's field `id` into `text` of CsvData::kTextSize
+// characters: cut before a surrogate pair that does not fit whole, and
+// without the half of a pair that the field's length limit may have cut
+// from a paste, either of which the record file would keep as U+FFFD.
+void getRecordFieldText(HWND dialog, int id, wchar_t* text);
+
 // OK runs `onOk`, cancel ends the dialog with IDCANCEL.
 void handleOkCancel(HWND dialog, int id, void (*onOk)(HWND));

@@ -80,16 +80,17 @@ void PanelSettingDialog::onInitDialog(HWND dialog)
     SetDlgItemTextW(dialog, IDC_PANEL_LAST, std::to_wstring(data->getStart2()).c_str());
 }
 
-// Whitespace would split the name in the block file: it becomes U+3000 as
-// it is typed or pasted, the caret staying where it was.
+// The prefix becomes what the block file keeps (fitBlockName) as it is
+// typed or pasted, the caret staying where it was.
 void PanelSettingDialog::onPrefixChanged(HWND dialog)
 {
     std::wstring text = fieldText(dialog, IDC_PANEL_PREFIX);
-    if (replaceWhitespaceInName(text)) {
-        DWORD start = 0;
-        SendDlgItemMessageW(dialog, IDC_PANEL_PREFIX, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    DWORD start = 0;
+    SendDlgItemMessageW(dialog, IDC_PANEL_PREFIX, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    size_t caret = start;
+    if (fitBlockName(text, text.size() >= static_cast<size_t>(kPrefixLength), &caret)) {
         SetDlgItemTextW(dialog, IDC_PANEL_PREFIX, text.c_str());
-        SendDlgItemMessageW(dialog, IDC_PANEL_PREFIX, EM_SETSEL, start, start);
+        SendDlgItemMessageW(dialog, IDC_PANEL_PREFIX, EM_SETSEL, caret, caret);
     }
     SetDlgItemTextW(dialog, IDC_PANEL_PREFIX_COPY, text.c_str());
 }
@@ -107,7 +108,7 @@ void PanelSettingDialog::onOk(HWND dialog)
     if (lastNumber < firstNumber)
         return refuse(dialog, kLastBelowFirst, IDC_PANEL_LAST);
     std::wstring prefix = fieldText(dialog, IDC_PANEL_PREFIX);
-    replaceWhitespaceInName(prefix);
+    fitBlockName(prefix, true);
     if (prefix.empty())
         prefix = L"A";
     PanelSettingData* data = settings();

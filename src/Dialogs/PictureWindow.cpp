@@ -175,6 +175,8 @@ void PictureWindow::drawHotspots(int turnedWidth, int turnedHeight, int width, i
     HGDIOBJ oldBrush = pictureBox->selectGdiObject(GetStockObject(NULL_BRUSH));
     const double c = std::cos(angle), s = std::sin(angle);
     for (int j = 0; j < result->getHotspotCount(picture); ++j) {
+        if (result->isStandIn(picture, j))
+            continue;
         POINT hotspot;
         result->getHotspot(picture, j, &hotspot);
         POINT at = turnedPoint(hotspot, width, height, c, s, turnedWidth / 2, turnedHeight / 2);
@@ -207,7 +209,7 @@ void PictureWindow::hotspot(int x, int y, int type)
     for (int j = 0; j < result->getHotspotCount(picture);) {
         POINT hotspot;
         result->getHotspot(picture, j, &hotspot);
-        if (!withinRadius(turnedPoint(hotspot, w, h, c, s, W / 2, H / 2), x, y)) {
+        if (result->isStandIn(picture, j) || !withinRadius(turnedPoint(hotspot, w, h, c, s, W / 2, H / 2), x, y)) {
             ++j;
             continue;
         }

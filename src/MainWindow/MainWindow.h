@@ -507,8 +507,9 @@ std::wstring panelTemperatureText(double value, const wchar_t* unit);
 // numbers and how many there are.
 std::wstring gpsErrorText(const std::vector<int>& pictureNumbers, int kind);
 const size_t kGpsErrorNumbersShown = 10;
-// A file-dialog filter: "name(*.ext)\0*.ext\0" for each pair, then "\0".
-// Whether some picture holds a deletion candidate; removes them all.
+// Whether some picture holds a deletion candidate other than a stand-in,
+// which the operator never sees; removes them all, the stand-ins with them.
 bool existsDisabledHotspot();
 void removeDisabledHotspots();
+// A file-dialog filter: "name(*.ext)\0*.ext\0" for each pair, then "\0".
 std::wstring fileDialogFilter(const std::vector<std::pair<std::wstring, std::wstring>>& entries);

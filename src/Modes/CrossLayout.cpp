@@ -173,7 +173,7 @@ int nearHotspotInSlot(const CrossLayout& layout, const ResultData& data, int slo
     if (picture < 0 || picture >= data.getDataCount())
         return -1;
     for (int j = 0; j < data.getHotspotCount(picture); ++j) {
-        if (shown && !(*shown)(data.getHotspotType(picture, j)))
+        if ((shown && !(*shown)(data.getHotspotType(picture, j))) || data.isStandIn(picture, j))
             continue;
         POINT h;
         data.getHotspot(picture, j, &h);

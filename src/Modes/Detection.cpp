@@ -263,7 +263,7 @@ bool existsDisabledHotspot()
         return false;
     for (int i = 0; i < result->getDataCount(); ++i)
         for (int j = 0; j < result->getHotspotCount(i); ++j)
-            if (result->isDisabledHotspot(i, j))
+            if (result->isDisabledHotspot(i, j) && !result->isStandIn(i, j))
                 return true;
     return false;
 }

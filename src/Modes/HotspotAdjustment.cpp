@@ -121,7 +121,7 @@ bool MainWindow::canvas_Main_HotspotAdjustmentUpdate()
         blendPicture(dc, source, picture, s.centre);
         for (int j = 0; j < result->getHotspotCount(s.picture); ++j) {
             int type = result->getHotspotType(s.picture, j);
-            if (!isHotspotTypeShown(type))
+            if (!isHotspotTypeShown(type) || result->isStandIn(s.picture, j))
                 continue;
             POINT p = shownHotspot(layout, slot, s.picture, j);
             int unique = result->getHotspotID(s.picture, j);
@@ -233,7 +233,7 @@ void MainWindow::addHotspot(int x, int y, int type)
     for (int j = result->getHotspotCount(picture) - 1; j >= 0; --j) {
         POINT p = shownHotspot(layout, slot, picture, j);
         double dx = p.x - x, dy = p.y - y;
-        if (dx * dx + dy * dy >= kHotspotReach * kHotspotReach)
+        if (dx * dx + dy * dy >= kHotspotReach * kHotspotReach || result->isStandIn(picture, j))
             continue;
         if (!isHotspotTypeShown(result->getHotspotType(picture, j))) {
             hidden.push_back(j);

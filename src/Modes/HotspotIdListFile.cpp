@@ -181,15 +181,21 @@ bool MainWindow::readHotspotIdListFile(const wchar_t* path)
     std::vector<uint8_t> bytes;
     if (!hotspotIdListFile.readBytes(path, &bytes))
         return false;
-    std::vector<int> hotspotCounts;
-    for (int p = 0; result && p < result->getDataCount(); ++p)
-        hotspotCounts.push_back(result->getHotspotCount(p));
-    bool whole = parseHotspotIdListFile(bytes.data(), bytes.size(), hotspotCounts, &hotspotIdList);
-    // The stored numbers are not trusted: each entry is numbered from its
-    // pair. An entry that no unique hotspot holds, or that repeats an
-    // earlier one's hotspot, leaves, and the file is then not read whole.
-    if (result && hotspotIdListIndex.renumber(*result, &hotspotIdList).entries)
-        whole = false;
-    hotspotIdListFile.setParsed(path, whole);
-    return whole && !hotspotIdList.empty();
+    bool whole = false;
+    const bool taken = hotspotIdListFile.parse(path, [&] {
+        std::vector<int> hotspotCounts;
+        for (int p = 0; result && p < result->getDataCount(); ++p)
+            hotspotCounts.push_back(result->getHotspotCount(p));
+        whole = parseHotspotIdListFile(bytes.data(), bytes.size(), hotspotCounts, &hotspotIdList);
+        // The stored numbers are not trusted: each entry is numbered from
+        // its pair. An entry that no unique hotspot holds, or that repeats
+        // an earlier one's hotspot, leaves, and the file is then not read
+        // whole.
+        if (result && hotspotIdListIndex.renumber(*result, &hotspotIdList).entries)
+            whole = false;
+        return whole;
+    });
+    if (!taken)
+        clearHotspotIdList();
+    return taken && whole && !hotspotIdList.empty();
 }

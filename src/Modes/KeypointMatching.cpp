@@ -79,6 +79,8 @@ int keypointHotspot(ResultData* data, int p, cv::Point2f point)
     const int x = static_cast<int>(point.x);
     const int y = static_cast<int>(point.y);
     for (int j = 0; j < data->getHotspotCount(p); ++j) {
+        if (data->isStandIn(p, j))
+            continue;
         POINT spot;
         data->getHotspot(p, j, &spot);
         const long dx = spot.x - x;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 #include "PanelData.h"
 #include "ResultData.h"
+#include "TextConvert.h"
 
 std::vector<PlaneOutline> splitDragRectangle(Vector2D a, Vector2D b, int n)
 {
@@ -115,6 +117,19 @@ bool replaceWhitespaceInName(std::wstring& text)
         }
     }
     return replaced;
+}
+
+bool fitBlockName(std::wstring& text, bool dropHalves, size_t* caret)
+{
+    const size_t length = text.size();
+    if (dropHalves) {
+        const size_t moved = dropUnpairedSurrogates(&text[0], caret ? *caret : 0);
+        text.resize(wcslen(text.c_str()));
+        if (caret)
+            *caret = moved;
+    }
+    const bool replaced = replaceWhitespaceInName(text);
+    return replaced || text.size() != length;
 }
 
 void nameAndCountPanelBlock(PanelData& blocks, const ResultData* data, int block,

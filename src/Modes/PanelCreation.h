@@ -47,6 +47,14 @@ std::wstring panelBlockName(const wchar_t* prefix, int number);
 // U+3000, which the block file keeps inside a name; true when any was
 // replaced.
 bool replaceWhitespaceInName(std::wstring& text);
+// A block-name field's text as the block file keeps it: whitespace replaced
+// as above and, with `dropHalves`, every half of a surrogate pair without
+// its other half removed. A field's length limit cuts a pair typed or
+// pasted across it; until the text is taken, or the field is full, the
+// second half of a typed pair may still come in a message of its own.
+// `caret`, an index into the text, moves back by the halves removed before
+// it. True when the text changed.
+bool fitBlockName(std::wstring& text, bool dropHalves, size_t* caret = nullptr);
 
 // Names block `block` of `blocks` (panelBlockName) and stores the number of
 // unique hotspots inside its corners (0 without a result).

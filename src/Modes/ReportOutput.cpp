@@ -73,15 +73,30 @@ bool writeTextLines(const wchar_t* path, const std::vector<std::wstring>& lines)
     return replaceFile(path, text, true);
 }
 
-bool writeTemplate(int id, const wchar_t* path)
+namespace {
+
+// The bytes of raw resource `id`; empty when it cannot be had.
+std::string templateBytes(int id)
 {
     HRSRC found = Resource::getObject(id, RT_RCDATA);
     HGLOBAL loaded = found ? LoadResource(GetModuleHandleW(nullptr), found) : nullptr;
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     const DWORD size = found ? SizeofResource(GetModuleHandleW(nullptr), found) : 0;
-    if (!bytes || !size || !path || !*path)
-        return false;
-    return replaceFile(path, std::string(static_cast<const char*>(bytes), size), false);
+    return bytes ? std::string(static_cast<const char*>(bytes), size) : std::string();
+}
+
+}  // namespace
+
+bool writeTemplate(int id, const wchar_t* path)
+{
+    const std::string bytes = templateBytes(id);
+    return !bytes.empty() && path && *path && replaceFile(path, bytes, false);
+}
+
+bool writeTemplateBeside(int id, const wchar_t* path)
+{
+    const std::string bytes = templateBytes(id);
+    return !bytes.empty() && path && *path && writeBeside(path, bytes, false);
 }
 
 bool openReport(const wchar_t* path)
@@ -282,32 +297,39 @@ bool MainWindow::writeManagementOutput(wchar_t* path)
         showNotCreated(kManagementCaption, {folder});
         return false;
     }
-    // An unfilled workbook or a count list left behind would be taken up by
-    // the next opening of a workbook in that folder: a refused output
-    // removes both.
+    // The workbook takes its place only once every file it reads is
+    // written, so that a refused output leaves an earlier workbook of that
+    // name as it was. An unfilled workbook, a count list or a path list left
+    // behind would be taken up by the next opening of a workbook in that
+    // folder: a refused output removes them all.
+    std::wstring pathList = folder + L"\\filePath2.txt";
+    bool workbookWritten = false, listWritten = false;
+    const auto refuse = [&](const std::vector<std::wstring>& files) {
+        if (workbookWritten)
+            dropBeside(path);
+        DeleteFileW(countList.c_str());
+        if (listWritten)
+            DeleteFileW(pathList.c_str());
+        if (files.empty())
+            showMessageBox(816, kManagementCaption, MB_OK);
+        else
+            showNotCreated(kManagementCaption, files);
+        return false;
+    };
     std::vector<std::wstring> failed;
-    if (!savedOrNamed(makeWholePictureReport(path), path, &failed)) {
-        DeleteFileW(countList.c_str());
-        showNotCreated(kManagementCaption, failed);
-        return false;
-    }
-    if (!panelData->saveHotspotNumInfo(countList.c_str())) {
-        DeleteFileW(countList.c_str());
-        DeleteFileW(path);
-        showMessageBox(816, kManagementCaption, MB_OK);
-        return false;
-    }
+    workbookWritten = writeTemplateBeside(IDR_MANAGEMENT_TEMPLATE, path);
+    if (!savedOrNamed(workbookWritten, path, &failed))
+        return refuse(failed);
+    if (!panelData->saveHotspotNumInfo(countList.c_str()))
+        return refuse({});
     std::wstring cache = copied(result->getCachePath());
     std::wstring infrared = cache + L"\\infrared2.png", visible = cache + L"\\visible2.png";
-    std::wstring pathList = folder + L"\\filePath2.txt";
     if (!savedOrNamed(saveWholePictureWithPanelData(infrared.c_str(), 1), infrared.c_str(), &failed)
-        || !savedOrNamed(saveWholePictureWithPanelData(visible.c_str(), 0), visible.c_str(), &failed)
-        || !savedOrNamed(saveFilePath2List(&pathList[0], &countList[0]), pathList.c_str(), &failed)) {
-        DeleteFileW(countList.c_str());
-        DeleteFileW(path);
-        showNotCreated(kManagementCaption, failed);
-        return false;
-    }
+        || !savedOrNamed(saveWholePictureWithPanelData(visible.c_str(), 0), visible.c_str(), &failed))
+        return refuse(failed);
+    listWritten = saveFilePath2List(&pathList[0], &countList[0]);
+    if (!savedOrNamed(listWritten, pathList.c_str(), &failed) || !savedOrNamed(putInPlace(path), path, &failed))
+        return refuse(failed);
     openReport(path);
     return true;
 }

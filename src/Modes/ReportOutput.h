@@ -11,6 +11,9 @@ bool writeTextLines(const wchar_t* path, const std::vector<std::wstring>& lines)
 // Writes the bytes of raw resource `id` unchanged to `path`; false (and no
 // partial file) when it cannot be written.
 bool writeTemplate(int id, const wchar_t* path);
+// The same into the new file beside `path` that putInPlace (CacheFile.h)
+// then moves over it.
+bool writeTemplateBeside(int id, const wchar_t* path);
 // Opens `path` with the program the desktop associates with it, in the
 // file's folder, maximised; true when the shell started it.
 bool openReport(const wchar_t* path);

@@ -32,6 +32,9 @@ ControlPanelPanelSetting::ControlPanelPanelSetting(GroupBox* parent)
     blockGroup = new GroupBox(Resource::getString(800), WS_VISIBLE, 10, 150, 320, 90, parent);
     nameLabel = label(801, 35, 30, 150, 24, blockGroup);
     nameField = new EditBox(L"", WS_VISIBLE | ES_AUTOHSCROLL, 170, 30, 90, 24, blockGroup);
+    // What is typed or pasted beyond the block file's limit would be cut
+    // when the file is read again.
+    SendMessageW(nameField->getHandle(), EM_LIMITTEXT, kPanelNameLength, 0);
     countLabel = label(802, 35, 60, 150, 24, blockGroup);
     countValue = label(0, 170, 60, 90, 24, blockGroup);
     modeGroup = new GroupBox(Resource::getString(804), WS_VISIBLE, 10, 250, 320, 90, parent);
@@ -163,19 +166,24 @@ std::wstring ControlPanelPanelSetting::nameText() const
 {
     std::wstring text(static_cast<size_t>(nameField->getTextLength()) + 1, L'\0');
     text.resize(static_cast<size_t>(nameField->getText(&text[0], static_cast<int>(text.size()))));
+    fitBlockName(text, true);
     return text;
 }
 
+// The field shows what the block file keeps (fitBlockName; half a pair once
+// the field is full, when no second half can follow), the caret staying
+// where it was.
 void ControlPanelPanelSetting::onNameChanged()
 {
     std::wstring text(static_cast<size_t>(nameField->getTextLength()) + 1, L'\0');
     text.resize(static_cast<size_t>(nameField->getText(&text[0], static_cast<int>(text.size()))));
-    if (!replaceWhitespaceInName(text))
-        return;
     DWORD start = 0;
     SendMessageW(nameField->getHandle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    size_t caret = start;
+    if (!fitBlockName(text, text.size() >= static_cast<size_t>(kPanelNameLength), &caret))
+        return;
     nameField->setText(text.c_str());
-    SendMessageW(nameField->getHandle(), EM_SETSEL, start, start);
+    SendMessageW(nameField->getHandle(), EM_SETSEL, caret, caret);
 }
 
 void ControlPanelPanelSetting::onNameDone()

@@ -761,7 +761,7 @@ TEST_F(FolderOpening, TheColourScaleRefusesARangeTheNextOpeningWouldNotTakeBack)
 
 // One damaged line of "Tavrelo_Hotspot.txt" dropped every later hotspot of
 // its picture, and with them their links, without a word to the operator.
-// The later ones keep their indices (the damaged one is a placeholder), the
+// The later ones keep their indices (the damaged one is a stand-in), the
 // opening says the file was damaged, and the first edit keeps the original.
 TEST_F(FolderOpening, HotspotsAfterADamagedLineKeepTheirIndicesAndLinks)
 {
@@ -800,7 +800,7 @@ TEST_F(FolderOpening, HotspotsAfterADamagedLineKeepTheirIndicesAndLinks)
     EXPECT_TRUE(window->saveAll());
     EXPECT_EQ(readFileBytes(hotspotFile + L".bak"), hotspots);
     EXPECT_EQ(readFileBytes(hotspotFile), "0-0,x:4,y:4,enable:2\r\n"
-                                          "0-1,x:0,y:0,enable:0\r\n"
+                                          "0-1,x:-10000,y:-10000,enable:0\r\n"
                                           "0-2,x:12,y:6,enable:2\r\n"
                                           "0-3,x:20,y:10,enable:1\r\n"
                                           "1-0,x:6,y:6,enable:2\r\n"

@@ -385,19 +385,35 @@ TEST_F(PanelSettingDialogTest, TypedSpaceInThePrefixKeepsTheCaret)
     EXPECT_EQ(caret, 3u);
 }
 
+// Typed text stops at the limit (a program's own WM_SETTEXT does not); a
+// surrogate pair across it goes whole, since half a character would be
+// written as U+FFFD in the block file.
 TEST_F(PanelSettingDialogTest, PrefixKeepsThreeCharacters)
 {
-    std::wstring shown;
-    DialogScript script([&](HWND dialog) {
-        // Typed text stops at the limit (a program's own WM_SETTEXT does not).
-        SendMessageW(field(dialog, IDC_PANEL_PREFIX), EM_SETSEL, 0, -1);
-        for (wchar_t c : std::wstring(L"東西南北"))
-            SendMessageW(field(dialog, IDC_PANEL_PREFIX), WM_CHAR, c, 0);
-        shown = windowText(field(dialog, IDC_PANEL_PREFIX));
-        press(dialog, IDCANCEL);
-    });
-    EXPECT_EQ(run(), 2);
-    EXPECT_EQ(shown, L"東西南");
+    const struct {
+        const wchar_t* typed;
+        const wchar_t* shown;
+    } cases[] = {
+        {L"東西南北", L"東西南"},
+        {L"ab\U00020BB7", L"ab"},
+        {L"a\U00020BB7b", L"a\U00020BB7"},
+    };
+    for (const auto& c : cases) {
+        std::wstring shown;
+        DialogScript script([&](HWND dialog) {
+            HWND prefix = field(dialog, IDC_PANEL_PREFIX);
+            SendMessageW(prefix, EM_SETSEL, 0, -1);
+            for (wchar_t unit : std::wstring(c.typed))
+                SendMessageW(prefix, WM_CHAR, unit, 0);
+            shown = windowText(prefix);
+            setField(dialog, IDC_PANEL_FIRST, L"1");
+            setField(dialog, IDC_PANEL_LAST, L"1");
+            press(dialog, IDOK);
+        });
+        EXPECT_EQ(run(), 1);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_STREQ(settings()->getLine1(), c.shown);
+    }
 }
 
 class PanelCreationTest : public ProgramTest {

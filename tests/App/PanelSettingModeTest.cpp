@@ -543,6 +543,50 @@ TEST_F(PanelSettingModeTest, TypedSpacesBecomeIdeographicKeepingTheCaretAndTheNa
     EXPECT_STREQ(panelData->getPanelName(0), L"北\u30002");
 }
 
+// A name typed beyond what the block file keeps was stored whole and came
+// back cut at the next opening: the field takes kPanelNameLength wide
+// characters, a surrogate pair across the limit not at all, and what it
+// holds is saved and read back as it stands.
+TEST_F(PanelSettingModeTest, TheNameFieldTakesWhatTheBlockFileKeeps)
+{
+    const std::wstring pair = L"\U00020BB7";
+    const struct {
+        std::wstring typed;
+        std::wstring kept;
+    } cases[] = {
+        {std::wstring(kPanelNameLength + 5, L'a'), std::wstring(kPanelNameLength, L'a')},
+        {std::wstring(kPanelNameLength - 2, L'\x3042') + pair + L"x", std::wstring(kPanelNameLength - 2, L'\x3042') + pair},
+        {std::wstring(kPanelNameLength - 1, L'\x3042') + pair, std::wstring(kPanelNameLength - 1, L'\x3042')},
+        // Spaces become U+3000 as they are typed, three bytes of UTF-8 each.
+        {std::wstring(kPanelNameLength + 1, L' '), std::wstring(kPanelNameLength, L'\x3000')},
+    };
+    const std::wstring path = cacheFile(L"Result_PanelInfo_Data.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept.size());
+        panelData->panelSettingDelete(0);
+        addBlock(*panelData, 0, 0, 8, 8, L"B0");
+        select(0);
+        HWND field = nameField();
+        SetFocus(field);
+        SendMessageW(field, EM_SETSEL, 0, -1);
+        for (wchar_t unit : c.typed) {
+            SendMessageW(field, WM_CHAR, unit, 0);
+            pump(1);
+        }
+        pump(30);
+        EXPECT_EQ(windowText(field), c.kept);
+        SetFocus(window->getHandle());
+        pump(30);
+        EXPECT_EQ(std::wstring(panelData->getPanelName(0)), c.kept);
+        ASSERT_TRUE(panelData->savePanelInfo(path.c_str()));
+        PanelData reopened;
+        ASSERT_TRUE(reopened.loadPanelInfo(path.c_str()));
+        ASSERT_EQ(reopened.getPanelNameCountMax(), 1);
+        EXPECT_EQ(std::wstring(reopened.getPanelName(0)), c.kept);
+        EXPECT_EQ(reopened.getFileState().read(), CacheRead::Whole);
+    }
+}
+
 TEST_F(PanelSettingModeTest, ANameTypedWithoutEnterIsStoredWhenTheCanvasIsClicked)
 {
     addBlock(*panelData, 0, 0, 8, 8, L"B0");

@@ -1,6 +1,7 @@
 // The customer and inspector record files: exact bytes, round trips of
 // Japanese text and commas, short, long and missing files, the date line.
 #include <cstring>
+#include <string>
 
 #include "CsvData.h"
 #include "CustomerInfoDialog.h"
@@ -39,6 +40,14 @@ CsvData::MachineInfoParameter sampleMachine()
     for (int i = 0; i < kMachineFieldCount; ++i)
         wcscpy(fields[i], values[i]);
     return record;
+}
+
+std::string utf8(const std::wstring& text)
+{
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
+    return out;
 }
 
 bool sameCustomer(const CsvData::CustomerInfoParameter& a, const CsvData::CustomerInfoParameter& b)
@@ -121,6 +130,42 @@ TEST_F(RecordFileTest, ALongLineStaysOneFieldCutTo199CharactersAndAMarkIsNoText)
     ASSERT_TRUE(writeFileBytes(path, "\xEF\xBB\xBFname\n"));
     ASSERT_TRUE(MachineInfoDialog::loadMachineInfo(path.c_str()));
     EXPECT_STREQ(data()->getMachineInfoParameter()->inspectorName, L"name");
+}
+
+// A text at the record's limit of 199 wide characters ending in a surrogate
+// pair reads back whole; one a unit longer, whose pair lies across the
+// limit, is cut before the pair. The half pair kept before was saved as
+// U+FFFD over the character.
+TEST_F(RecordFileTest, ATextIsCutBeforeASurrogatePairAcrossItsLimitAndComesBackSo)
+{
+    const std::wstring atLimit = std::wstring(CsvData::kTextSize - 3, L'\x3042') + L"\U00020BB7";
+    const std::wstring pastLimit = std::wstring(CsvData::kTextSize - 2, L'\x3042') + L"\U00020BB7";
+    const std::wstring cut = std::wstring(CsvData::kTextSize - 2, L'\x3042');
+    const std::wstring path = files.file(L"texts.csv");
+    std::string fileText;
+    for (const std::wstring* line : {&atLimit, &pastLimit, &atLimit, &atLimit, &atLimit, &pastLimit})
+        fileText += utf8(*line) + "\n";
+    ASSERT_TRUE(writeFileBytes(path, fileText));
+    for (bool inspector : {false, true}) {
+        SCOPED_TRACE(inspector ? "inspector" : "customer");
+        const std::wstring saved = files.file(inspector ? L"MachineInfo.csv" : L"CustomerInfo.csv");
+        // Read, saved and read again: the same texts, and no U+FFFD in the file.
+        for (const std::wstring& from : {path, saved}) {
+            ASSERT_TRUE(inspector ? MachineInfoDialog::loadMachineInfo(from.c_str())
+                                  : CustomerInfoDialog::loadCustomerInfo(from.c_str()));
+            const wchar_t* first = inspector ? data()->getMachineInfoParameter()->inspectorName
+                                             : data()->getCustomerInfoParameter()->customerName;
+            const wchar_t* second = inspector ? data()->getMachineInfoParameter()->inspectorAddress
+                                              : data()->getCustomerInfoParameter()->plantName;
+            EXPECT_EQ(std::wstring(first), atLimit);
+            EXPECT_EQ(std::wstring(second), cut);
+            ASSERT_TRUE(inspector ? MachineInfoDialog::saveMachineInfo(saved.c_str())
+                                  : CustomerInfoDialog::saveCustomerInfo(saved.c_str()));
+            const std::string bytes = readFileBytes(saved);
+            EXPECT_EQ(bytes.find("\xEF\xBF\xBD"), std::string::npos);
+            EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), utf8(atLimit));
+        }
+    }
 }
 
 TEST_F(RecordFileTest, AMissingFileLeavesTheRecordAndAFolderInTheWayFailsTheSave)

@@ -9,6 +9,7 @@
 #include "DialogDriver.h"
 #include "FileUtil.h"
 #include "ControlPanel.h"
+#include "FullDisk.h"
 #include "Globals.h"
 #include "HotspotLinker.h"
 #include "MainWindow.h"
@@ -69,6 +70,50 @@ std::vector<std::wstring> filesIn(const std::wstring& folder, const wchar_t* pat
     FindClose(find);
     return names;
 }
+
+// Holds `path` open without sharing, as the spreadsheet program holds its
+// workbook, while it lives; a new empty file when there is none.
+class HeldOpen {
+public:
+    explicit HeldOpen(const std::wstring& path)
+        : handle(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr))
+    {
+    }
+    ~HeldOpen() { release(); }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+    bool held() const { return handle != INVALID_HANDLE_VALUE; }
+    void release()
+    {
+        if (held())
+            CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle;
+};
+
+// Moves picture 2 a thousand kilometres away, so that no composite can hold
+// the plant, while it lives.
+class PlantTooLarge {
+public:
+    PlantTooLarge()
+    {
+        result->getPosition(2, &kept);
+        InternalPositionInfo moved = kept;
+        moved.x += 1e6;
+        result->setPosition(2, &moved);
+    }
+    ~PlantTooLarge() { result->setPosition(2, &kept); }
+    PlantTooLarge(const PlantTooLarge&) = delete;
+    PlantTooLarge& operator=(const PlantTooLarge&) = delete;
+
+private:
+    InternalPositionInfo kept;
+};
+
+const char kEarlierWorkbook[] = "an earlier workbook\n";
 
 int countLines(const std::string& bytes)
 {
@@ -396,6 +441,70 @@ TEST_F(ReportOutputTest, APlantTooLargeForItsCompositeIsTold)
     EXPECT_FALSE(existFile(report.c_str()));
 }
 
+// A refused report leaves a workbook of the name chosen byte for byte as it
+// was, and nothing it wrote beside it.
+TEST_F(ReportOutputTest, ARefusedReportKeepsTheEarlierWorkbook)
+{
+    const std::wstring pathList = reports->file(L"FilePath.txt");
+    const struct {
+        const char* refusal;
+        bool pathListHeld;
+        bool tooLarge;
+        std::vector<std::wstring> named;
+    } cases[] = {
+        {"the path list held open", true, false, {pathList}},
+        {"a plant too large for its composites", false, true, {cacheFile(L"visible.png"), cacheFile(L"infrared.png")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        ASSERT_TRUE(writeFileBytes(report, kEarlierWorkbook));
+        std::unique_ptr<HeldOpen> held;
+        if (c.pathListHeld)
+            held = std::make_unique<HeldOpen>(pathList);
+        std::unique_ptr<PlantTooLarge> moved;
+        if (c.tooLarge)
+            moved = std::make_unique<PlantTooLarge>();
+        EXPECT_FALSE(runReport([&](DialogDriver& d) { answer716(d); }, true));
+        held.reset();
+        EXPECT_EQ(boxes, (std::vector<std::wstring>{resourceText(725), notCreated(c.named)}));
+        EXPECT_EQ(readFileBytes(report), kEarlierWorkbook);
+        EXPECT_FALSE(existFile((report + L".tmp").c_str()));
+        DeleteFileW(pathList.c_str());
+        EXPECT_TRUE(reportFilesBeside().empty());
+    }
+    Sleep(300);
+    EXPECT_TRUE(openedWorkbooks(log).empty());
+}
+
+TEST_F(ReportOutputTest, AFullDiskKeepsTheEarlierWorkbook)
+{
+    FullDisk disk(256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no disk of its own can be mounted here (the other refusals stand in)";
+    report = disk.file(L"点検報告.xlsm");
+    ASSERT_TRUE(window->getCsvData()->setReportPath(report.c_str()));
+    // No room at all, then room for the three data files but not the workbook.
+    const struct {
+        unsigned room;
+        std::wstring named;
+    } cases[] = {{0, disk.file(L"AddDataInfo.csv")}, {3 * 4096, report}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        ASSERT_TRUE(writeFileBytes(report, kEarlierWorkbook));
+        ASSERT_TRUE(disk.fill());
+        ASSERT_TRUE(c.room == 0 || disk.giveBack(c.room));
+        EXPECT_FALSE(runReport([&](DialogDriver& d) { answer716(d); }, true));
+        disk.release();
+        EXPECT_EQ(boxes, (std::vector<std::wstring>{resourceText(725), notCreated({c.named})}));
+        EXPECT_EQ(readFileBytes(report), kEarlierWorkbook);
+        for (const wchar_t* name : {L"FilePath.txt", L"AddDataInfo.csv", L"Result_Report2_Data.txt"})
+            EXPECT_FALSE(existFile(disk.file(name).c_str())) << utf8(name);
+        EXPECT_FALSE(existFile((report + L".tmp").c_str()));
+    }
+    Sleep(300);
+    EXPECT_TRUE(openedWorkbooks(log).empty());
+}
+
 TEST_F(ReportOutputTest, AMissingReportFolderIsTold)
 {
     removeTree(reports->path());
@@ -519,6 +628,96 @@ TEST_F(ManagementOutputTest, AFileThatCannotBeReplacedKeepsItsEarlierContent)
             EXPECT_FALSE(existFile(reports->file(c.output).c_str())) << c.blocked;
         RemoveDirectoryW(blocked.c_str());
         DeleteFileW(path.c_str());
+    }
+    Sleep(300);
+    EXPECT_TRUE(openedWorkbooks(log).empty());
+}
+
+namespace {
+
+// What a refused output leaves beside the workbook `workbook` of `folder`:
+// the earlier workbook as it was, and no count list, no new workbook and no
+// path list other than `pathList` as it was before.
+void expectEarlierWorkbookAlone(const std::wstring& folder, const std::wstring& workbook, const char* pathList)
+{
+    EXPECT_EQ(readFileBytes(workbook), kEarlierWorkbook);
+    EXPECT_FALSE(existFile((workbook + L".tmp").c_str()));
+    EXPECT_TRUE(filesIn(folder, L"BlockCount_*").empty());
+    const std::wstring list = folder + L"\\filePath2.txt";
+    if (pathList) {
+        EXPECT_EQ(readFileBytes(list), pathList);
+    } else {
+        EXPECT_FALSE(existFile(list.c_str()));
+    }
+}
+
+}  // namespace
+
+// The workbook the operator chose, and agreed to overwrite, takes its new
+// content only once every file it reads is written: a refused output leaves
+// the earlier one byte for byte as it was.
+TEST_F(ManagementOutputTest, ARefusedOutputKeepsTheEarlierWorkbook)
+{
+    const std::wstring workbook = reports->file(L"管理番号.xlsm");
+    const std::wstring pathList = reports->file(L"filePath2.txt");
+    enum Refusal { PathListHeld, TooLarge, WorkbookHeld };
+    const struct {
+        const char* refusal;
+        Refusal what;
+        std::wstring named;
+    } cases[] = {
+        {"the path list held open", PathListHeld, pathList},
+        {"a plant too large for its composite", TooLarge, cacheFile(L"infrared2.png")},
+        {"the earlier workbook held open", WorkbookHeld, workbook},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        ASSERT_TRUE(writeFileBytes(workbook, kEarlierWorkbook));
+        std::unique_ptr<HeldOpen> held;
+        if (c.what != TooLarge)
+            held = std::make_unique<HeldOpen>(c.what == PathListHeld ? pathList : workbook);
+        std::unique_ptr<PlantTooLarge> moved;
+        if (c.what == TooLarge)
+            moved = std::make_unique<PlantTooLarge>();
+        EXPECT_FALSE(run(workbook, [&](DialogDriver& d) { d.answerBox(window->getHandle(), IDOK); }));
+        held.reset();
+        EXPECT_EQ(boxes, std::vector<std::wstring>{notCreated({c.named})});
+        expectEarlierWorkbookAlone(reports->path(), workbook, c.what == PathListHeld ? "" : nullptr);
+        DeleteFileW(pathList.c_str());
+    }
+    // With nothing in the way the new workbook takes its place.
+    ASSERT_TRUE(run(workbook, [&](DialogDriver&) { waitForOpening(); }));
+    EXPECT_TRUE(readFileBytes(workbook) == resourceBytes(IDR_MANAGEMENT_TEMPLATE));
+    EXPECT_FALSE(existFile((workbook + L".tmp").c_str()));
+    ASSERT_EQ(openedWorkbooks(log).size(), 1u);
+}
+
+TEST_F(ManagementOutputTest, AFullDiskKeepsTheEarlierWorkbook)
+{
+    FullDisk disk(256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no disk of its own can be mounted here (the other refusals stand in)";
+    const std::wstring workbook = disk.file(L"管理番号.xlsm");
+    const unsigned workbookBytes = static_cast<unsigned>(resourceBytes(IDR_MANAGEMENT_TEMPLATE).size());
+    // No room, room for the new workbook alone, and for it and the count list.
+    const struct {
+        unsigned room;
+        int box;
+        std::wstring named;
+    } cases[] = {
+        {0, 716, workbook},
+        {workbookBytes, 816, L""},
+        {workbookBytes + 4096, 716, disk.file(L"filePath2.txt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        ASSERT_TRUE(writeFileBytes(workbook, kEarlierWorkbook));
+        ASSERT_TRUE(disk.fill());
+        ASSERT_TRUE(c.room == 0 || disk.giveBack(c.room));
+        EXPECT_FALSE(run(workbook, [&](DialogDriver& d) { d.answerBox(window->getHandle(), IDOK); }));
+        disk.release();
+        EXPECT_EQ(boxes, std::vector<std::wstring>{c.box == 816 ? resourceText(816) : notCreated({c.named})});
+        expectEarlierWorkbookAlone(disk.path(), workbook, nullptr);
     }
     Sleep(300);
     EXPECT_TRUE(openedWorkbooks(log).empty());

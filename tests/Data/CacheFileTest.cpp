@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +93,29 @@ TEST_F(CacheFileRule, aFileNeverLoadedIsKeptLikeADamagedOne)
     state.noteChange();
     ASSERT_TRUE(saveCacheFile(state, path.c_str(), "x\n"));
     EXPECT_EQ(readFileBytes(backup), "damaged\n");
+}
+
+// A reader whose parsing ran out of memory let the failure go up into the
+// window procedure that had called it, which ended the program. The file is
+// refused as a damaged one: kept until its data change, then backed up.
+TEST_F(CacheFileRule, aReadingThatRunsOutOfMemoryRefusesTheFileAsDamaged)
+{
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(state.readBytes(path.c_str(), &bytes));
+    bool taken = true;
+    EXPECT_NO_THROW(taken = state.parse(path.c_str(), []() -> bool { throw std::bad_alloc(); }));
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(state.read(), CacheRead::Damaged);
+    ASSERT_TRUE(saveCacheFile(state, path.c_str(), "new\n"));
+    EXPECT_EQ(readFileBytes(path), "damaged\n");
+    state.noteChange();
+    ASSERT_TRUE(saveCacheFile(state, path.c_str(), "new\n"));
+    EXPECT_EQ(readFileBytes(backup), "damaged\n");
+
+    EXPECT_TRUE(state.parse(path.c_str(), [] { return true; }));
+    EXPECT_EQ(state.read(), CacheRead::Whole);
+    EXPECT_TRUE(state.parse(path.c_str(), [] { return false; }));
+    EXPECT_EQ(state.read(), CacheRead::Damaged);
 }
 
 TEST_F(CacheFileRule, aFolderInThePlaceOfTheFileIsUnreadableAndFailsToSave)

@@ -508,16 +508,21 @@ std::vector<Case> allCases()
     };
     cases.push_back(Case{"hotspots: index 65535", "hotspots", appended("0-65535,x:1,y:1,enable:2\r\n"),
                          Expect::Damaged, hotspotsBounded});
-    // The entries after a gap keep their indices, so that links still find them.
-    cases.push_back(Case{"hotspots: a gap 5-9", "hotspots", appended("5-9,x:1,y:1,enable:2\r\n"), Expect::Damaged,
-                         [](const OpenFolder& f) {
-                             ASSERT_EQ(f.data->getHotspotCount(5), 10);
-                             for (int j = 2; j < 9; ++j)
-                                 EXPECT_TRUE(f.data->isDisabledHotspot(5, j)) << j;
+    // The entries after a gap keep their indices, so that links still find
+    // them, as far as the damaged lines before it can fill the gap; a gap
+    // that no line fills was padded up to the file's size.
+    cases.push_back(Case{"hotspots: a gap 5-9 that no line fills", "hotspots", appended("5-9,x:1,y:1,enable:2\r\n"),
+                         Expect::Damaged, hotspotsBounded});
+    cases.push_back(Case{"hotspots: a gap 5-4 after two damaged lines", "hotspots",
+                         appended("5-2,x:1,y:#,enable:2\r\n5-3,x:#,y:1,enable:2\r\n5-4,x:1,y:1,enable:2\r\n"),
+                         Expect::Damaged, [](const OpenFolder& f) {
+                             ASSERT_EQ(f.data->getHotspotCount(5), 5);
+                             for (int j = 2; j < 4; ++j)
+                                 EXPECT_TRUE(f.data->isStandIn(5, j)) << j;
                              POINT p;
-                             f.data->getHotspot(5, 9, &p);
+                             f.data->getHotspot(5, 4, &p);
                              EXPECT_EQ(p.x, 1);
-                             EXPECT_TRUE(f.data->isEnabledHotspot(5, 9));
+                             EXPECT_TRUE(f.data->isEnabledHotspot(5, 4));
                              for (int i = 0; i < 5; ++i)
                                  EXPECT_LE(f.data->getHotspotCount(i), 2) << i;
                          }});

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,12 +70,11 @@ TEST_F(HotspotListTest, listsRoundTripThroughTheHotspotFile)
 
 // An entry index read from the file sized the list unchecked: one damaged
 // line could make the program allocate gigabytes. A gap is filled with
-// deletion candidates at (0, 0), so that the entries after a lost line keep
-// their indices, but never beyond the file's size in entries.
+// stand-ins, so that the entries after a lost line keep their indices, as
+// far as the lines before it that gave no entry could have held lines.
 TEST_F(HotspotListTest, linesOutsideTheDataArePassedOverAndGapsKeepTheLaterIndices)
 {
-    ASSERT_TRUE(writeFileBytes(file(), "0-3,x:5,y:6,enable:2\n"
-                                       "8-0,x:1,y:1,enable:1\n"
+    ASSERT_TRUE(writeFileBytes(file(), "8-0,x:1,y:1,enable:1\n"
                                        "-1-0,x:1,y:1,enable:1\n"
                                        "1--2,x:1,y:1,enable:1\n"
                                        "1-2000000000,x:1,y:1,enable:1\n"
@@ -82,6 +82,7 @@ TEST_F(HotspotListTest, linesOutsideTheDataArePassedOverAndGapsKeepTheLaterIndic
                                        "1-0,x:1,y:1\n"
                                        "1-0,x:1,y:1,enable:4\n"
                                        "garbage\n"
+                                       "0-3,x:5,y:6,enable:2\n"
                                        "1-0,x:7,y:8,enable:1\n"
                                        "1-1,x:9,y:9,enable:3\n"
                                        "1-3,x:9,y:9,enable:3\n"));
@@ -90,8 +91,9 @@ TEST_F(HotspotListTest, linesOutsideTheDataArePassedOverAndGapsKeepTheLaterIndic
     for (int j = 0; j < 3; ++j) {
         POINT p;
         data->getHotspot(0, j, &p);
-        EXPECT_EQ(p.x, 0);
-        EXPECT_EQ(p.y, 0);
+        EXPECT_EQ(p.x, kStandInPixel);
+        EXPECT_EQ(p.y, kStandInPixel);
+        EXPECT_TRUE(data->isStandIn(0, j));
         EXPECT_TRUE(data->isDisabledHotspot(0, j));
         EXPECT_EQ(data->getHotspotId(0, j), -1);
     }
@@ -101,7 +103,7 @@ TEST_F(HotspotListTest, linesOutsideTheDataArePassedOverAndGapsKeepTheLaterIndic
     data->getHotspot(1, 0, &p);
     EXPECT_EQ(p.x, 7);
     EXPECT_EQ(data->getHotspotType(1, 1), Keypoint);
-    EXPECT_TRUE(data->isDisabledHotspot(1, 2));
+    EXPECT_TRUE(data->isStandIn(1, 2));
     EXPECT_EQ(data->getHotspotType(1, 3), Keypoint);
     for (int i = 2; i < 8; ++i)
         EXPECT_EQ(data->getHotspotCount(i), 0);
@@ -110,6 +112,97 @@ TEST_F(HotspotListTest, linesOutsideTheDataArePassedOverAndGapsKeepTheLaterIndic
     EXPECT_FALSE(data->loadHotspot());
     EXPECT_EQ(data->getHotspotCount(1), 4);
     EXPECT_EQ(data->getHotspotFileState().read(), CacheRead::Missing);
+}
+
+// Each line of the hotspot file fills one entry, so a gap is filled only by
+// the lines before it that gave none: a line that does not parse, names an
+// entry already read, or holds the bytes of several lines run together. A
+// gap wider than those lines could fill was padded up to the file's size in
+// entries (here from empty lines, which hold no line); its line is now
+// damaged and passed over. 'o' is an entry read, 's' a stand-in.
+struct GapCase {
+    const char* what;
+    std::string file;
+    const char* pictures[2];
+    bool whole;
+};
+
+void PrintTo(const GapCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+const std::string kLine0 = "0-0,x:4,y:4,enable:2\n";
+const std::string kBroken = "0-1,x:#,y:4,enable:2\n";
+
+class HotspotGaps : public HotspotListTest, public ::testing::WithParamInterface<GapCase> {};
+
+TEST_P(HotspotGaps, AreFilledOnlyAsFarAsTheLinesBeforeThemGaveNoEntry)
+{
+    const GapCase& c = GetParam();
+    ASSERT_TRUE(writeFileBytes(file(), c.file));
+    ASSERT_TRUE(data->loadHotspot());
+    for (int i = 0; i < 2; ++i) {
+        std::string shown;
+        for (int j = 0; j < data->getHotspotCount(i); ++j)
+            shown += data->isStandIn(i, j) ? 's' : 'o';
+        EXPECT_EQ(shown, c.pictures[i]) << "picture " << i;
+    }
+    EXPECT_EQ(data->getHotspotFileState().read(), c.whole ? CacheRead::Whole : CacheRead::Damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HotspotGaps,
+    ::testing::Values(
+        GapCase{"whole", kLine0 + "0-1,x:5,y:5,enable:1\n", {"oo", ""}, true},
+        GapCase{"a damaged line", kLine0 + kBroken + "0-2,x:5,y:5,enable:1\n", {"oso", ""}, false},
+        GapCase{"a gap no line fills", kLine0 + "0-3,x:5,y:5,enable:1\n", {"o", ""}, false},
+        GapCase{"empty lines fill nothing", kLine0 + std::string(200, '\n') + "0-50,x:5,y:5,enable:1\n", {"o", ""},
+                false},
+        GapCase{"an index far beyond, then the next", kLine0 + kBroken + "0-65000,x:5,y:5,enable:1\n" +
+                                                          "0-2,x:5,y:5,enable:1\n",
+                {"oso", ""}, false},
+        GapCase{"two lines run together", kLine0 + "0-1,x:5,y:5,enable:1#0-2,x:6,y:6,enable:1\n" +
+                                              "0-3,x:7,y:7,enable:1\n",
+                {"osso", ""}, false},
+        GapCase{"an index read again", kLine0 + "0-0,x:5,y:5,enable:1\n0-2,x:6,y:6,enable:1\n", {"oso", ""}, false},
+        GapCase{"a line stands for one gap only", kBroken + "0-1,x:5,y:5,enable:1\n1-1,x:6,y:6,enable:1\n",
+                {"so", ""}, false},
+        GapCase{"a stand-in as saved", kLine0 + "0-1,x:-10000,y:-10000,enable:0\n0-2,x:5,y:5,enable:1\n",
+                {"oso", ""}, true}));
+
+// A stand-in keeps the indices after it and is otherwise no hotspot: no
+// count, search or unique hotspot takes it, whatever its type, and it is
+// saved so that the next reading knows it again.
+TEST_F(HotspotListTest, aStandInIsNoHotspotAndComesBackAsOne)
+{
+    ASSERT_TRUE(writeFileBytes(file(), "0-0,x:#,y:4,enable:2\n0-1,x:5,y:6,enable:2\n"));
+    ASSERT_TRUE(data->loadHotspot());
+    ASSERT_EQ(data->getHotspotCount(0), 2);
+    ASSERT_TRUE(data->isStandIn(0, 0));
+    EXPECT_FALSE(data->isStandIn(0, 1));
+    EXPECT_EQ(data->disableHotspotCount(0), 0);
+    EXPECT_EQ(data->getHotspotCountAll(), 1);
+    EXPECT_EQ(data->getUniqueHotspotCount(), 1);
+    EXPECT_EQ(data->getHotspotNumber(0).index, 1);
+    EXPECT_EQ(data->getHotspot(0, kStandInPixel, kStandInPixel), 1);
+    data->setHotspotType(0, 0, Enabled);
+    EXPECT_FALSE(data->isHotspot(0, 0));
+    EXPECT_EQ(data->getHotspotSum(), 1);
+    EXPECT_TRUE(data->existHotspot(0));
+    rebuildUnique();
+    ASSERT_EQ(data->getAllHotspotCount(), 1);
+    EXPECT_EQ(data->getAllHotspotNo(0).index, 1);
+    data->setHotspotType(0, 0, Disabled);
+
+    ASSERT_TRUE(data->saveHotspot());
+    EXPECT_EQ(readFileBytes(file() + L".bak"), "0-0,x:#,y:4,enable:2\n0-1,x:5,y:6,enable:2\n");
+    EXPECT_EQ(readFileBytes(file()), "0-0,x:-10000,y:-10000,enable:0\r\n0-1,x:5,y:6,enable:2\r\n");
+    ASSERT_TRUE(data->loadHotspot());
+    EXPECT_EQ(data->getHotspotFileState().read(), CacheRead::Whole);
+    ASSERT_EQ(data->getHotspotCount(0), 2);
+    EXPECT_TRUE(data->isStandIn(0, 0));
+    EXPECT_EQ(data->getHotspotSum(), 1);
 }
 
 TEST_F(HotspotListTest, aLinkGroupCountsOnceAtItsFirstMemberFromTheLastPicture)

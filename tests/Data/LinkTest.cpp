@@ -284,6 +284,44 @@ TEST_F(Links, ReachablePicturesFollowTheGroups)
     EXPECT_TRUE(linker->checkAllLinked());
 }
 
+// A stand-in (the entry kept for a hotspot line that could not be read) is
+// a deletion candidate by its type: two of them at the same pixel of two
+// pictures were linked by hand and by the automatic linking, which confirmed
+// them, and a link file naming the hotspot that the lost line held linked
+// the stand-in in its place.
+TEST_F(Links, AStandInIsNeverLinked)
+{
+    open(3);
+    for (int p = 0; p < 3; ++p) {
+        data->addHotspot(p, kStandInPixel, kStandInPixel, Disabled);
+        addRow(*data, p, {100, 300});
+    }
+    EXPECT_EQ(linker->add(0, 0, 1, 0), -1);
+    EXPECT_FALSE(linker->testWithoutType(0, 0, 1, 0));
+    // The pair's offset is that of the stand-ins too.
+    ASSERT_EQ(linker->add(0, 1, 1, 1), 0);
+    EXPECT_EQ(linker->linkCount(), 2);
+    EXPECT_EQ(data->getHotspotId(0, 0), -1);
+    EXPECT_EQ(data->getHotspotId(1, 0), -1);
+    EXPECT_EQ(data->getHotspotType(0, 0), Disabled);
+    EXPECT_EQ(data->getHotspotType(1, 0), Disabled);
+    EXPECT_EQ(linker->add(0, 2, 0), -1);
+    expectConsistent(*data, *linker);
+
+    const std::wstring path = dir.file(L"links.txt");
+    ASSERT_TRUE(writeFileBytes(path, "0,0,0\n0,1,0\n1,1,1\n1,2,1\n2,0,2\n2,2,0\n2,1,2\n"));
+    ASSERT_TRUE(linker->loadFrom(path.c_str()));
+    ASSERT_EQ(linker->linkCount(), 2);
+    EXPECT_EQ(data->getHotspotId(1, 1), 0);
+    EXPECT_EQ(data->getHotspotId(0, 2), 1);
+    EXPECT_EQ(data->getHotspotId(1, 2), 1);
+    EXPECT_EQ((*linker)[1].size(), 2u);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(data->getHotspotId(p, 0), -1) << p;
+    EXPECT_EQ(linker->getFileState().read(), CacheRead::Damaged);
+    expectConsistent(*data, *linker);
+}
+
 TEST_F(Links, FileRoundTripRestoresEveryGroup)
 {
     open(5);

@@ -250,6 +250,31 @@ TEST(PanelBlockFile, RoundTripsEveryFieldWithJapaneseNames)
     EXPECT_EQ(loaded.getPanelNameCountMax(), 4);
 }
 
+// A name as long as the name field takes (kPanelNameLength wide
+// characters, however many bytes of UTF-8 they are) comes back whole.
+TEST(PanelBlockFile, NamesOfTheFieldsLengthComeBackWhole)
+{
+    const std::wstring names[] = {
+        std::wstring(kPanelNameLength, L'a'),
+        std::wstring(kPanelNameLength, L'\x3000'),  // three bytes each
+        std::wstring(kPanelNameLength - 2, L'\x3042') + L"\U00020BB7",  // a surrogate pair at the limit
+        std::wstring(kPanelNameLength - 1, L'\x3042') + L"\U00020BB7",  // one past: the file keeps the limit
+    };
+    TempDir dir(L"blocks");
+    const std::wstring path = dir.file(L"Result_PanelInfo_Data.txt");
+    PanelData saved;
+    for (const std::wstring& name : names)
+        saved.setPanelName(saved.panelSettingAdd(kSquare), name.c_str());
+    ASSERT_TRUE(saved.savePanelInfo(path.c_str()));
+    PanelData loaded;
+    ASSERT_TRUE(loaded.loadPanelInfo(path.c_str()));
+    ASSERT_EQ(loaded.getPanelNameCountMax(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(std::wstring(loaded.getPanelName(i)), names[i]) << i;
+    EXPECT_EQ(std::wstring(loaded.getPanelName(3)), std::wstring(kPanelNameLength - 1, L'\x3042'));
+    EXPECT_EQ(loaded.getFileState().read(), CacheRead::Damaged) << "the last name was cut";
+}
+
 TEST(PanelBlockFile, LinesWithoutTwelveFieldsArePassedOver)
 {
     TempDir dir(L"blocks");
@@ -314,6 +339,14 @@ INSTANTIATE_TEST_SUITE_P(
                                        return s;
                                    }(),
                                    std::wstring(99, L'\x3000')},
+                      // 98 characters, then a surrogate pair across the 99-character limit.
+                      LongNameCase{[] {
+                                       std::string s;
+                                       for (int k = 0; k < 98; ++k)
+                                           s += "\xE3\x81\x82";
+                                       return s + "\xF0\xA0\xAE\xB7";
+                                   }(),
+                                   std::wstring(98, L'\x3042')},
                       // 398 ASCII bytes, then a three-byte character that the 399-byte cut would split.
                       LongNameCase{std::string(98, 'c') + std::string(300, 'd') + "\xE6\x97\xA5",
                                    std::wstring(98, L'c') + L"d"}));

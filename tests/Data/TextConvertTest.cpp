@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "Resource.h"
 #include "TextConvert.h"
@@ -58,6 +59,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, FromUtf8Buffer,
                                            BufferCase{-1, 2, L"日"},
                                            BufferCase{9, 1, L""},
                                            BufferCase{0, 200, L""}));
+
+// "日𠮷": a three-byte character, then a four-byte one that takes a
+// surrogate pair. A cut through the pair kept its first half, which UTF-8
+// then wrote as U+FFFD.
+TEST(TextConvert, FromUtf8BufferCutsBeforeASurrogatePairThatDoesNotFit)
+{
+    const char text[] = "\xE6\x97\xA5\xF0\xA0\xAE\xB7";
+    const struct {
+        int size;
+        const wchar_t* expected;
+    } cases[] = {{4, L"日\U00020BB7"}, {3, L"日"}, {2, L"日"}, {200, L"日\U00020BB7"}};
+    for (const auto& c : cases) {
+        wchar_t buffer[200];
+        EXPECT_EQ(fromUTF8String(text, -1, buffer, c.size), c.size);
+        EXPECT_STREQ(buffer, c.expected) << c.size;
+    }
+}
+
+TEST(TextConvert, UnpairedSurrogatesAreDroppedAndThePositionFollows)
+{
+    const struct {
+        const wchar_t* text;
+        size_t position;
+        const wchar_t* expected;
+        size_t moved;
+    } cases[] = {
+        {L"ab\xD842", 3, L"ab", 2},                    // a pair cut at a field's limit
+        {L"a\xD842" L"b", 2, L"ab", 1},                // a pasted pair cut in the middle
+        {L"\xDFB7x\xDFB7", 1, L"x", 0},               // second halves alone
+        {L"\xD842\xD842\xDFB7", 3, L"\U00020BB7", 2}, // the first of two first halves
+        {L"日\U00020BB7", 3, L"日\U00020BB7", 3},
+        {L"", 0, L"", 0},
+    };
+    for (const auto& c : cases) {
+        std::wstring text = c.text;
+        const size_t moved = dropUnpairedSurrogates(&text[0], c.position);
+        EXPECT_STREQ(text.c_str(), c.expected) << c.position;
+        EXPECT_EQ(moved, c.moved) << c.position;
+    }
+}
 
 TEST(TextConvert, ToUtf8BufferRefusesWhatDoesNotFit)
 {

@@ -329,6 +329,16 @@ Rational degreesPart(double value, int part)
 
 }  // namespace
 
+PlantSpec lineOfThreeShots()
+{
+    PlantSpec spec;
+    spec.lines = 1;
+    spec.shotsPerLine = 3;
+    spec.frameWidth = 320;
+    spec.frameHeight = 256;
+    return spec;
+}
+
 PlantTruth makePlant(const PlantSpec& spec)
 {
     PlantTruth plant;

@@ -106,6 +106,9 @@ struct PlantTruth {
 
 // Lays out the plant and the flight.
 PlantTruth makePlant(const PlantSpec& spec);
+// One flight line of three shots with frames of 320 x 256 pixels: the
+// picture in the middle has a neighbour on each side.
+PlantSpec lineOfThreeShots();
 
 // Temperature (degrees Celsius) of the ground point (x, y) in plant metres.
 double plantTemperature(const PlantTruth& plant, double x, double y);

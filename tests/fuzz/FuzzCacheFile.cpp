@@ -10,12 +10,16 @@
 #include "CacheParsers.h"
 #include "FolderOpening.h"
 #include "HotspotIdListParser.h"
+#include "TextLines.h"
 
 namespace {
 
-// As many pictures as the seed folder has; the hotspot counts of its lists.
+// As many pictures as the seed folder has; the hotspot counts of its lists,
+// and which entries may be linked (the second of picture 5 is a stand-in).
 const size_t kPictures = 6;
 const std::vector<int> kHotspotCounts = {2, 2, 2, 2, 2, 2};
+const std::vector<std::vector<bool>> kLinkable = {{true, true}, {true, true}, {true, true},
+                                                  {true, true}, {true, true}, {true, false}};
 
 void require(bool condition)
 {
@@ -62,15 +66,20 @@ void hotspots(const uint8_t* data, size_t size)
         for (const Hotspot& h : list)
             require(h.type >= Disabled && h.type <= Keypoint && h.id == -1);
     }
-    // Every entry comes from a line of its own or stands for a line lost,
-    // and no file gives more entries than it has bytes.
-    require(entries <= size);
+    // Every entry comes from a line of its own or stands for lines lost that
+    // a line's bytes could have held.
+    size_t lines = 0;
+    TextLineReader reader(data, size);
+    TextLine line;
+    while (reader.next(&line))
+        lines += line.empty() ? 0 : 1;
+    require(entries <= lines + size / kShortestHotspotLine);
 }
 
 void links(const uint8_t* data, size_t size)
 {
     std::vector<LinkGroup> groups;
-    parseLinkFile(data, size, kHotspotCounts, &groups);
+    parseLinkFile(data, size, kLinkable, &groups);
     std::vector<std::vector<bool>> taken(kPictures, std::vector<bool>(2, false));
     for (const LinkGroup& group : groups) {
         require(group.size() >= 2);
@@ -78,7 +87,7 @@ void links(const uint8_t* data, size_t size)
         for (const HotspotNumber& m : group) {
             require(m.picture >= 0 && static_cast<size_t>(m.picture) < kPictures && m.index >= 0 &&
                     m.index < kHotspotCounts[m.picture]);
-            require(!pictures[m.picture] && !taken[m.picture][m.index]);
+            require(!pictures[m.picture] && !taken[m.picture][m.index] && kLinkable[m.picture][m.index]);
             pictures[m.picture] = true;
             taken[m.picture][m.index] = true;
         }

@@ -140,6 +140,13 @@ bool settle(HWND window, int rounds = 4, int timeoutMilliseconds = kTimeout);
 bool click(HWND button);
 // Sends WM_SETTEXT with a time limit.
 bool setText(HWND window, const std::wstring& value);
+// Puts `value` on the clipboard and sends WM_PASTE to the edit field, as
+// the operator's Ctrl+V does: the field's length limit applies, which
+// WM_SETTEXT passes by.
+bool paste(HWND field, const std::wstring& value);
+// Sends each UTF-16 unit of `value` as WM_CHAR, as the keyboard's
+// translated input (a surrogate pair as two messages).
+bool typeCharacters(HWND field, const std::wstring& value);
 // Posts one mouse message at client position (x, y) with the key state
 // `keys` (MK_ flags).
 bool postMouse(HWND window, UINT message, int x, int y, WPARAM keys = 0);

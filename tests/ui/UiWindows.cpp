@@ -1,6 +1,7 @@
 // Finding, reading and posting to the windows of the program under test.
 #include "UiDriver.h"
 
+#include <cstring>
 #include <cwchar>
 
 namespace ui {
@@ -300,6 +301,41 @@ bool setText(HWND window, const std::wstring& value)
     if (!send(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()), &done))
         return failed("setting a window text", className(window), GetLastError());
     return done || failed("setting a window text (refused)", className(window), ERROR_INVALID_DATA);
+}
+
+bool paste(HWND field, const std::wstring& value)
+{
+    const size_t bytes = (value.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    void* locked = memory ? GlobalLock(memory) : nullptr;
+    if (!locked) {
+        if (memory)
+            GlobalFree(memory);
+        return failed("pasting: clipboard memory", GetLastError());
+    }
+    memcpy(locked, value.c_str(), bytes);
+    GlobalUnlock(memory);
+    if (!OpenClipboard(nullptr)) {
+        GlobalFree(memory);
+        return failed("pasting: opening the clipboard", GetLastError());
+    }
+    // The clipboard owns the memory once it holds it.
+    const bool held = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, memory);
+    const DWORD error = GetLastError();
+    CloseClipboard();
+    if (!held) {
+        GlobalFree(memory);
+        return failed("pasting: filling the clipboard", error);
+    }
+    return send(field, WM_PASTE, 0, 0) || failed("pasting", className(field), GetLastError());
+}
+
+bool typeCharacters(HWND field, const std::wstring& value)
+{
+    for (wchar_t c : value)
+        if (!send(field, WM_CHAR, c, 1))
+            return failed("typing", className(field), GetLastError());
+    return true;
 }
 
 bool postMouse(HWND window, UINT message, int x, int y, WPARAM keys)

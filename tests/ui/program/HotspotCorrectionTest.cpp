@@ -95,14 +95,9 @@ protected:
     static void SetUpTestSuite()
     {
         folder = freshRootFolder(L"vt16a_");
-        PlantSpec spec;
-        spec.lines = 1;
-        spec.shotsPerLine = 3;
-        spec.frameWidth = 320;
-        spec.frameHeight = 256;
         {
             GdiplusSession gdiplus;
-            ready = writePlantFolder(folder, makePlant(spec));
+            ready = writePlantFolder(folder, makePlant(lineOfThreeShots()));
         }
         // Every picture has a hotspot at (100, 100), the three linked; picture 0
         // also a deletion candidate.

@@ -372,6 +372,77 @@ TEST_F(ManagementNumbers, BlocksMadeCopiedMovedRenamedAndDeletedAreSavedWithThei
     EXPECT_GT(moved->corners[4], hotspots[0].x);
 }
 
+// A name longer than the block file keeps was taken whole, saved, and came
+// back cut at the next opening. The field now holds what the file keeps: a
+// name typed to the limit with a surrogate pair at its end, and one pasted
+// with the pair across the limit, come back from a new start of the program
+// as the field showed them.
+TEST_F(ManagementNumbers, NamesAtTheFieldsLimitComeBackAfterTheProgramStartsAgain)
+{
+    const TextsAtLimit texts = textsAtLimit(99);
+    const std::wstring* kept = texts.kept;
+    // The stored block split in two, west and east.
+    const double middle = (seeded[0] + seeded[2]) / 2;
+    const double west[2] = {seeded[0], middle}, east[2] = {middle, seeded[2]};
+    std::string lines;
+    for (int b = 0; b < 2; ++b) {
+        char line[400];
+        std::snprintf(line, sizeof line, "%s 0,%f,%f,%f,%f,%f,%f,%f,%f,0,0\n", b ? "乙" : "甲", west[b], seeded[1],
+                      west[b], seeded[3], east[b], seeded[3], east[b], seeded[1]);
+        lines += line;
+    }
+    ASSERT_TRUE(writeFileBytes(blockFile, lines));
+    const double centreY = (seeded[1] + seeded[3]) / 2;
+    const auto centreOf = [&](int b) { return view.pixel((west[b] + east[b]) / 2, centreY); };
+
+    ASSERT_TRUE(openFolder());
+    measureCanvas();
+    ui::setTopmost(main, true);
+    press(L"管理番号入力");
+    ASSERT_TRUE(ui::waitUntil([&] { return ui::isVisible(blockGroup()); }));
+    for (int b = 0; b < 2; ++b) {
+        SCOPED_TRACE(b ? "pasted" : "typed");
+        clickAt(centreOf(b));
+        HWND field = nameField();
+        ASSERT_TRUE(ui::waitUntil([&] { return ui::text(field) == (b ? L"乙" : L"甲"); })) << utf8(ui::text(field));
+        send(field, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        send(field, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        send(field, EM_SETSEL, 0, -1);
+        ASSERT_TRUE(b ? ui::paste(field, texts.pasted) : ui::typeCharacters(field, texts.typed));
+        EXPECT_TRUE(ui::waitUntil([&] { return ui::text(field) == kept[b]; })) << ui::text(field).size();
+        key(field, VK_RETURN);
+        ui::settle(main, 12);
+    }
+    screenshot(main, L"management-numbers-long-names");
+    press(L"HOME");
+    ASSERT_TRUE(ui::waitUntil([&] { return !ui::isVisible(blockGroup()); }));
+    ui::settle(main);
+    const std::string savedBytes = readFileBytes(blockFile);
+    const std::vector<BlockLine> saved = readBlockFile(blockFile);
+    ASSERT_EQ(saved.size(), 2u) << savedBytes;
+    for (int b = 0; b < 2; ++b)
+        EXPECT_EQ(saved[b].name, utf8(kept[b])) << b;
+    ASSERT_TRUE(ui::postClose(main));
+    ASSERT_TRUE(run.program.waitForExit());
+
+    ProgramRun again;
+    ASSERT_TRUE(again.start());
+    main = again.mainWindow;
+    ASSERT_TRUE(again.openFolder(plantFolder.path(), 120000));
+    measureCanvas();
+    ui::setTopmost(main, true);
+    press(L"管理番号入力");
+    ASSERT_TRUE(ui::waitUntil([&] { return ui::isVisible(blockGroup()); }));
+    for (int b = 0; b < 2; ++b) {
+        clickAt(centreOf(b));
+        EXPECT_TRUE(ui::waitUntil([&] { return ui::text(nameField()) == kept[b]; })) << b;
+    }
+    press(L"HOME");
+    ASSERT_TRUE(ui::waitUntil([&] { return !ui::isVisible(blockGroup()); }));
+    ui::settle(main);
+    EXPECT_EQ(readFileBytes(blockFile), savedBytes) << "the second start changed nothing";
+}
+
 // The copy selection names blocks by index: made in one folder, it selects
 // nothing in the next one, nor after leaving the mode and coming back.
 TEST_F(ManagementNumbers, TheCopySelectionEndsWithTheModeAndTheFolder)

@@ -293,6 +293,13 @@ bool installWorkbookOpener(const TempDir& folder)
            && registerWorkbookOpener(exe);
 }
 
+TextsAtLimit textsAtLimit(int limit)
+{
+    const std::wstring pair = L"\U00020BB7";
+    const std::wstring full = std::wstring(limit - 2, L'\x3042') + pair, cut(limit - 1, L'\x3044');
+    return TextsAtLimit{full + L"x", cut + pair, {full, cut}};
+}
+
 std::wstring homeHotspotTotal(HWND main)
 {
     HWND label = ui::find(main, ui::byClass(L"Static", L"ホットスポット総数:"));

@@ -49,6 +49,16 @@ std::wstring freshRootFolder(const std::wstring& tag);
 // there is none.
 std::wstring homeHotspotTotal(HWND main);
 
+// Texts for a field that holds `limit` UTF-16 units: `typed` fills it with a
+// surrogate pair as its last character and goes one character beyond;
+// `pasted` puts a pair across the limit. kept[0] and kept[1] are what a
+// field that keeps whole characters holds of each.
+struct TextsAtLimit {
+    std::wstring typed, pasted;
+    std::wstring kept[2];
+};
+TextsAtLimit textsAtLimit(int limit);
+
 // Every file and folder under `folder` (relative paths), sorted.
 std::vector<std::wstring> listTree(const std::wstring& folder);
 
