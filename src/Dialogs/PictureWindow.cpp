@@ -13,6 +13,7 @@
 #include "Graphics.h"
 #include "HotspotLinker.h"
 #include "MainWindow.h"
+#include "ProgressBar.h"
 #include "ResultData.h"
 
 HWND Popuphandle = nullptr;
@@ -119,7 +120,9 @@ LRESULT CALLBACK PictureWindow::handlePictureBoxEvent(HWND box, UINT message, WP
 
 void PictureWindow::update()
 {
-    if (!result || picture < 0 || picture >= result->getDataCount())
+    // A job's dialog taking the activation must not draw what the job's
+    // worker is changing: the window keeps its picture until onEnable.
+    if (ProgressBar::isRunning() || !result || picture < 0 || picture >= result->getDataCount())
         return;
     const wchar_t* shared = result->getFilePath(picture, editable);
     const std::wstring path = shared ? shared : L"";

@@ -7,6 +7,7 @@
 #include "Globals.h"
 #include "MainCanvas.h"
 #include "PanelSettingData.h"
+#include "ProgressBar.h"
 #include "Resource.h"
 #include "ResultData.h"
 
@@ -240,6 +241,9 @@ LRESULT MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return onMouseWheel(wParam, lParam);
     case kSaveBeforeOpeningMessage:
         return onSaveBeforeOpening();
+    case ProgressBar::kJobsEndedMessage:
+        onJobsEnded();
+        return 0;
     default:
         break;
     }

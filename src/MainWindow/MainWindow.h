@@ -124,6 +124,11 @@ public:
     void zoom(int notches, int screenX, int screenY);
     void scroll();
     void canvasUpdate();
+    // A job's worker may be changing the hotspots, links, positions or
+    // panels that the canvases show: while one runs they keep the pictures
+    // they have, and a drawing asked for is owed until the jobs have ended.
+    // True (the drawing owed) while a job runs.
+    bool drawingHeld();
     double getViewRatio() const { return viewRatio / 10; }
 
     // Plane metres and main-canvas pixels.
@@ -408,6 +413,7 @@ private:
 
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onSaveBeforeOpening();
+    void onJobsEnded();
     // The files of the open folder that could not be saved.
     std::vector<std::wstring> saveOpenFolderFiles();
     void layOut();
@@ -463,6 +469,8 @@ public:
     double centerX, centerY;
     bool showEnabledHotspots, showCandidateHotspots, showDisabledHotspots, showKeypoints;
     int pendingClick;
+    // A drawing was held while a job ran (drawingHeld).
+    bool drawingOwed = false;
     std::vector<Vector2D> areaPoints;
     HRGN areaRegion;
     int areaDrawing, areaClosed;

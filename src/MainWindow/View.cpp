@@ -7,6 +7,7 @@
 #include "Globals.h"
 #include "MainCanvas.h"
 #include "MainWindow.h"
+#include "ProgressBar.h"
 #include "ResultData.h"
 #include "ViewMath.h"
 
@@ -187,6 +188,23 @@ void MainWindow::canvasUpdate()
     miniMapCanvas->update();
     canvas_MainUpdate();
     mainCanvas->update();
+    if (!ProgressBar::isRunning())
+        drawingOwed = false;
+}
+
+bool MainWindow::drawingHeld()
+{
+    if (!ProgressBar::isRunning())
+        return false;
+    drawingOwed = true;
+    return true;
+}
+
+void MainWindow::onJobsEnded()
+{
+    // Nothing is owed when the jobs' callers have drawn since.
+    if (drawingOwed && !ProgressBar::isRunning())
+        canvasUpdate();
 }
 
 void MainWindow::gpsPosToPixel(double x, double y, int* px, int* py)

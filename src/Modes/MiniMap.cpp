@@ -13,6 +13,7 @@
 #include "HotspotLinker.h"
 #include "MainCanvas.h"
 #include "MainWindow.h"
+#include "ProgressBar.h"
 #include "Resource.h"
 #include "ResultData.h"
 #include "ViewMath.h"
@@ -226,6 +227,8 @@ std::wstring hotspotDetailText(const HotspotDetail& detail, int listPosition)
 
 void MainWindow::canvas_MiniMapUpdate()
 {
+    if (drawingHeld())
+        return;
     Canvas* canvas = miniMapCanvas;
     if (!result || result->getDataCount() == 0) {
         miniMapDrawn = MiniMapDrawing();
@@ -320,7 +323,8 @@ void MainWindow::canvas_MiniMapOnDblClicked()
 
 int MainWindow::getHotspotId(int, int)
 {
-    if (!result)
+    // A job's worker may be rebuilding the unique hotspots.
+    if (!result || ProgressBar::isRunning())
         return -1;
     int r2 = hoverRadiusSquared(getViewRatio());
     // One overview box for the whole test: each conversion would otherwise
@@ -340,7 +344,9 @@ int MainWindow::getHotspotId(int, int)
 void MainWindow::showHotspotDetail()
 {
     static int selectedHotspotId = -1;
-    if (!result)
+    // The balloon shown stays while a job's worker may be rebuilding the
+    // unique hotspots.
+    if (!result || ProgressBar::isRunning())
         return;
     int k = getHotspotId(mouseX, mouseY);
     if (k < 0) {

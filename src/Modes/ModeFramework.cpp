@@ -348,6 +348,8 @@ void MainWindow::canvas_MainOnDblClicked()
 
 void MainWindow::canvas_MainUpdate()
 {
+    if (drawingHeld())
+        return;
     mainCanvas->clear(static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     if (mode == 4)
         controlPanel->sethotspotcount();

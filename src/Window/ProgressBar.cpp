@@ -211,6 +211,23 @@ namespace {
 
 std::atomic<int> runningJobs{0};
 
+// Counts one job from before its worker starts until it has been waited
+// for; the last to end tells `owner`.
+class RunningJob {
+public:
+    explicit RunningJob(HWND owner) : owner(owner) { ++runningJobs; }
+    ~RunningJob()
+    {
+        if (--runningJobs == 0 && owner)
+            PostMessageW(owner, ProgressBar::kJobsEndedMessage, 0, 0);
+    }
+    RunningJob(const RunningJob&) = delete;
+    RunningJob& operator=(const RunningJob&) = delete;
+
+private:
+    HWND owner;
+};
+
 }  // namespace
 
 bool ProgressBar::isRunning()
@@ -258,12 +275,10 @@ INT_PTR ProgressBar::run(Window* parent, int kind, JobFunction job,
     WorkerStart start{job, &parameters};
     HWND owner = parent ? parent->getHandle() : nullptr;
     OtherWindowsDisabled others(owner);
-    ++runningJobs;
+    RunningJob running(owner);
     HANDLE worker = CreateThread(nullptr, 0, workerEntry, &start, 0, nullptr);
-    if (!worker) {
-        --runningJobs;
+    if (!worker)
         return kFailed;
-    }
     parameters.worker = worker;
 
     INT_PTR result = Resource::showDialog(dialogId, owner, handleEvent,
@@ -282,7 +297,6 @@ INT_PTR ProgressBar::run(Window* parent, int kind, JobFunction job,
     }
     waitServingSentMessages(worker);
     CloseHandle(worker);
-    --runningJobs;
     if (failure)
         std::rethrow_exception(failure);
     return result;

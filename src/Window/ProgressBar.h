@@ -70,6 +70,9 @@ public:
     // Whether some job's worker is running (from its start until it has
     // been waited for).
     static bool isRunning();
+    // Posted to the owner of a job when it has ended and no other job runs:
+    // windows that held their drawing meanwhile draw again.
+    static constexpr UINT kJobsEndedMessage = WM_APP + 0x100;
 
     // Whether `kind` is one of ProgressKind.
     static bool isKnownKind(int kind);

@@ -5,14 +5,17 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Canvas.h"
+#include "MainCanvas.h"
 #include "DataFolder.h"
 #include "Globals.h"
 #include "Graphics.h"
 #include "HotspotLinker.h"
 #include "MainWindow.h"
 #include "PictureWindow.h"
+#include "ProgressBar.h"
 #include "ProgramFixture.h"
 #include "ResultData.h"
 #include "UniqueHotspots.h"
@@ -333,6 +336,50 @@ protected:
     }
 };
 
+// A canvas's back buffer on a grid of every seventh pixel.
+std::vector<COLORREF> backBufferGrid(Canvas* canvas)
+{
+    RECT client;
+    GetClientRect(canvas->getHandle(), &client);
+    std::vector<COLORREF> grid;
+    for (int y = 0; y < client.bottom; y += 7)
+        for (int x = 0; x < client.right; x += 7)
+            grid.push_back(GetPixel(canvas->getBackBuffer(), x, y));
+    return grid;
+}
+
+// What a job's completion, which runs while the job still counts as
+// running, sees of the windows it asks to draw.
+struct HeldDrawing {
+    MainWindow* window;
+    HWND picture;
+    std::vector<COLORREF> main, miniMap, box;
+    bool mainKept = false, miniMapKept = false, boxKept = false;
+
+    static unsigned long job(ProgressBar::Parameters*) { return 0; }
+    static void completion(void* argument)
+    {
+        auto* held = static_cast<HeldDrawing*>(static_cast<ProgressBar::Parameters*>(argument)->data);
+        // Another selection and another hotspot change all three pictures.
+        held->window->selectedId = 2;
+        result->addHotspot(0, 200, 150, Enabled);
+        held->window->canvasUpdate();
+        held->mainKept = backBufferGrid(held->window->getMainCanvas()) == held->main;
+        held->miniMapKept = backBufferGrid(held->window->getMiniMapCanvas()) == held->miniMap;
+        if (held->picture) {
+            SendMessageW(held->picture, WM_ACTIVATE, WA_INACTIVE, 0);
+            held->boxKept = backBufferGrid(objectOf(held->picture)->getPictureBox()) == held->box;
+        }
+    }
+    void look()
+    {
+        main = backBufferGrid(window->getMainCanvas());
+        miniMap = backBufferGrid(window->getMiniMapCanvas());
+        if (picture)
+            box = backBufferGrid(objectOf(picture)->getPictureBox());
+    }
+};
+
 }  // namespace
 
 // Outside hotspot correction an edit in the window stands at once, without
@@ -361,6 +408,33 @@ INSTANTIATE_TEST_SUITE_P(Edits, PictureWindowEdits,
                                          WindowEdit{"remove_picked_member", 2, 100, 200, 1},
                                          WindowEdit{"no_change", 0, 1, 1, 1}),
                          [](const testing::TestParamInfo<WindowEdit>& info) { return std::string(info.param.name); });
+
+// A job's worker may be writing what the windows show: while a job runs
+// they keep their pictures; once it has ended they draw what it left.
+TEST_F(PictureWindowTest, WhileAJobRunsTheWindowsKeepTheirPicturesAndDrawOnceItHasEnded)
+{
+    window->canvasUpdate();
+    HeldDrawing held{window, nullptr};
+    held.look();
+    ASSERT_EQ(ProgressBar::create(window, ProgressKind::Processing, HeldDrawing::job, HeldDrawing::completion, &held),
+              1);
+    EXPECT_TRUE(held.mainKept);
+    EXPECT_TRUE(held.miniMapKept);
+    pump(50);
+    EXPECT_NE(backBufferGrid(window->getMainCanvas()), held.main) << "the drawing owed";
+    EXPECT_NE(backBufferGrid(window->getMiniMapCanvas()), held.miniMap) << "the drawing owed";
+
+    // The single-picture window losing the activation to the job's dialog.
+    window->selectedId = 0;
+    held.picture = open(0);
+    held.look();
+    ASSERT_EQ(ProgressBar::create(window, ProgressKind::Processing, HeldDrawing::job, HeldDrawing::completion, &held),
+              1);
+    EXPECT_TRUE(held.mainKept);
+    EXPECT_TRUE(held.miniMapKept);
+    EXPECT_TRUE(held.boxKept);
+    EXPECT_TRUE(ringRightOf(held.picture, 200, 150, RGB(255, 0, 0))) << "the window draws again once enabled";
+}
 
 // For a look at the window: scripts/screenshot -w 8 build/tests/test_App.exe
 //   --gtest_also_run_disabled_tests --gtest_filter=*DISABLED_ShowPictureWindow

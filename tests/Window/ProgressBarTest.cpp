@@ -579,3 +579,64 @@ TEST(ProgressBar, TellsWhileAJobRuns)
               ProgressBar::kFailed);
     EXPECT_FALSE(ProgressBar::isRunning()) << "a run that could not start";
 }
+
+namespace {
+
+// Counts the jobs-ended messages that reach a window.
+class JobsEndedCounter {
+public:
+    explicit JobsEndedCounter(HWND window) : window(window)
+    {
+        counted = 0;
+        previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&JobsEndedCounter::proc)));
+        previousProc = previous;
+    }
+    ~JobsEndedCounter() { SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous)); }
+    int count() const { return counted; }
+
+private:
+    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == ProgressBar::kJobsEndedMessage)
+            ++counted;
+        return CallWindowProcW(previousProc, window, message, wParam, lParam);
+    }
+
+    HWND window;
+    WNDPROC previous;
+    static int counted;
+    static WNDPROC previousProc;
+};
+
+int JobsEndedCounter::counted = 0;
+WNDPROC JobsEndedCounter::previousProc = nullptr;
+
+}  // namespace
+
+// Windows that held their drawing while jobs ran draw again once the owner
+// is told: once for a run, once for a run with a nested one, and after a
+// run that could not start.
+TEST(ProgressBar, TellsTheOwnerOnceWhenTheLastJobHasEnded)
+{
+    Watchdog watchdog(kRunLimit);
+    TestHost host;
+    JobsEndedCounter counter(host.getHandle());
+    JobState state;
+    EXPECT_EQ(ProgressBar::create(&host, ProgressKind::Processing, quickJob, nullptr, &state), 1);
+    pumpMessages(50);
+    EXPECT_EQ(counter.count(), 1);
+
+    JobState nesting;
+    nesting.owner = &host;
+    nesting.release = true;
+    EXPECT_EQ(ProgressBar::create(&host, ProgressKind::Processing, nestingJob, nullptr, &nesting), 1);
+    EXPECT_EQ(nesting.innerResult, 1);
+    pumpMessages(50);
+    EXPECT_EQ(counter.count(), 2) << "the nested run ended while the outer one ran";
+
+    EXPECT_EQ(ProgressBar::run(&host, ProgressKind::Processing, quickJob, nullptr, &state, IDD_PROGRESS + 77),
+              ProgressBar::kFailed);
+    pumpMessages(50);
+    EXPECT_EQ(counter.count(), 2) << "no job ran";
+}

@@ -159,7 +159,8 @@ bool postDrag(HWND window, POINT from, POINT to, int steps = 4, WPARAM keys = 0)
 // WM_MOUSEWHEEL to `window` with `delta` (120 a notch; positive away from
 // the operator) and the cursor at client position (x, y) of `window`.
 bool postWheel(HWND window, int delta, int x, int y, WPARAM keys = 0);
-// Key down and up posted to `window` (virtual-key code).
+// Key down and up posted to `window` (virtual-key code); a window that the
+// press closes takes no release.
 bool postKey(HWND window, WORD virtualKey);
 // WM_CLOSE.
 bool postClose(HWND window);
@@ -244,12 +245,13 @@ struct ClientPicture {
     unsigned at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 bool clientPixels(HWND window, ClientPicture* picture);
-// Waits until the client area of `window` differs from `previous` and holds
-// still (two copies a moment apart agree), so that the repaint an action
-// causes is read after it happened; `now` gets the last copy either way.
-// False when no change shows within the time limit.
-bool waitForNewPicture(HWND window, const ClientPicture& previous, ClientPicture* now,
-                       int timeoutMilliseconds = 10000);
+// Waits until the client area of `window` shows what `shows` takes and
+// holds still (two copies a moment apart agree), so that the repaint an
+// action causes is read once it is wholly on the screen, past the frames
+// on the way (the steps of a drag, a tooltip coming); `now` gets the last
+// copy either way. False when it does not show within the time limit.
+bool waitForPicture(HWND window, const std::function<bool(const ClientPicture&)>& shows, ClientPicture* now,
+                    int timeoutMilliseconds = 10000);
 bool saveScreenshot(const std::wstring& pngPath);
 bool saveWindowScreenshot(HWND window, const std::wstring& pngPath);
 

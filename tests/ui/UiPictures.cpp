@@ -154,13 +154,13 @@ bool clientPixels(HWND window, ClientPicture* picture)
     return true;
 }
 
-bool waitForNewPicture(HWND window, const ClientPicture& previous, ClientPicture* now,
-                       int timeoutMilliseconds)
+bool waitForPicture(HWND window, const std::function<bool(const ClientPicture&)>& shows, ClientPicture* now,
+                    int timeoutMilliseconds)
 {
     ClientPicture last;
-    bool changed = waitUntil(
+    bool shown = waitUntil(
         [&] {
-            if (!clientPixels(window, now) || samePixels(*now, previous))
+            if (!clientPixels(window, now) || !shows(*now))
                 return false;
             // A repaint may still be under way: the picture counts once two
             // copies a moment apart agree.
@@ -169,7 +169,7 @@ bool waitForNewPicture(HWND window, const ClientPicture& previous, ClientPicture
             return steady;
         },
         timeoutMilliseconds, 100);
-    return changed || failed("waiting for a window's picture to change", className(window), ERROR_TIMEOUT);
+    return shown || failed("waiting for a window to show an action's effect", className(window), ERROR_TIMEOUT);
 }
 
 bool saveScreenshot(const std::wstring& pngPath)

@@ -1,11 +1,13 @@
 // Starting and ending the program under test, and the plain waits.
 #include "UiDriver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <cwchar>
 #include <map>
+#include <mutex>
 
 namespace ui {
 
@@ -74,6 +76,38 @@ BOOL CALLBACK visitTopLevel(HWND window, LPARAM argument)
     return TRUE;
 }
 
+// The programs started and not yet destroyed, for telling what became of
+// them when a window is gone.
+std::mutex startedLock;
+std::vector<const Program*> started;
+
+// "; program 12 still runs" or "; program 12 ended with exit code 0xC0000005"
+// for each started program.
+std::string programStates()
+{
+    std::lock_guard<std::mutex> hold(startedLock);
+    std::string states;
+    for (const Program* program : started) {
+        char line[96];
+        DWORD code = 0;
+        if (program->running())
+            std::snprintf(line, sizeof line, "; program %lu still runs", program->processId());
+        else if (GetExitCodeProcess(program->process(), &code))
+            std::snprintf(line, sizeof line, "; program %lu ended with exit code 0x%08lX", program->processId(),
+                          code);
+        else
+            std::snprintf(line, sizeof line, "; program %lu ended", program->processId());
+        states += line;
+    }
+    return states;
+}
+
+// What follows a step's failure: a window gone may have gone with its program.
+std::string afterFailure(DWORD error)
+{
+    return error == ERROR_INVALID_WINDOW_HANDLE ? programStates() : std::string();
+}
+
 }  // namespace
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds, int pollMilliseconds)
@@ -120,7 +154,7 @@ std::wstring screenshotPath(const std::wstring& name)
 
 bool failed(const char* step, DWORD error)
 {
-    fprintf(stderr, "ui: %s failed (Windows error %lu)\n", step, error);
+    fprintf(stderr, "ui: %s failed (Windows error %lu)%s\n", step, error, afterFailure(error).c_str());
     fflush(stderr);
     return false;
 }
@@ -131,7 +165,8 @@ bool failed(const char* step, const std::wstring& detail, DWORD error)
     std::string narrow;
     for (wchar_t c : detail)
         narrow += c < 0x80 ? static_cast<char>(c) : '?';
-    fprintf(stderr, "ui: %s failed: %s (Windows error %lu)\n", step, narrow.c_str(), error);
+    fprintf(stderr, "ui: %s failed: %s (Windows error %lu)%s\n", step, narrow.c_str(), error,
+            afterFailure(error).c_str());
     fflush(stderr);
     return false;
 }
@@ -156,6 +191,10 @@ std::vector<HWND> topLevelWindows(DWORD processId, const std::function<bool(HWND
 
 Program::~Program()
 {
+    {
+        std::lock_guard<std::mutex> hold(startedLock);
+        started.erase(std::remove(started.begin(), started.end(), this), started.end());
+    }
     if (running())
         kill();
     if (process_)
@@ -182,11 +221,11 @@ bool Program::start(const std::wstring& exe, const std::wstring& arguments,
     std::vector<wchar_t> block = environmentBlock(environment);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    PROCESS_INFORMATION started{};
+    PROCESS_INFORMATION launched{};
     for (int attempt = 1;; ++attempt) {
         if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE,
                            CREATE_UNICODE_ENVIRONMENT, block.data(),
-                           folder.empty() ? nullptr : folder.c_str(), &startup, &started))
+                           folder.empty() ? nullptr : folder.c_str(), &startup, &launched))
             break;
         DWORD error = GetLastError();
         failed("start of the program", exe, error);
@@ -196,9 +235,11 @@ bool Program::start(const std::wstring& exe, const std::wstring& arguments,
             return false;
         Sleep(kStartPauseMilliseconds);
     }
-    CloseHandle(started.hThread);
-    process_ = started.hProcess;
-    processId_ = started.dwProcessId;
+    CloseHandle(launched.hThread);
+    process_ = launched.hProcess;
+    processId_ = launched.dwProcessId;
+    std::lock_guard<std::mutex> hold(startedLock);
+    started.push_back(this);
     return true;
 }
 

@@ -393,8 +393,12 @@ bool postKey(HWND window, WORD virtualKey)
     UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
     LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16);
     LPARAM up = down | (LPARAM(1) << 30) | (LPARAM(1) << 31);
-    return (PostMessageW(window, WM_KEYDOWN, virtualKey, down) && PostMessageW(window, WM_KEYUP, virtualKey, up))
-        || failed("posting a key", className(window), GetLastError());
+    if (!PostMessageW(window, WM_KEYDOWN, virtualKey, down))
+        return failed("posting a key", className(window), GetLastError());
+    // A window that closes on the press (Esc) can be gone before the release
+    // is posted, as a real key's release then goes nowhere.
+    return PostMessageW(window, WM_KEYUP, virtualKey, up) || GetLastError() == ERROR_INVALID_WINDOW_HANDLE
+        || failed("posting a key's release", className(window), GetLastError());
 }
 
 bool postClose(HWND window)

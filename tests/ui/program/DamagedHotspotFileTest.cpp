@@ -135,7 +135,7 @@ protected:
     std::vector<POINT> rings(ProgramRun& run, HWND picture, size_t count)
     {
         HWND box = ui::find(picture, ui::byClass(L"Static"));
-        return box ? ringsOnceDrawn(run.mainWindow, box, kPictureWindowRings, count) : std::vector<POINT>{};
+        return box ? ringsOnceDrawn(run.mainWindow, box, kPictureWindowRings, ringCount(count)) : std::vector<POINT>{};
     }
     // Picture 1's single-picture window, expected to show `count` rings, and
     // a screenshot of it named `shot`; null when it does not open.

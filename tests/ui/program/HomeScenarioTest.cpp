@@ -127,6 +127,34 @@ int agreement(const ui::ClientPicture& a, const ui::ClientPicture& b, int dx, in
     return same;
 }
 
+// The best agreement of `a` with `b` moved by `shift`, give or take `slack`
+// pixels each way.
+int bestShiftedAgreement(const ui::ClientPicture& a, const ui::ClientPicture& b, POINT shift, int slack)
+{
+    int best = 0;
+    for (int dx = shift.x - slack; dx <= shift.x + slack; ++dx)
+        for (int dy = shift.y - slack; dy <= shift.y + slack; ++dy)
+            best = std::max(best, agreement(a, b, dx, dy));
+    return best;
+}
+
+// The samples of `a` that `b` moved by `shift` shows within a pixel of
+// their place: pictures drawn again at another offset round their places
+// each on its own.
+int nearAgreement(const ui::ClientPicture& a, const ui::ClientPicture& b, POINT shift)
+{
+    int same = 0;
+    for (int y = 120; y < a.height - 120; y += 7)
+        for (int x = 120; x < a.width - 120; x += 7) {
+            bool found = false;
+            for (int dy = -1; dy <= 1 && !found; ++dy)
+                for (int dx = -1; dx <= 1 && !found; ++dx)
+                    found = a.at(x, y) == b.at(x + shift.x + dx, y + shift.y + dy);
+            same += found ? 1 : 0;
+        }
+    return same;
+}
+
 class OpenedPlant : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -289,27 +317,35 @@ TEST_F(OpenedPlant, WheelZoomsAndDragMovesTheView)
 {
     SIZE size = ui::clientSize(canvas);
     ui::ClientPicture before = picture(canvas);
+    const int still = agreement(before, before, 0, 0);
     ASSERT_TRUE(ui::sendWheel(canvas, 120, size.cx / 2, size.cy / 2));
-    // Real input reaches the program after the driver's sent messages: the
-    // pictures are read once the repaint shows.
+    // Real input reaches the program after the driver's sent messages: each
+    // picture is read once it shows the action's effect.
     ui::ClientPicture zoomed;
-    EXPECT_TRUE(ui::waitForNewPicture(canvas, before, &zoomed));
-    EXPECT_LT(agreement(before, zoomed, 0, 0), agreement(before, before, 0, 0) * 9 / 10);
+    EXPECT_TRUE(ui::waitForPicture(
+        canvas, [&](const ui::ClientPicture& now) { return agreement(before, now, 0, 0) < still * 9 / 10; },
+        &zoomed));
 
-    ASSERT_TRUE(ui::sendDrag(canvas, POINT{size.cx / 2, size.cy / 2}, POINT{size.cx / 2 + 60, size.cy / 2 + 30}));
+    // What was under the cursor moves with it.
+    const POINT drag{60, 30};
+    ASSERT_TRUE(ui::sendDrag(canvas, POINT{size.cx / 2, size.cy / 2}, POINT{size.cx / 2 + drag.x, size.cy / 2 + drag.y}));
     ui::ClientPicture dragged;
-    EXPECT_TRUE(ui::waitForNewPicture(canvas, zoomed, &dragged));
-    // What was under the cursor moved with it.
-    int shifted = 0;
-    for (int dx = 59; dx <= 61; ++dx)
-        for (int dy = 29; dy <= 31; ++dy)
-            shifted = std::max(shifted, agreement(zoomed, dragged, dx, dy));
-    EXPECT_GT(shifted, agreement(zoomed, dragged, 0, 0));
-    EXPECT_GT(shifted, agreement(zoomed, zoomed, 0, 0) / 2);
+    EXPECT_TRUE(ui::waitForPicture(
+        canvas,
+        [&](const ui::ClientPicture& now) {
+            const int shifted = bestShiftedAgreement(zoomed, now, drag, 1);
+            return shifted > agreement(zoomed, now, 0, 0) && shifted > agreement(zoomed, zoomed, 0, 0) / 2;
+        },
+        &dragged));
+
+    // Back at the first scale the drag has moved the view by its length at
+    // that scale, a notch (1.1) less; the next test reads the canvas.
     ASSERT_TRUE(ui::sendWheel(canvas, -120, size.cx / 2, size.cy / 2));
-    // The next test reads the canvas: the zoom back must be on the screen first.
+    const POINT moved{static_cast<LONG>(std::lround(drag.x / 1.1)), static_cast<LONG>(std::lround(drag.y / 1.1))};
     ui::ClientPicture back;
-    EXPECT_TRUE(ui::waitForNewPicture(canvas, dragged, &back));
+    EXPECT_TRUE(ui::waitForPicture(
+        canvas, [&](const ui::ClientPicture& now) { return nearAgreement(before, now, moved) > still * 3 / 4; },
+        &back));
 }
 
 TEST_F(OpenedPlant, HoverAndDoubleClickPickReportHotspots)

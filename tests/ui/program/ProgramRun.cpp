@@ -148,6 +148,20 @@ bool ProgramRun::idle(HWND besides)
         : ui::failed("waiting for the program to be idle (a job or box stayed open)", ERROR_TIMEOUT);
 }
 
+HWND ProgramRun::visibleButton(const wchar_t* text) const
+{
+    ui::Match match = ui::byClass(L"Button", text);
+    match.visibleOnly = true;
+    return ui::find(mainWindow, match);
+}
+
+bool ProgramRun::press(const wchar_t* text) const
+{
+    HWND button = visibleButton(text);
+    return button && ui::waitUntil([&] { return ui::isEnabled(button); }, 5000) && ui::click(button)
+           && ui::settle(mainWindow);
+}
+
 HWND ProgramRun::openPictureWindow(HWND canvas, POINT at)
 {
     if (!ui::sendDoubleClick(canvas, at.x, at.y, {VK_CONTROL}) || !ui::settle(mainWindow))
@@ -213,9 +227,28 @@ long apart(POINT a, POINT b)
     return std::lround(std::hypot(a.x - b.x, a.y - b.y));
 }
 
-std::vector<POINT> ringsOnceDrawn(HWND window, HWND of, const std::vector<unsigned>& colours, size_t count, long reach)
+RingsShown ringCount(size_t count)
 {
-    std::vector<POINT> found;
+    return [count](const std::vector<POINT>& rings) { return rings.size() == count; };
+}
+
+RingsShown ringsAt(const std::vector<POINT>& expected, long tolerance)
+{
+    return [expected, tolerance](const std::vector<POINT>& rings) {
+        if (rings.size() != expected.size())
+            return false;
+        for (POINT e : expected)
+            if (std::none_of(rings.begin(), rings.end(), [&](POINT r) { return apart(r, e) <= tolerance; }))
+                return false;
+        return true;
+    };
+}
+
+std::vector<POINT> ringsOnceDrawn(HWND window, HWND of, const std::vector<unsigned>& colours, const RingsShown& shown,
+                                  long reach)
+{
+    std::vector<POINT> found, last;
+    bool seen = false;
     ui::waitUntil(
         [&] {
             ui::settle(window);
@@ -226,7 +259,14 @@ std::vector<POINT> ringsOnceDrawn(HWND window, HWND of, const std::vector<unsign
                 found.erase(std::remove_if(found.begin(), found.end(),
                                            [&](POINT p) { return apart(p, middle) >= reach; }),
                             found.end());
-            return found.size() == count;
+            // A repaint under way can show the rings before the picture is
+            // whole: they count once two looks agree.
+            const bool steady = seen && found.size() == last.size()
+                                && std::equal(found.begin(), found.end(), last.begin(),
+                                              [](POINT a, POINT b) { return a.x == b.x && a.y == b.y; });
+            seen = shown(found);
+            last = found;
+            return seen && steady;
         },
         ui::kTimeout, 100);
     return found;

@@ -1,6 +1,7 @@
 // The program under test started from a fresh folder of its own, with a
 // fresh temporary folder, so that a test can tell every file it writes.
 #pragma once
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,11 @@ struct ProgramRun {
     // it); the window `besides` (a dialog, such as the single-picture
     // window) may stay open. False when that does not happen within a minute.
     bool idle(HWND besides = nullptr);
+    // The visible button of the main window titled `text`, or null.
+    HWND visibleButton(const wchar_t* text) const;
+    // Waits until that button takes input, clicks it and lets the click be
+    // handled; false when a step fails.
+    bool press(const wchar_t* text) const;
     // Ctrl and a double click at `at` on `canvas` (the main window's
     // canvas): the single-picture window that opens, titled with its
     // infrared picture's path, or null.
@@ -75,12 +81,19 @@ std::vector<POINT> clustersOf(const ui::ClientPicture& picture, unsigned colour,
 // The distance of two points in whole pixels.
 long apart(POINT a, POINT b);
 
-// The rings of the colours drawn in `of` once `count` of them are found
-// (what is found at the driver's time limit otherwise), those less than
-// `reach` from the middle of `of` when it is given; `window` is settled
-// before each look.
-std::vector<POINT> ringsOnceDrawn(HWND window, HWND of, const std::vector<unsigned>& colours, size_t count,
-                                  long reach = -1);
+// What a test waits to see of the rings it finds.
+using RingsShown = std::function<bool(const std::vector<POINT>&)>;
+// `count` rings.
+RingsShown ringCount(size_t count);
+// One ring within `tolerance` pixels of each of `expected`, and no other.
+RingsShown ringsAt(const std::vector<POINT>& expected, long tolerance);
+
+// The rings of the colours drawn in `of` once they show what `shown` takes
+// on two looks in a row (what is found at the driver's time limit
+// otherwise), those less than `reach` from the middle of `of` when it is
+// given; `window` is settled before each look.
+std::vector<POINT> ringsOnceDrawn(HWND window, HWND of, const std::vector<unsigned>& colours,
+                                  const RingsShown& shown, long reach = -1);
 
 // Centres of the connected groups of pixels of the colours with at least
 // `least` pixels, largest first (pixels within two of each other are

@@ -232,21 +232,9 @@ protected:
     {
         return ui::postClose(window) && run->program.waitForExit();
     }
-    std::vector<POINT> homeRings(const std::vector<unsigned>& colours, size_t count)
+    std::vector<POINT> homeRings(const std::vector<unsigned>& colours, const RingsShown& shown)
     {
-        return ringsOnceDrawn(window, canvas, colours, count);
-    }
-    HWND visibleButton(const wchar_t* text)
-    {
-        ui::Match match = ui::byClass(L"Button", text);
-        match.visibleOnly = true;
-        return ui::find(window, match);
-    }
-    bool press(const wchar_t* text)
-    {
-        HWND button = visibleButton(text);
-        return button && ui::waitUntil([&] { return ui::isEnabled(button); }, 5000) && ui::click(button)
-               && ui::settle(window);
+        return ringsOnceDrawn(window, canvas, colours, shown);
     }
     std::wstring navigator()
     {
@@ -274,16 +262,16 @@ protected:
         SIZE size = ui::clientSize(canvas);
         ASSERT_TRUE(ui::sendClick(canvas, size.cx / 2, size.cy / 2, {VK_SHIFT}));
         ASSERT_TRUE(ui::settle(window));
-        ASSERT_TRUE(press(L"ホットスポット補正"));
-        ASSERT_TRUE(press(L"<< 前画像"));
+        ASSERT_TRUE(run->press(L"ホットスポット補正"));
+        ASSERT_TRUE(run->press(L"<< 前画像"));
         ASSERT_TRUE(ui::postWheel(window, -120, size.cx / 2, size.cy / 2) && ui::settle(window));
     }
-    // The enabled hotspots of the link display near the middle: the centre
-    // picture's first, then the neighbour's.
-    std::vector<POINT> correctionRings(size_t count)
+    // The enabled hotspots of the link display near the middle once they
+    // are as `expected`: the centre picture's first, then the neighbour's.
+    std::vector<POINT> correctionRings(const RingsShown& expected)
     {
         SIZE size = ui::clientSize(canvas);
-        std::vector<POINT> shown = ringsOnceDrawn(window, canvas, kCorrectionRings, count, size.cx * 40 / 100);
+        std::vector<POINT> shown = ringsOnceDrawn(window, canvas, kCorrectionRings, expected, size.cx * 40 / 100);
         const POINT middle{size.cx / 2, size.cy / 2};
         std::sort(shown.begin(), shown.end(), [&](POINT a, POINT b) { return apart(a, middle) < apart(b, middle); });
         return shown;
@@ -348,7 +336,7 @@ protected:
     // Links the centre picture's enabled hotspot with the neighbour's.
     void linkTheTwo()
     {
-        std::vector<POINT> shown = correctionRings(2);
+        std::vector<POINT> shown = correctionRings(ringCount(2));
         ASSERT_EQ(shown.size(), 2u);
         clickAt(shown[0]);
         clickAt(shown[1]);
@@ -358,7 +346,7 @@ protected:
     // Back to HOME, every question on the way answered with No.
     void leaveAnsweringNo(HWND besides = nullptr)
     {
-        ASSERT_TRUE(press(L"HOME"));
+        ASSERT_TRUE(run->press(L"HOME"));
         EXPECT_TRUE(ui::waitUntil(
             [&] {
                 HWND box = ui::waitForMessageBox(run->program, 200, besides);
@@ -393,19 +381,21 @@ public:
         ASSERT_TRUE(ui::setTopmost(picture, true));
         // The lower hotspot (spot 0) lies east and south of the picked one
         // (spot 1); the picture is turned by less than a right angle.
-        std::vector<POINT> shown = ringsOnceDrawn(window, box, kPictureWindowRings, 2);
+        std::vector<POINT> shown = ringsOnceDrawn(window, box, kPictureWindowRings, ringCount(2));
         ASSERT_EQ(shown.size(), 2u);
         const cv::Point2d a = ground(spots[0]), b = ground(spots[1]);
         const cv::Point2d fa = plantFramePoint(plant, 1, a.x, a.y), fb = plantFramePoint(plant, 1, b.x, b.y);
         const double along = (fa.x - fb.x) * (shown[0].x - shown[1].x) + (fa.y - fb.y) * (shown[0].y - shown[1].y);
         const POINT lower = along > 0 ? shown[0] : shown[1];
+        const POINT upper = along > 0 ? shown[1] : shown[0];
         ASSERT_TRUE(ui::postMouse(box, WM_MOUSEMOVE, lower.x, lower.y));
         ASSERT_TRUE(ui::postDoubleClick(box, lower.x, lower.y));
         ASSERT_TRUE(ui::settle(picture) && ui::settle(window));
         ASSERT_TRUE(run->idle(picture));
         // Above the main window again, should the edit have activated it.
         ASSERT_TRUE(ui::setTopmost(picture, true));
-        EXPECT_EQ(ringsOnceDrawn(window, box, kPictureWindowRings, 1).size(), 1u);
+        // The upper ring stays where it was, the lower one has gone.
+        EXPECT_EQ(ringsOnceDrawn(window, box, kPictureWindowRings, ringsAt({upper}, 3)).size(), 1u);
         ASSERT_TRUE(ui::postKey(picture, VK_ESCAPE));
         EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(picture); }, 5000, 50));
         ASSERT_TRUE(run->idle());
@@ -413,7 +403,7 @@ public:
     void removeAllKeypointsInCorrection()
     {
         enterCorrection();
-        ASSERT_TRUE(press(L"特徴点全削除"));
+        ASSERT_TRUE(run->press(L"特徴点全削除"));
         EXPECT_EQ(ui::answerNextMessageBox(run->program, IDYES, 20000), L"特徴点を全削除してよろしいですか?");
         ASSERT_TRUE(run->idle());
         leaveAnsweringNo();
@@ -433,7 +423,7 @@ public:
         ASSERT_TRUE(ui::postMouse(canvas, WM_MOUSEMOVE, shown[0].x, shown[0].y));
         ASSERT_TRUE(ui::postDoubleClick(canvas, shown[0].x, shown[0].y));
         ASSERT_TRUE(ui::settle(window));
-        EXPECT_EQ(correctionRings(1).size(), 1u) << "the other member stays";
+        EXPECT_EQ(correctionRings(ringsAt({shown[1]}, 4)).size(), 1u) << "the other member stays";
         leaveAnsweringNo();
     }
 
@@ -445,7 +435,7 @@ protected:
         const std::wstring log = opener->file(L"opened.txt");
         const size_t openedBefore = openedWorkbooks(log).size();
         const std::wstring workbook = reports->file(L"report.xlsm");
-        if (!press(L"報告書出力"))
+        if (!run->press(L"報告書出力"))
             return "no report button";
         HWND dialog = run->program.waitForWindow(L"#32770", L"報告書出力");
         if (!dialog || !ui::click(ui::find(dialog, ui::byId(10209))))
@@ -479,14 +469,17 @@ protected:
     {
         // A click without Shift clears the selection, whose picture covers the rings.
         ASSERT_TRUE(ui::sendClick(canvas, 5, 5));
-        const std::vector<POINT> listed = homeRings(kListedRings, reported.size());
+        const long tolerance = std::max<long>(6, std::lround(fit.scale * 1.5));
+        std::vector<POINT> expected;
+        for (int r : reported)
+            expected.push_back(fit.at(ground(spots[r])));
+        const std::vector<POINT> listed = homeRings(kListedRings, ringsAt(expected, tolerance));
         EXPECT_EQ(listed.size(), reported.size());
-        for (int r : reported) {
-            const POINT expected = fit.at(ground(spots[r]));
+        for (size_t k = 0; k < reported.size(); ++k) {
             long nearest = 1 << 30;
             for (POINT p : listed)
-                nearest = std::min(nearest, apart(p, expected));
-            EXPECT_LE(nearest, std::max<long>(6, std::lround(fit.scale * 1.5))) << "spot " << r;
+                nearest = std::min(nearest, apart(p, expected[k]));
+            EXPECT_LE(nearest, tolerance) << "spot " << reported[k];
         }
     }
 
@@ -509,7 +502,8 @@ TEST_P(ReportListScenarios, EveryPickFollowsItsHotspotToTheReportAndTheNextOpeni
     const std::vector<cv::Point2d> unique = uniqueGround();
     std::vector<unsigned> all = kUnlistedRings;
     all.insert(all.end(), kListedRings.begin(), kListedRings.end());
-    const CanvasFit fit = fitCanvas(homeRings(all, unique.size()), unique);
+    const CanvasFit fit = fitCanvas(
+        homeRings(all, [&](const std::vector<POINT>& rings) { return fitCanvas(rings, unique).error < 8; }), unique);
     ASSERT_LT(fit.error, 8) << "the rings as the folder opens";
 
     (this->*s.edit)();

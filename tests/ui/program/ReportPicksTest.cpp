@@ -102,11 +102,11 @@ protected:
             std::filesystem::remove_all(second, ignored);
     }
 
-    // The rings of the colours once `count` of them are drawn, those less
-    // than `reach` from the canvas centre when it is given.
-    std::vector<POINT> rings(const std::vector<unsigned>& colours, size_t count, long reach = -1)
+    // The rings of the colours once they are drawn as `shown` takes, those
+    // less than `reach` from the canvas centre when it is given.
+    std::vector<POINT> rings(const std::vector<unsigned>& colours, const RingsShown& shown, long reach = -1)
     {
-        return ringsOnceDrawn(window, canvas, colours, count, reach);
+        return ringsOnceDrawn(window, canvas, colours, shown, reach);
     }
     bool statusButton(const wchar_t* text)
     {
@@ -179,7 +179,7 @@ protected:
 TEST_F(ReportPicks, APickLinkedToALaterPictureKeepsItsEntryAndItsReport)
 {
     // HOME: L above P, C right of both (north is up, the plant turned a little).
-    std::vector<POINT> home = rings(kUnlistedRings, 3);
+    std::vector<POINT> home = rings(kUnlistedRings, ringCount(3));
     ASSERT_EQ(home.size(), 3u);
     std::sort(home.begin(), home.end(), [](POINT a, POINT b) { return a.x < b.x; });
     const POINT c = home[2];
@@ -203,7 +203,7 @@ TEST_F(ReportPicks, APickLinkedToALaterPictureKeepsItsEntryAndItsReport)
     // in the neighbour slot a third of the canvas away (the legend in the
     // corner, further out, has a ring of the same colour).
     ASSERT_TRUE(ui::postWheel(window, -120, size.cx / 2, size.cy / 2) && ui::settle(window));
-    std::vector<POINT> shown = rings(kCorrectionRings, 2, size.cx * 40 / 100);
+    std::vector<POINT> shown = rings(kCorrectionRings, ringCount(2), size.cx * 40 / 100);
     screenshot(L"picks-link-display");
     ASSERT_EQ(shown.size(), 2u);
     const POINT middle{size.cx / 2, size.cy / 2};
@@ -231,7 +231,7 @@ TEST_F(ReportPicks, APickLinkedToALaterPictureKeepsItsEntryAndItsReport)
     ASSERT_TRUE(ui::sendClick(canvas, 5, 5));
 
     // The group is drawn where L is, as the pick, and C is not.
-    std::vector<POINT> listed = rings(kListedRings, 1);
+    std::vector<POINT> listed = rings(kListedRings, ringsAt({l}, 4));
     screenshot(L"picks-home-after-link");
     ASSERT_EQ(listed.size(), 1u) << "the pick's ring";
     EXPECT_LE(apart(listed[0], l), 4);
@@ -260,7 +260,7 @@ TEST_F(ReportPicks, APickLinkedToALaterPictureKeepsItsEntryAndItsReport)
 
 TEST_F(ReportPicks, AFolderOpenedAfterOneWithPicksShowsNoneOfThem)
 {
-    std::vector<POINT> home = rings(kUnlistedRings, 3);
+    std::vector<POINT> home = rings(kUnlistedRings, ringCount(3));
     ASSERT_EQ(home.size(), 3u);
     ASSERT_TRUE(ui::sendDoubleClick(canvas, home[0].x, home[0].y));
     ASSERT_TRUE(ui::waitUntil([&] { return lineCount(listFile()) == 1; }, ui::kTimeout));
@@ -309,9 +309,9 @@ TEST_F(ReportPicks, ADamagedListStaysThroughAnOpeningAndThePickAfterItKeepsACopy
     ASSERT_TRUE(writeFileBytes(range, inverted));
 
     ASSERT_TRUE(run.openFolder(folder, 120000));
-    EXPECT_EQ(rings(kListedRings, 1).size(), 1u) << "the entry before the damaged line";
+    EXPECT_EQ(rings(kListedRings, ringCount(1)).size(), 1u) << "the entry before the damaged line";
     EXPECT_EQ(fields(), dataRange);
-    std::vector<POINT> unlisted = rings(kUnlistedRings, 2);
+    std::vector<POINT> unlisted = rings(kUnlistedRings, ringCount(2));
     screenshot(L"picks-damaged-list");
     ASSERT_EQ(unlisted.size(), 2u);
     ASSERT_TRUE(run.openFolder(second, 120000));
@@ -320,11 +320,11 @@ TEST_F(ReportPicks, ADamagedListStaysThroughAnOpeningAndThePickAfterItKeepsACopy
     EXPECT_EQ(GetFileAttributesW((list + L".bak").c_str()), INVALID_FILE_ATTRIBUTES);
 
     ASSERT_TRUE(run.openFolder(folder, 120000));
-    unlisted = rings(kUnlistedRings, 2);
+    unlisted = rings(kUnlistedRings, ringCount(2));
     ASSERT_EQ(unlisted.size(), 2u);
     ASSERT_TRUE(ui::sendDoubleClick(canvas, unlisted[0].x, unlisted[0].y));
     ASSERT_TRUE(ui::waitUntil([&] { return lineCount(listFile()) == 2; }, ui::kTimeout)) << listFile();
     EXPECT_EQ(readFileBytes(list + L".bak"), damaged) << "the original kept";
-    EXPECT_EQ(rings(kListedRings, 2).size(), 2u);
+    EXPECT_EQ(rings(kListedRings, ringCount(2)).size(), 2u);
     screenshot(L"picks-after-damaged-list");
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "GdiplusSession.h"
 #include "TempDir.h"
@@ -263,6 +264,77 @@ TEST(DriverPictures, PixelsAndScreenshotsShowTheWindow)
     EXPECT_EQ(pngPixel(screen, client.left + 100, client.top + 100), 0xFFFFFFu);
     ui::postClose(window);
     EXPECT_EQ(run.finish(), 0);
+}
+
+// A window that closes on a key's press, on a thread of its own: the
+// press is taken at once, often before the driver has posted the release.
+class ClosesOnKey {
+public:
+    ClosesOnKey() : ready(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+    {
+        thread = std::thread([this] {
+            WNDCLASSW windowClass{};
+            windowClass.lpfnWndProc = proc;
+            windowClass.hInstance = GetModuleHandleW(nullptr);
+            windowClass.lpszClassName = L"DriverClosesOnKey";
+            RegisterClassW(&windowClass);
+            window = CreateWindowExW(0, L"DriverClosesOnKey", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+            SetEvent(ready);
+            MSG message;
+            while (window && IsWindow(window) && GetMessageW(&message, nullptr, 0, 0) > 0)
+                DispatchMessageW(&message);
+        });
+        WaitForSingleObject(ready, INFINITE);
+    }
+    ~ClosesOnKey()
+    {
+        if (IsWindow(window))
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        thread.join();
+        CloseHandle(ready);
+    }
+    HWND window = nullptr;
+
+private:
+    static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_KEYDOWN)
+            DestroyWindow(window);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    HANDLE ready;
+    std::thread thread;
+};
+
+TEST(DriverKeys, AWindowThatClosesOnThePressTakesTheKey)
+{
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        ClosesOnKey target;
+        ASSERT_NE(target.window, nullptr);
+        ASSERT_TRUE(ui::postKey(target.window, VK_ESCAPE)) << "attempt " << attempt;
+    }
+}
+
+// A step that finds its window gone says what became of the program.
+TEST(DriverWindowGone, TellsWhetherTheProgramRunsAndItsExitCode)
+{
+    ProbeRun run;
+    HWND window = run.startInputWindow();
+    ASSERT_NE(window, nullptr);
+    const std::string pid = std::to_string(run.program.processId());
+    HWND gone = CreateWindowW(L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ui::postKey(gone, VK_ESCAPE));
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("program " + pid + " still runs"), std::string::npos) << said;
+
+    run.program.kill();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ui::postKey(window, VK_ESCAPE));
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("program " + pid + " ended with exit code 0x00000001"), std::string::npos) << said;
 }
 
 }  // namespace
