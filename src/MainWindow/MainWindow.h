@@ -164,6 +164,13 @@ public:
     // The hover detail of the unique hotspot under the mouse.
     void showHotspotDetail();
     int getHotspotId(int x, int y);
+    // Removes the hover detail: after a mode change, a rebuild of the unique
+    // hotspots (which may renumber them) or the opening of a folder, its
+    // text may describe another hotspot or none.
+    void hideHotspotDetail();
+    // On a mouse move over the main canvas in any mode: removes the hover
+    // detail unless the mouse is still on its hotspot.
+    void dropHotspotDetailOffItsHotspot();
 
     // Opening a data folder, and its colour-scale file "TempRange.txt".
     void button_SetFolderOnClicked();
@@ -355,10 +362,11 @@ public:
     // Every entry of hotspot (p, h) takes the number k; true when a number
     // changed.
     bool resaveHotspotIdList(int k, int p, int h);
-    // After the unique hotspots were rebuilt: every entry takes the number
-    // of the unique hotspot that holds its pair, entries that none holds
-    // leave, picks that links made one are merged, and the file is written
-    // when that changed it.
+    // After the unique hotspots were rebuilt: the hover detail goes (its
+    // number may name another hotspot now), every entry takes the number of
+    // the unique hotspot that holds its pair, entries that none holds leave,
+    // picks that links made one are merged, and the file is written when
+    // that changed it.
     void uniqueHotspotsRebuilt();
     void clearHotspotIdList();
     bool saveHotspotIdList();
@@ -422,6 +430,9 @@ private:
     void storeShootingData(std::vector<std::wstring>* failed);
     void deleteWholePictures();
     bool commitHotspotAdjustment();
+    // Whether the main-canvas mouse position lies within squared distance
+    // r2 of unique hotspot k.
+    bool mouseOnUniqueHotspot(int k, int r2);
     // Renumbers the list from its pairs; true when that changed its file.
     bool renumberHotspotIdList();
     void relistHotspotIdList();
@@ -461,6 +472,8 @@ public:
     int areaDrawing, areaClosed;
     AreaSettingData* areaSettingData;
     bool hotspotChanged;
+    // The unique hotspot whose hover detail is shown, -1 none.
+    int selectedHotspotId = -1;
     // The pictures' positions as rotation and height was entered; leaving
     // with others renews the hotspots' ground positions.
     std::vector<double> positionsOnEntry;

@@ -105,6 +105,7 @@ void MainWindow::relistHotspotIdList()
 
 void MainWindow::uniqueHotspotsRebuilt()
 {
+    hideHotspotDetail();
     if (renumberHotspotIdList() && !saveHotspotIdList())
         reportSaveFailures({result->getFileHotspotIdList()});
 }
