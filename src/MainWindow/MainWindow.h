@@ -303,6 +303,9 @@ public:
     double saveHotspotPictureAlgorithm(int k, double v, int type);
     double saveHotspotPictureAlgorithm(int k, double v, int type, int position,
                                        std::vector<std::wstring>* failed);
+    // Whether the best-picture search of unique hotspot k looks at
+    // `picture`: the hotspot's own picture or one of its link group's.
+    bool searchesPicture(int k, int picture) const;
     // The crops of every report-list entry, in a job; false when any failed.
     bool saveHotspotCrops(std::vector<std::wstring>* failed);
     // The older crop form: both crops of unique hotspot k cut at view ratio
@@ -365,9 +368,15 @@ public:
     // After the unique hotspots were rebuilt: the hover detail goes (its
     // number may name another hotspot now), every entry takes the number of
     // the unique hotspot that holds its pair, entries that none holds leave,
-    // picks that links made one are merged, and the file is written when
-    // that changed it.
+    // picks that links made one are merged, entries whose best picture no
+    // longer shows their hotspot search it again, and the file is written
+    // when that changed it.
     void uniqueHotspotsRebuilt();
+    // Searches the best picture again for every entry whose best picture no
+    // longer shows its hotspot (its pick moved to another member of its
+    // group, or the member there was removed or unlinked); true when one
+    // changed.
+    bool rechooseLostBestPictures();
     void clearHotspotIdList();
     bool saveHotspotIdList();
     bool saveHotspotIdListFile(const wchar_t* path);

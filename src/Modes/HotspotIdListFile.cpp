@@ -106,8 +106,27 @@ void MainWindow::relistHotspotIdList()
 void MainWindow::uniqueHotspotsRebuilt()
 {
     hideHotspotDetail();
-    if (renumberHotspotIdList() && !saveHotspotIdList())
+    const bool renumbered = renumberHotspotIdList();
+    const bool rechosen = rechooseLostBestPictures();
+    if ((renumbered || rechosen) && !saveHotspotIdList())
         reportSaveFailures({result->getFileHotspotIdList()});
+}
+
+bool MainWindow::rechooseLostBestPictures()
+{
+    if (!result)
+        return false;
+    bool changed = false;
+    for (HotspotIdList& entry : hotspotIdList) {
+        if (searchesPicture(entry.hotspotId, entry.bestpicnum))
+            continue;
+        const int best = static_cast<int>(saveHotspotPictureAlgorithm(entry.hotspotId, entry.viewRatio, 2));
+        changed |= best != entry.bestpicnum;
+        entry.bestpicnum = best;
+    }
+    if (changed)
+        hotspotIdListFile.noteChange();
+    return changed;
 }
 
 void MainWindow::clearHotspotIdList()
