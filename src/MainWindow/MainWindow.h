@@ -372,11 +372,6 @@ public:
     // longer shows their hotspot search it again, and the file is written
     // when that changed it.
     void uniqueHotspotsRebuilt();
-    // Searches the best picture again for every entry whose best picture no
-    // longer shows its hotspot (its pick moved to another member of its
-    // group, or the member there was removed or unlinked); true when one
-    // changed.
-    bool rechooseLostBestPictures();
     void clearHotspotIdList();
     bool saveHotspotIdList();
     bool saveHotspotIdListFile(const wchar_t* path);
@@ -442,8 +437,15 @@ private:
     // Whether the main-canvas mouse position lies within squared distance
     // r2 of unique hotspot k.
     bool mouseOnUniqueHotspot(int k, int r2);
-    // Renumbers the list from its pairs; true when that changed its file.
+    // After a rebuild of the unique hotspots: removes the hover detail,
+    // renumbers the list from its pairs and searches lost best pictures
+    // again; true when that changed its file.
     bool renumberHotspotIdList();
+    // Searches the best picture again for every entry whose best picture no
+    // longer shows its hotspot (its pick moved to another member of its
+    // group, or the member there was removed or unlinked); true when one
+    // changed.
+    bool rechooseLostBestPictures();
     void relistHotspotIdList();
     void updateButtonsForSelection();
     void redrawForShowFlags();

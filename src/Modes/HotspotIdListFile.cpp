@@ -90,12 +90,15 @@ bool MainWindow::resaveHotspotIdList(int k, int p, int h)
 
 bool MainWindow::renumberHotspotIdList()
 {
+    // The hover detail's number may name another hotspot now.
+    hideHotspotDetail();
     if (!result)
         return false;
     const HotspotIdListIndex::Renumbered renumbered = hotspotIdListIndex.renumber(*result, &hotspotIdList);
     if (renumbered.entries)
         hotspotIdListFile.noteChange();
-    return renumbered.entries || renumbered.numbers;
+    const bool rechosen = rechooseLostBestPictures();
+    return renumbered.entries || renumbered.numbers || rechosen;
 }
 
 void MainWindow::relistHotspotIdList()
@@ -105,10 +108,7 @@ void MainWindow::relistHotspotIdList()
 
 void MainWindow::uniqueHotspotsRebuilt()
 {
-    hideHotspotDetail();
-    const bool renumbered = renumberHotspotIdList();
-    const bool rechosen = rechooseLostBestPictures();
-    if ((renumbered || rechosen) && !saveHotspotIdList())
+    if (renumberHotspotIdList() && !saveHotspotIdList())
         reportSaveFailures({result->getFileHotspotIdList()});
 }
 
