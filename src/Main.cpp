@@ -3,7 +3,9 @@
 
 #include "Startup.h"
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
+// The program takes no arguments; a command line it needed would be read
+// wide from GetCommandLineW, not from the narrow copy handed in here.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     if (!Initialize(instance)) {
         showStartFailure();

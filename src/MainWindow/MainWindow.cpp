@@ -367,8 +367,13 @@ void MainWindow::onCanvasMessage(HWND canvas, UINT message, WPARAM wParam, LPARA
     default:
         break;
     }
-    if (isMain)
-        callModeProc(canvas, message, wParam, lParam);
+    if (!isMain)
+        return;
+    callModeProc(canvas, message, wParam, lParam);
+    // After the mode's own hover test, which moves the detail from hotspot
+    // to hotspot in place.
+    if (message == WM_MOUSEMOVE)
+        dropHotspotDetailOffItsHotspot();
 }
 
 void MainWindow::onResize(int width, int height, bool full)

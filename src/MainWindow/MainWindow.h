@@ -168,6 +168,13 @@ public:
     // The hover detail of the unique hotspot under the mouse.
     void showHotspotDetail();
     int getHotspotId(int x, int y);
+    // Removes the hover detail: after a mode change, a rebuild of the unique
+    // hotspots (which may renumber them) or the opening of a folder, its
+    // text may describe another hotspot or none.
+    void hideHotspotDetail();
+    // On a mouse move over the main canvas in any mode: removes the hover
+    // detail unless the mouse is still on its hotspot.
+    void dropHotspotDetailOffItsHotspot();
 
     // Opening a data folder, and its colour-scale file "TempRange.txt".
     void button_SetFolderOnClicked();
@@ -311,6 +318,9 @@ public:
     double saveHotspotPictureAlgorithm(int k, double v, int type);
     double saveHotspotPictureAlgorithm(int k, double v, int type, int position,
                                        std::vector<std::wstring>* failed);
+    // Whether the best-picture search of unique hotspot k looks at
+    // `picture`: the hotspot's own picture or one of its link group's.
+    bool searchesPicture(int k, int picture) const;
     // The crops of every report-list entry, in a job; false when any failed.
     bool saveHotspotCrops(std::vector<std::wstring>* failed);
     // The older crop form: both crops of unique hotspot k cut at view ratio
@@ -370,9 +380,11 @@ public:
     // Every entry of hotspot (p, h) takes the number k; true when a number
     // changed.
     bool resaveHotspotIdList(int k, int p, int h);
-    // After the unique hotspots were rebuilt: every entry takes the number
-    // of the unique hotspot that holds its pair, entries that none holds
-    // leave, picks that links made one are merged, and the file is written
+    // After the unique hotspots were rebuilt: the hover detail goes (its
+    // number may name another hotspot now), every entry takes the number of
+    // the unique hotspot that holds its pair, entries that none holds leave,
+    // picks that links made one are merged, entries whose best picture no
+    // longer shows their hotspot search it again, and the file is written
     // when that changed it.
     void uniqueHotspotsRebuilt();
     void clearHotspotIdList();
@@ -437,8 +449,18 @@ private:
     void storeShootingData(std::vector<std::wstring>* failed);
     void deleteWholePictures();
     bool commitHotspotAdjustment();
-    // Renumbers the list from its pairs; true when that changed its file.
+    // Whether the main-canvas mouse position lies within squared distance
+    // r2 of unique hotspot k.
+    bool mouseOnUniqueHotspot(int k, int r2);
+    // After a rebuild of the unique hotspots: removes the hover detail,
+    // renumbers the list from its pairs and searches lost best pictures
+    // again; true when that changed its file.
     bool renumberHotspotIdList();
+    // Searches the best picture again for every entry whose best picture no
+    // longer shows its hotspot (its pick moved to another member of its
+    // group, or the member there was removed or unlinked); true when one
+    // changed.
+    bool rechooseLostBestPictures();
     void relistHotspotIdList();
     void updateButtonsForSelection();
     void redrawForShowFlags();
@@ -479,6 +501,8 @@ public:
     // The last rebuild of the unique hotspots did not run to its end: they
     // may not match the hotspots until one does.
     bool uniqueHotspotsBehind = false;
+    // The unique hotspot whose hover detail is shown, -1 none.
+    int selectedHotspotId = -1;
     // The pictures' positions as rotation and height was entered; leaving
     // with others renews the hotspots' ground positions.
     std::vector<double> positionsOnEntry;

@@ -277,6 +277,7 @@ void MainWindow::openFolder(const wchar_t* path)
 
 void MainWindow::completeOpening()
 {
+    hideHotspotDetail();
     loadPositionInfo();
     selectedId = -1;
     selectedHotspotPicture = selectedHotspotIndex = -1;

@@ -16,7 +16,8 @@ COLORREF adjustmentRingColour(int type, bool selected, bool unique, double tempe
                               double threshold);
 
 // The display mode after `step` wheel notches from `current` (0 all hidden,
-// 1 link display, 2 all shown).
+// 1 link display, 2 all shown): the remainder of current + step + 3 by 3,
+// every remainder other than 0 and 1 (also a negative one) showing all.
 int nextHotspotShowMode(int current, int step);
 
 // Where candidate c of picture x falls in picture y through the link of hx

@@ -20,8 +20,10 @@ COLORREF adjustmentRingColour(int type, bool selected, bool unique, double tempe
 
 int nextHotspotShowMode(int current, int step)
 {
-    int r = (current + step + 3) % 3;
-    return r < 0 ? r + 3 : r;
+    // The remainder keeps the sign of a sum below zero (several notches
+    // back at once): -1 and -2 both show everything.
+    const int r = (current + step + 3) % 3;
+    return r == 0 || r == 1 ? r : 2;
 }
 
 namespace {

@@ -685,6 +685,15 @@ double MainWindow::saveHotspotPictureAlgorithm(int k, double v, int type, int po
     return 1;
 }
 
+bool MainWindow::searchesPicture(int k, int picture) const
+{
+    if (!result)
+        return false;
+    std::set<int> pictures;
+    addSearchPictures(k, &pictures);
+    return pictures.count(picture) > 0;
+}
+
 bool MainWindow::saveHotspotCrops(std::vector<std::wstring>* failed)
 {
     struct Crops {

@@ -90,12 +90,15 @@ bool MainWindow::resaveHotspotIdList(int k, int p, int h)
 
 bool MainWindow::renumberHotspotIdList()
 {
+    // The hover detail's number may name another hotspot now.
+    hideHotspotDetail();
     if (!result)
         return false;
     const HotspotIdListIndex::Renumbered renumbered = hotspotIdListIndex.renumber(*result, &hotspotIdList);
     if (renumbered.entries)
         hotspotIdListFile.noteChange();
-    return renumbered.entries || renumbered.numbers;
+    const bool rechosen = rechooseLostBestPictures();
+    return renumbered.entries || renumbered.numbers || rechosen;
 }
 
 void MainWindow::relistHotspotIdList()
@@ -107,6 +110,23 @@ void MainWindow::uniqueHotspotsRebuilt()
 {
     if (renumberHotspotIdList() && !saveHotspotIdList())
         reportSaveFailures({result->getFileHotspotIdList()});
+}
+
+bool MainWindow::rechooseLostBestPictures()
+{
+    if (!result)
+        return false;
+    bool changed = false;
+    for (HotspotIdList& entry : hotspotIdList) {
+        if (searchesPicture(entry.hotspotId, entry.bestpicnum))
+            continue;
+        const int best = static_cast<int>(saveHotspotPictureAlgorithm(entry.hotspotId, entry.viewRatio, 2));
+        changed |= best != entry.bestpicnum;
+        entry.bestpicnum = best;
+    }
+    if (changed)
+        hotspotIdListFile.noteChange();
+    return changed;
 }
 
 void MainWindow::clearHotspotIdList()

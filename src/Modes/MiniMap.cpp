@@ -321,6 +321,15 @@ void MainWindow::canvas_MiniMapOnDblClicked()
     canvasUpdate();
 }
 
+bool MainWindow::mouseOnUniqueHotspot(int k, int r2)
+{
+    Vector2D p = result->getAllHotspotPos(k);
+    int px, py;
+    gpsPosToPixel(p.x, p.y, &px, &py);
+    long long ddx = px - mouseX, ddy = py - mouseY;
+    return ddx * ddx + ddy * ddy < r2;
+}
+
 int MainWindow::getHotspotId(int, int)
 {
     // A job's worker may be rebuilding the unique hotspots.
@@ -330,28 +339,21 @@ int MainWindow::getHotspotId(int, int)
     // One overview box for the whole test: each conversion would otherwise
     // go over every picture.
     ViewBatch batch;
-    for (int k = 0; k < result->getAllHotspotCount(); ++k) {
-        Vector2D p = result->getAllHotspotPos(k);
-        int px, py;
-        gpsPosToPixel(p.x, p.y, &px, &py);
-        long long ddx = px - mouseX, ddy = py - mouseY;
-        if (ddx * ddx + ddy * ddy < r2)
+    for (int k = 0; k < result->getAllHotspotCount(); ++k)
+        if (mouseOnUniqueHotspot(k, r2))
             return k;
-    }
     return -1;
 }
 
 void MainWindow::showHotspotDetail()
 {
-    static int selectedHotspotId = -1;
     // The balloon shown stays while a job's worker may be rebuilding the
     // unique hotspots.
     if (!result || ProgressBar::isRunning())
         return;
     int k = getHotspotId(mouseX, mouseY);
     if (k < 0) {
-        mainCanvas->deleteToolTip();
-        selectedHotspotId = -1;
+        hideHotspotDetail();
         return;
     }
     if (k == selectedHotspotId)
@@ -364,4 +366,30 @@ void MainWindow::showHotspotDetail()
     mainCanvas->addBalloonToolTipForRect(text.c_str());
     mainCanvas->setToolTipPopupTime(32767);
     selectedHotspotId = k;
+}
+
+void MainWindow::hideHotspotDetail()
+{
+    if (mainCanvas)
+        mainCanvas->deleteToolTip();
+    selectedHotspotId = -1;
+}
+
+void MainWindow::dropHotspotDetailOffItsHotspot()
+{
+    if (selectedHotspotId < 0)
+        return;
+    // Only HOME and the management numbers show the plane under the mouse;
+    // the other modes' canvases show the hotspot nowhere.
+    if (mode != 0 && mode != 5) {
+        hideHotspotDetail();
+        return;
+    }
+    // The balloon shown stays while a job's worker may be rebuilding the
+    // unique hotspots.
+    if (ProgressBar::isRunning())
+        return;
+    if (!result || selectedHotspotId >= result->getAllHotspotCount()
+        || !mouseOnUniqueHotspot(selectedHotspotId, hoverRadiusSquared(getViewRatio())))
+        hideHotspotDetail();
 }

@@ -43,6 +43,7 @@ std::wstring panelTemperatureText(double value, const wchar_t* unit)
 
 void MainWindow::setMode(int m)
 {
+    hideHotspotDetail();
     if (m == 0 || m == 3 || m == 5)
         resetView();
     if (m == 4) {

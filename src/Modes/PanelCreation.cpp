@@ -72,6 +72,14 @@ bool isConvexOutline(POINT p0, POINT p1, POINT p2, POINT p3)
     return left || right;
 }
 
+bool enclosesArea(POINT p0, POINT p1, POINT p2, POINT p3)
+{
+    // Twice the signed area is the cross product of the diagonals.
+    const long long ax = static_cast<long long>(p2.x) - p0.x, ay = static_cast<long long>(p2.y) - p0.y;
+    const long long bx = static_cast<long long>(p3.x) - p1.x, by = static_cast<long long>(p3.y) - p1.y;
+    return ax * by - ay * bx != 0;
+}
+
 namespace {
 
 // The angle at corner b between the edges to a and c.

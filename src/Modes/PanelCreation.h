@@ -39,6 +39,11 @@ bool isConvexOutline(POINT p0, POINT p1, POINT p2, POINT p3);
 // are 0 or pi), a repeated point fails (its angle is not a number).
 bool cornerAnglesMakeFullTurn(POINT p0, POINT p1, POINT p2, POINT p3);
 
+// Whether the outline p0, p1, p2, p3 (canvas pixels, in this order) has a
+// signed area other than zero; four corners on one line have none, three
+// on a line and the fourth beside it have a triangle's. Exact.
+bool enclosesArea(POINT p0, POINT p1, POINT p2, POINT p3);
+
 // The name of block `number` of a creation: prefix, "-" and the number in
 // decimal; the prefix "A" when it is null or empty.
 std::wstring panelBlockName(const wchar_t* prefix, int number);

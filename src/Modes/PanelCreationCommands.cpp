@@ -74,8 +74,10 @@ bool MainWindow::createPanel4Points()
 bool MainWindow::squareJudgment(POINT p0, POINT p1, POINT p2, POINT p3)
 {
     // The exact test takes the convex outlines that rounding makes the angle
-    // sum refuse.
-    return isConvexOutline(p0, p1, p2, p3) || cornerAnglesMakeFullTurn(p0, p1, p2, p3);
+    // sum refuse. Corners all on one line pass the sum but would make a
+    // block of no area, which no click could pick again.
+    return enclosesArea(p0, p1, p2, p3)
+           && (isConvexOutline(p0, p1, p2, p3) || cornerAnglesMakeFullTurn(p0, p1, p2, p3));
 }
 
 int MainWindow::squareAdd(POINT p0, POINT p1, POINT p2, POINT p3)

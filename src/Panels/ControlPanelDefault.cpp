@@ -46,8 +46,6 @@ ControlPanelDefault::ControlPanelDefault(GroupBox* parent)
     tempMaxValue = label(0, 130, 150, 180, summaryGroup);
     tempAveLabel = label(111, 10, 180, 120, summaryGroup);
     tempAveValue = label(0, 130, 180, 180, summaryGroup);
-    thresholdValue = label(0, 130, 90, 180, summaryGroup);
-    thresholdLabel = label(146, 10, 90, 120, summaryGroup);
     pictureTypeGroup = new GroupBox(Resource::getString(117), WS_VISIBLE | BS_NOTIFY, 10, 430, 320, 60, parent);
     visibleRadio = new RadioButton(Resource::getString(118), WS_VISIBLE | WS_GROUP, 10, 30, 100, 24, pictureTypeGroup);
     infraredRadio = new RadioButton(Resource::getString(119), WS_VISIBLE, 120, 30, 100, 24, pictureTypeGroup);
@@ -56,6 +54,8 @@ ControlPanelDefault::ControlPanelDefault(GroupBox* parent)
     displayGroup = new GroupBox(Resource::getString(142), WS_VISIBLE | BS_NOTIFY, 10, 500, 320, 60, parent);
     greyRadio = new RadioButton(Resource::getString(143), WS_VISIBLE | WS_GROUP, 10, 30, 140, 24, displayGroup);
     colourRadio = new RadioButton(Resource::getString(144), WS_VISIBLE, 170, 30, 140, 24, displayGroup);
+    thresholdValue = label(0, 130, 90, 180, summaryGroup);
+    thresholdLabel = label(146, 10, 90, 120, summaryGroup);
 }
 
 ControlPanelDefault::~ControlPanelDefault()

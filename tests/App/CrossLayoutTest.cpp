@@ -196,7 +196,10 @@ TEST(HotspotRules, RingColours)
 
 TEST(HotspotRules, DisplaySteps)
 {
-    const int cases[][3] = {{0, 1, 1}, {1, 1, 2}, {2, 1, 0}, {0, -1, 2}, {2, -1, 1}, {1, -2, 2}, {0, 3, 0}, {0, -4, 2}};
+    // Below -3 the remainder is negative: -1 and -2 show everything.
+    const int cases[][3] = {{0, 1, 1},  {1, 1, 2},  {2, 1, 0},  {0, -1, 2}, {2, -1, 1}, {1, -2, 2},
+                            {0, 3, 0},  {0, -4, 2}, {0, -5, 2}, {1, -6, 2}, {2, -7, 2}, {0, -6, 0},
+                            {1, -5, 2}, {0, -7, 2}};
     for (const auto& c : cases)
         EXPECT_EQ(nextHotspotShowMode(c[0], c[1]), c[2]) << c[0] << " " << c[1];
 }

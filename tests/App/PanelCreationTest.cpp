@@ -6,6 +6,8 @@
 #include <functional>
 #include <random>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "Globals.h"
 #include "MainCanvas.h"
@@ -105,37 +107,41 @@ TEST(PanelSplit, FourPointStripsTruncateEachEdgeOffset)
 }
 
 // The block outline test takes what the exact turn test or the corner-angle
-// sum takes: corners on one line pass the sum.
-TEST(PanelSquareJudgment, AcceptsConvexOutlinesInEitherOrderAndWhatTheAngleSumTakes)
+// sum takes, if it encloses an area: corners on one line pass the sum, and
+// three of them make a triangle, but four make a block of no area.
+TEST(PanelSquareJudgment, AcceptsConvexOutlinesInEitherOrderAndWhatTheAngleSumTakesWithAnArea)
 {
     struct Case {
         POINT p[4];
         bool convex;
         bool fullTurn;
+        bool block;
         const char* what;
     };
     const Case cases[] = {
-        {{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, true, true, "square, clockwise on screen"},
-        {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, true, "square, the other way"},
-        {{{10, 10}, {10, 0}, {0, 0}, {0, 10}}, true, true, "square from another corner"},
-        {{{3, 1}, {1, 30}, {50, 44}, {40, 2}}, true, true, "irregular convex"},
-        {{{0, 0}, {1000, 1}, {2000, 0}, {1000, -1}}, true, true, "nearly flat convex"},
-        {{{423, 496}, {443, 78}, {572, 593}, {636, 854}}, true, false, "convex, its angle sum rounded off"},
-        {{{196, 608}, {109, 718}, {594, 815}, {649, 41}}, true, false, "convex, its angle sum rounded off too"},
-        {{{0, 0}, {10, 0}, {4, 4}, {0, 10}}, false, false, "concave"},
-        {{{0, 0}, {10, 10}, {0, 10}, {10, 0}}, false, false, "crossing"},
-        {{{0, 0}, {10, 0}, {0, 10}, {10, 10}}, false, false, "crossing, other pair"},
-        {{{0, 0}, {0, 0}, {10, 10}, {10, 0}}, false, false, "repeated point"},
-        {{{5, 5}, {5, 5}, {5, 5}, {5, 5}}, false, false, "one point four times"},
-        {{{0, 0}, {5, 0}, {10, 0}, {5, 5}}, false, true, "three points on a line"},
-        {{{0, 0}, {0, 7}, {0, 20}, {-9, 3}}, false, true, "three points on a line, the other way"},
-        {{{0, 0}, {10, 0}, {20, 0}, {30, 0}}, false, true, "all on a line"},
+        {{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, true, true, true, "square, clockwise on screen"},
+        {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, true, true, "square, the other way"},
+        {{{10, 10}, {10, 0}, {0, 0}, {0, 10}}, true, true, true, "square from another corner"},
+        {{{3, 1}, {1, 30}, {50, 44}, {40, 2}}, true, true, true, "irregular convex"},
+        {{{0, 0}, {1000, 1}, {2000, 0}, {1000, -1}}, true, true, true, "nearly flat convex"},
+        {{{423, 496}, {443, 78}, {572, 593}, {636, 854}}, true, false, true, "convex, its angle sum rounded off"},
+        {{{196, 608}, {109, 718}, {594, 815}, {649, 41}}, true, false, true, "convex, its angle sum rounded off too"},
+        {{{0, 0}, {10, 0}, {4, 4}, {0, 10}}, false, false, false, "concave"},
+        {{{0, 0}, {10, 10}, {0, 10}, {10, 0}}, false, false, false, "crossing"},
+        {{{0, 0}, {10, 0}, {0, 10}, {10, 10}}, false, false, false, "crossing, other pair"},
+        {{{0, 0}, {0, 0}, {10, 10}, {10, 0}}, false, false, false, "repeated point"},
+        {{{5, 5}, {5, 5}, {5, 5}, {5, 5}}, false, false, false, "one point four times"},
+        {{{0, 0}, {5, 0}, {10, 0}, {5, 5}}, false, true, true, "three points on a line"},
+        {{{0, 0}, {0, 7}, {0, 20}, {-9, 3}}, false, true, true, "three points on a line, the other way"},
+        {{{0, 0}, {10, 0}, {20, 0}, {30, 0}}, false, true, false, "all on a line"},
+        {{{0, 0}, {10, 0}, {30, 0}, {20, 0}}, false, true, false, "all on a line, out of order"},
+        {{{0, 0}, {3, 4}, {6, 8}, {9, 12}}, false, true, false, "all on a slanted line"},
     };
     MainWindow* window = MainWindow::getInstance();
     for (const Case& c : cases) {
         EXPECT_EQ(isConvexOutline(c.p[0], c.p[1], c.p[2], c.p[3]), c.convex) << c.what;
         EXPECT_EQ(cornerAnglesMakeFullTurn(c.p[0], c.p[1], c.p[2], c.p[3]), c.fullTurn) << c.what;
-        EXPECT_EQ(window->squareJudgment(c.p[0], c.p[1], c.p[2], c.p[3]), c.convex || c.fullTurn) << c.what;
+        EXPECT_EQ(window->squareJudgment(c.p[0], c.p[1], c.p[2], c.p[3]), c.block) << c.what;
     }
 }
 
@@ -282,6 +288,26 @@ TEST_F(PanelSettingDialogTest, OpensWithPrefixAAndNumbersOneToOne)
     EXPECT_STREQ(settings()->getLine1(), L"A");
     EXPECT_EQ(settings()->getStart1(), 1);
     EXPECT_EQ(settings()->getStart2(), 1);
+}
+
+// Each static text of the dialog, in template order, with its control id.
+TEST_F(PanelSettingDialogTest, StaticTextsHaveIdZero)
+{
+    std::vector<std::pair<std::wstring, int>> statics;
+    DialogScript script([&](HWND dialog) {
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t name[32] = L"";
+            GetClassNameW(child, name, 32);
+            if (_wcsicmp(name, L"Static") == 0)
+                statics.emplace_back(windowText(child), GetDlgCtrlID(child));
+        }
+        press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(run(), 2);
+    ASSERT_TRUE(script.finish());
+    const std::vector<std::pair<std::wstring, int>> expected{
+        {L"以下のブロック情報を設定してください。", 0}, {L"管理番号", 0}, {L"-", 0}, {L"～", 0}, {L"-", 0}, {L"×", 0}};
+    EXPECT_EQ(statics, expected);
 }
 
 TEST_F(PanelSettingDialogTest, MissingOrReversedNumbersAreRefusedAndTheDialogStaysOpen)
@@ -541,14 +567,32 @@ TEST_F(PanelCreationTest, FourPointsMakeStripsAcrossTheFirstAndLastSide)
     EXPECT_EQ(total, 2);
 }
 
-TEST_F(PanelCreationTest, NonConvexCornersCreateNothingWithoutADialog)
+TEST_F(PanelCreationTest, NonConvexOrFlatCornersCreateNothingWithoutADialog)
 {
-    const POINT crossing[4] = {{0, 0}, {100, 100}, {0, 100}, {100, 0}};
-    clickCorners(crossing);
-    DialogScript guard([](HWND dialog) { press(dialog, IDCANCEL); }, 300);
-    EXPECT_FALSE(window->createPanel4Points());
-    EXPECT_FALSE(guard.finish());
-    EXPECT_EQ(blockCount(), 0);
+    const struct {
+        POINT corners[4];
+        const char* what;
+    } cases[] = {
+        {{{0, 0}, {100, 100}, {0, 100}, {100, 0}}, "crossing"},
+        {{{10, 50}, {40, 50}, {70, 50}, {100, 50}}, "all on one line"},
+        {{{10, 10}, {40, 40}, {100, 100}, {70, 70}}, "all on one line, out of order"},
+    };
+    for (const auto& c : cases) {
+        clickCorners(c.corners);
+        DialogScript guard([](HWND dialog) { press(dialog, IDCANCEL); }, 300);
+        EXPECT_FALSE(window->createPanel4Points()) << c.what;
+        EXPECT_FALSE(guard.finish()) << c.what;
+        EXPECT_EQ(blockCount(), 0) << c.what;
+    }
+    // Three corners on a line still outline a triangle.
+    const POINT triangle[4] = {{10, 10}, {50, 10}, {90, 10}, {50, 50}};
+    clickCorners(triangle);
+    {
+        DialogScript script([](HWND dialog) { fillAndPressOk(dialog, L"T", L"1", L"1"); });
+        EXPECT_TRUE(window->createPanel4Points());
+        EXPECT_TRUE(script.finish());
+    }
+    EXPECT_EQ(blockCount(), 1);
 }
 
 TEST(PanelNaming, DraggedColumnsBecomeNamedBlocksWithTheirCorners)

@@ -185,6 +185,80 @@ TEST_F(ProgramTest, SteppingWrapsAtBothEnds)
     EXPECT_EQ(window->selectedId, 0);
 }
 
+namespace {
+
+// The text and place of every window the calling thread creates while it
+// lives (a CBT hook), in creation order.
+class CreationRecord {
+public:
+    struct Created {
+        std::wstring text;
+        int x, y, width, height;
+        bool operator==(const Created& o) const
+        {
+            return text == o.text && x == o.x && y == o.y && width == o.width && height == o.height;
+        }
+    };
+    CreationRecord()
+    {
+        current = this;
+        hook = SetWindowsHookExW(WH_CBT, record, nullptr, GetCurrentThreadId());
+    }
+    ~CreationRecord()
+    {
+        UnhookWindowsHookEx(hook);
+        current = nullptr;
+    }
+    CreationRecord(const CreationRecord&) = delete;
+    CreationRecord& operator=(const CreationRecord&) = delete;
+    std::vector<Created> created;
+
+private:
+    static LRESULT CALLBACK record(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_CREATEWND && current) {
+            const CREATESTRUCTW* c = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
+            const bool named = c->lpszName && !IS_INTRESOURCE(c->lpszName);
+            current->created.push_back(Created{named ? c->lpszName : L"", c->x, c->y, c->cx, c->cy});
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static CreationRecord* current;
+    HHOOK hook;
+};
+
+CreationRecord* CreationRecord::current = nullptr;
+
+void PrintTo(const CreationRecord::Created& c, std::ostream* out)
+{
+    *out << "(" << testing::PrintToString(c.text) << " " << c.x << "," << c.y << " " << c.width << "x" << c.height
+         << ")";
+}
+
+}  // namespace
+
+// The HOME panel's controls in the order of its table: the threshold value
+// and label come last, though their fields follow the average value.
+TEST_F(ProgramTest, HomePanelCreatesItsControlsInTableOrder)
+{
+    auto text = [](int id) { return std::wstring(id ? Resource::getString(id) : L""); };
+    CreationRecord record;
+    {
+        ControlPanelDefault panel(window->getControlPanel()->getPanelGroupBox());
+    }
+    const std::vector<CreationRecord::Created> expected{
+        {text(103), 10, 150, 320, 36}, {text(104), 10, 200, 320, 210}, {text(105), 10, 30, 120, 24},
+        {text(0), 130, 30, 180, 24},   {text(107), 10, 60, 100, 24},   {text(0), 130, 60, 100, 24},
+        {text(109), 10, 120, 120, 24}, {text(0), 130, 120, 120, 24},   {text(110), 10, 150, 120, 24},
+        {text(0), 130, 150, 180, 24},  {text(111), 10, 180, 120, 24},  {text(0), 130, 180, 180, 24},
+        {text(117), 10, 430, 320, 60}, {text(118), 10, 30, 100, 24},   {text(119), 120, 30, 100, 24},
+        {text(145), 230, 30, 80, 24},  {text(140), 10, 570, 320, 36},  {text(142), 10, 500, 320, 60},
+        {text(143), 10, 30, 140, 24},  {text(144), 170, 30, 140, 24},  {text(0), 130, 90, 180, 24},
+        {text(146), 10, 90, 120, 24},
+    };
+    EXPECT_EQ(record.created, expected);
+}
+
 TEST_F(ProgramTest, InformationFieldsShowThresholdAndUnits)
 {
     openFolder(3);

@@ -37,10 +37,11 @@ std::wstring unreadableFramesBox(int pictureNumber)
            L"）。\nこれらの画像は赤外画像が表示されず、ホットスポットも検出されません。";
 }
 
+// A pre-release folder is opened without a conversion, so its box names
+// only the wrong position.
 std::vector<std::wstring> missingLatitudeBoxes(int pictureNumber)
 {
-    return {L"画像 " + std::to_wstring(pictureNumber) + L" の GPS 情報が不正です。\n不正な値: 緯度",
-            L"データ不正のため、変換処理を実行できません。"};
+    return {L"画像 " + std::to_wstring(pictureNumber) + L" の GPS 情報が不正です。\n不正な値: 緯度"};
 }
 
 struct Damage {

@@ -270,6 +270,21 @@ protected:
     {
         EXPECT_TRUE(ui::saveWindowScreenshot(main, ui::screenshotPath(name)));
     }
+    // The program's tooltip windows, the shown ones alone when `shownOnly`:
+    // the hover detail is the program's one tooltip.
+    size_t tooltips(bool shownOnly)
+    {
+        return ui::topLevelWindows(run->program.processId(), [&](HWND w) {
+                   return ui::className(w) == L"tooltips_class32" && (!shownOnly || ui::isVisible(w));
+               }).size();
+    }
+    // The cursor onto ring `at` of the main canvas and a pixel on: the hover
+    // detail comes up.
+    bool hover(POINT at)
+    {
+        return ui::sendMove(canvas, at.x, at.y) && ui::sendMove(canvas, at.x + 1, at.y)
+               && ui::waitUntil([&] { return tooltips(true) == 1; }, ui::kTimeout);
+    }
 
     static ProgramRun* run;
     static std::wstring plantPath;
@@ -354,14 +369,7 @@ TEST_F(OpenedPlant, HoverAndDoubleClickPickReportHotspots)
     ASSERT_GE(rings.size(), 2u);
     POINT ring = rings[rings.size() / 2];
     // The hover detail over a hotspot.
-    ASSERT_TRUE(ui::sendMove(canvas, ring.x, ring.y));
-    ASSERT_TRUE(ui::sendMove(canvas, ring.x + 1, ring.y));
-    auto tooltipShown = [&] {
-        return !ui::topLevelWindows(run->program.processId(), [](HWND w) {
-                    return ui::className(w) == L"tooltips_class32" && ui::isVisible(w);
-                }).empty();
-    };
-    EXPECT_TRUE(ui::waitUntil(tooltipShown, ui::kTimeout));
+    EXPECT_TRUE(hover(ring));
 
     // A double-click lists it: its ring turns orange, the list file names it.
     const std::wstring list = cacheFile(L"Hotspot_Id_List.txt");
@@ -406,6 +414,60 @@ TEST_F(OpenedPlant, HoverAndDoubleClickPickReportHotspots)
     EXPECT_FALSE(firstListed);
     EXPECT_TRUE(otherListed);
     screenshot(L"home-picked-after-ctrl");
+}
+
+// The hover detail goes with a rebuild of the unique hotspots, which may
+// number them anew, with the mode that showed it, and whenever the mouse
+// leaves its hotspot, also while a block is drawn in management numbers.
+TEST_F(OpenedPlant, TheHoverDetailGoesWithARebuildAModeChangeAndTheMouseOffItsHotspot)
+{
+    std::vector<POINT> rings = clustersOf(picture(canvas), kUnlistedRing, 4);
+    ASSERT_GE(rings.size(), 2u);
+    const POINT ring = rings[rings.size() / 3];
+    ASSERT_TRUE(hover(ring));
+    screenshot(L"hover-detail");
+
+    // The position reset rebuilds the unique hotspots; the cursor stays.
+    HWND reset = ui::find(main, ui::byClass(L"Button", L"画像位置初期化"));
+    ASSERT_NE(reset, nullptr);
+    ASSERT_TRUE(ui::click(reset));
+    HWND box = ui::waitForMessageBox(run->program);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(ui::answerMessageBox(box, IDYES));
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(ui::waitUntil([&] { return tooltips(false) == 0; }, ui::kTimeout)) << "after the rebuild";
+
+    // The analysis-area mode, entered with the cursor on the hotspot, and
+    // the cursor moving over its canvas there.
+    ASSERT_TRUE(hover(ring));
+    HWND area = statusButton(L"解析範囲設定");
+    ASSERT_TRUE(area && ui::isEnabled(area));
+    ASSERT_TRUE(ui::click(area) && ui::settle(main));
+    EXPECT_TRUE(ui::waitUntil([&] { return tooltips(false) == 0; }, ui::kTimeout)) << "after the mode change";
+    ASSERT_TRUE(ui::sendMove(canvas, ring.x + 2, ring.y));
+    ASSERT_TRUE(ui::sendMove(canvas, ring.x + 3, ring.y + 1));
+    EXPECT_FALSE(ui::waitUntil([&] { return tooltips(true) > 0; }, 1500, 50)) << "in the analysis-area mode";
+    screenshot(L"hover-area-mode");
+
+    // Management numbers: a block drawn from the hotspot away from it.
+    HWND blocks = statusButton(L"管理番号入力");
+    ASSERT_TRUE(blocks && ui::isEnabled(blocks));
+    ASSERT_TRUE(ui::click(blocks) && ui::settle(main));
+    rings = clustersOf(picture(canvas), kUnlistedRing, 4);
+    ASSERT_GE(rings.size(), 2u);
+    const POINT start = rings[rings.size() / 3];
+    ASSERT_TRUE(hover(start));
+    const POINT end{start.x + 90, start.y + 60};
+    ASSERT_TRUE(ui::postMouse(canvas, WM_LBUTTONDOWN, start.x + 1, start.y, MK_LBUTTON));
+    ASSERT_TRUE(ui::postMouse(canvas, WM_MOUSEMOVE, end.x, end.y, MK_LBUTTON));
+    ASSERT_TRUE(ui::settle(main));
+    EXPECT_TRUE(ui::waitUntil([&] { return tooltips(false) == 0; }, ui::kTimeout)) << "drawing a block";
+    screenshot(L"hover-block-drawn");
+    ASSERT_TRUE(ui::postMouse(canvas, WM_LBUTTONUP, end.x, end.y));
+    HWND dialog = ui::waitForMessageBox(run->program);
+    ASSERT_NE(dialog, nullptr) << "the block-setting dialog";
+    ASSERT_TRUE(ui::cancelDialog(dialog));
+    ASSERT_TRUE(ui::click(statusButton(L"HOME")) && idle());
 }
 
 TEST_F(OpenedPlant, ColourScaleAndDisplayRadiosRenderAgain)

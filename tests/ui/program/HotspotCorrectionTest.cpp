@@ -258,6 +258,12 @@ TEST_F(HotspotCorrection, WheelStepsThroughTheThreeDisplayModes)
     wheel(120);
     EXPECT_EQ(navigator(), kStep1);
     ui::saveWindowScreenshot(window, ui::screenshotPath(L"correction-link-display"));
+    // Six notches back in one message from the link display leave the
+    // remainder -2: everything is shown.
+    wheel(6 * 120);
+    EXPECT_EQ(navigator().substr(0, wcslen(kStep2Start)), kStep2Start);
+    wheel(120);
+    EXPECT_EQ(navigator(), kStep1);
 }
 
 TEST_F(HotspotCorrection, ADoubleClickAddsAHotspotThatTheNextOneFindsAndRemoves)

@@ -425,6 +425,12 @@ public:
         ASSERT_TRUE(ui::settle(window));
         EXPECT_EQ(correctionRings(ringsAt({shown[1]}, 4)).size(), 1u) << "the other member stays";
         leaveAnsweringNo();
+        // The pick moved to L, the last picture's first hotspot, and its
+        // best picture, which the minimap marks, with it.
+        EXPECT_TRUE(ui::waitUntil(
+            [&] { return listFile().find("picnum : 2, hotnum : 0, bestpicnum : 2\r\n") != std::string::npos; },
+            ui::kTimeout, 50))
+            << listFile();
     }
 
 protected:
