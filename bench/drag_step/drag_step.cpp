@@ -6,16 +6,23 @@
 // minimap, the canvas (infrared pictures and unique hotspots) and copies it
 // to the screen; every picture has H unique hotspots (1 by default), K of
 // them in the report list. Then the mouse moves over the canvas without a
-// button, as in HOME, each move testing the hover detail. Prints the median
-// times per phase, the user-interface thread's processor time per step and
-// the picture loads per step; the last line is "ms/step@100=...
+// button, as in HOME, each move testing the hover detail. Then, in HOME, a
+// double click in the single-picture window of the first picture adds a
+// hotspot and a second one at the same point removes it, as the operator
+// edits: the whole handler, with the unique hotspots, the report list, the
+// files and the redrawing of both windows. Prints the median times per
+// phase, the user-interface thread's processor time per step and the
+// picture loads per step; the last line is "ms/step@100=...
 // ms/step@2000=... ratio=... loads/step=... hover-ms@100=...
-// hover-ms@2000=... hover-ratio=... hover/step@2000=...".
+// hover-ms@2000=... hover-ratio=... hover/step@2000=... add-ms@100=...
+// remove-ms@100=... add-ms@2000=... remove-ms@2000=... edit-ratio=...
+// edit/step@2000=...", an edit's figure being the slower of the two.
 #include <windows.h>
 #include <gdiplus.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -29,6 +36,7 @@
 #include "MainWindow.h"
 #include "PanelData.h"
 #include "PictureCache.h"
+#include "PictureWindow.h"
 #include "ResultData.h"
 #include "Startup.h"
 
@@ -59,7 +67,7 @@ void pump()
 }
 
 struct Figures {
-    double minimap, canvas, blit, total, cpuPerStep, loadsPerStep, hover;
+    double minimap, canvas, blit, total, cpuPerStep, loadsPerStep, hover, add, remove;
     int inView;
 };
 
@@ -100,8 +108,9 @@ void plantHotspots(MainWindow* window, int perPicture, int listed)
     for (int i = 0; i < result->getDataCount(); ++i)
         for (int k = 0; k < perPicture; ++k)
             result->addHotspot(i, w * (2 * k + 1) / (2 * perPicture), h / 2, 2);
+    // Numbered as the hotspot-position job numbers them: the last picture first.
     result->initHotspotOverallPosition();
-    for (int i = 0; i < result->getDataCount(); ++i)
+    for (int i = result->getDataCount() - 1; i >= 0; --i)
         for (int j = 0; j < perPicture; ++j)
             result->getHotspotOverallPosition(i, j);
     window->hotspotIdList.clear();
@@ -129,6 +138,78 @@ double measureHover(MainWindow* window, int moves)
     }
     canvas->deleteToolTip();
     return median(times);
+}
+
+// A double click in the editable single-picture window at (x, y) of its
+// picture box, as the box reports it; its handler's time.
+double doubleClickMs(HWND dialog, int x, int y)
+{
+    PictureWindow* shown = dynamic_cast<PictureWindow*>(Window::fromHandle(dialog));
+    HWND box = shown->getPictureBox()->getHandle();
+    SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(box, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Clock::time_point start = Clock::now();
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(0, STN_DBLCLK), reinterpret_cast<LPARAM>(box));
+    const double ms = msSince(start);
+    pump();
+    return ms;
+}
+
+// The point of picture i's window farthest from its hotspots, as the
+// window turns the frame into its client area of width x height.
+POINT freePoint(MainWindow* window, int i, int width, int height)
+{
+    const int w = result->getInfraredWidth(), h = result->getInfraredHeight();
+    const double c = std::cos(window->getDirection(i)), s = std::sin(window->getDirection(i));
+    auto shown = [&](int u, int v) {
+        const double dx = u - w / 2, dy = v - h / 2;
+        return POINT{width / 2 + static_cast<LONG>(std::trunc(c * dx - s * dy)),
+                     height / 2 + static_cast<LONG>(std::trunc(s * dx + c * dy))};
+    };
+    POINT best{width / 2, height / 2};
+    double farthest = -1;
+    for (int v = 2; v < h - 2; ++v)
+        for (int u = 2; u < w - 2; ++u) {
+            const POINT p = shown(u, v);
+            double nearest = 1e300;
+            for (int j = 0; j < result->getHotspotCount(i); ++j) {
+                POINT spot;
+                result->getHotspot(i, j, &spot);
+                const POINT q = shown(spot.x, spot.y);
+                nearest = std::min(nearest, std::hypot(double(p.x - q.x), double(p.y - q.y)));
+            }
+            if (nearest > farthest) {
+                farthest = nearest;
+                best = p;
+            }
+        }
+    return best;
+}
+
+// `edits` additions and removals at a free point of picture 0's window;
+// the median of each.
+void measureEdits(MainWindow* window, int edits, Figures* f)
+{
+    HWND dialog = PictureWindow::create(window, 1, 0);
+    pump();
+    RECT client;
+    GetClientRect(dialog, &client);
+    const POINT at = freePoint(window, 0, client.right, client.bottom);
+    const int x = at.x, y = at.y;
+    const int before = result->getHotspotCount(0);
+    std::vector<double> adds, removes;
+    for (int k = 0; k < edits; ++k) {
+        adds.push_back(doubleClickMs(dialog, x, y));
+        if (result->getHotspotCount(0) != before + 1)
+            fwprintf(stderr, L"drag_step: the addition left %d hotspots on picture 0\n", result->getHotspotCount(0));
+        removes.push_back(doubleClickMs(dialog, x, y));
+        if (result->getHotspotCount(0) != before)
+            fwprintf(stderr, L"drag_step: the removal left %d hotspots on picture 0\n", result->getHotspotCount(0));
+    }
+    SendMessageW(dialog, WM_CLOSE, 0, 0);
+    pump();
+    f->add = median(adds);
+    f->remove = median(removes);
 }
 
 Figures measure(MainWindow* window, double metresAcross, int steps)
@@ -185,6 +266,7 @@ Figures measure(MainWindow* window, double metresAcross, int steps)
     f.loadsPerStep = steps > 0 ? static_cast<double>(Picdat.loadCount() - loadsBefore) / steps : 0;
     f.inView = inView;
     f.hover = measureHover(window, steps);
+    measureEdits(window, std::max(5, steps / 10), &f);
     return f;
 }
 
@@ -231,17 +313,22 @@ int wmain(int argc, wchar_t** argv)
         Figures& f = figures[k];
         f = measure(window, metresAcross, steps);
         wprintf(L"pictures=%d hotspots=%d in-view=%d listed=%d minimap-ms=%.3f canvas-ms=%.3f blit-ms=%.3f "
-                L"step-ms=%.3f step-cpu-ms=%.2f loads/step=%.3f hover-ms=%.3f\n",
+                L"step-ms=%.3f step-cpu-ms=%.2f loads/step=%.3f hover-ms=%.3f add-ms=%.3f remove-ms=%.3f\n",
                 result->getDataCount(), result->getAllHotspotCount(), f.inView, listed, f.minimap, f.canvas,
-                f.blit, f.total, f.cpuPerStep, f.loadsPerStep, f.hover);
+                f.blit, f.total, f.cpuPerStep, f.loadsPerStep, f.hover, f.add, f.remove);
         fflush(stdout);
     }
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    const double edit[2] = {std::max(figures[0].add, figures[0].remove),
+                            std::max(figures[1].add, figures[1].remove)};
     wprintf(L"ms/step@100=%.3f ms/step@2000=%.3f ratio=%.2f loads/step=%.3f hover-ms@100=%.3f "
-            L"hover-ms@2000=%.3f hover-ratio=%.2f hover/step@2000=%.2f\n",
+            L"hover-ms@2000=%.3f hover-ratio=%.2f hover/step@2000=%.2f add-ms@100=%.3f remove-ms@100=%.3f "
+            L"add-ms@2000=%.3f remove-ms@2000=%.3f edit-ratio=%.2f edit/step@2000=%.2f\n",
             figures[0].total, figures[1].total, ratio(figures[1].total, figures[0].total),
             std::max(figures[0].loadsPerStep, figures[1].loadsPerStep), figures[0].hover, figures[1].hover,
-            ratio(figures[1].hover, figures[0].hover), ratio(figures[1].hover, figures[1].total));
+            ratio(figures[1].hover, figures[0].hover), ratio(figures[1].hover, figures[1].total), figures[0].add,
+            figures[0].remove, figures[1].add, figures[1].remove, ratio(edit[1], edit[0]),
+            ratio(edit[1], figures[1].total));
     DestroyWindow(window->getHandle());
     pump();
     Finalize();

@@ -306,17 +306,7 @@ void ResultData::getHotspotOverallPosition(int i, int j)
 
 void ResultData::getHotspotOverallPositions(int i)
 {
-    if (i < 0 || i >= static_cast<int>(hotspots.size()))
-        return;
-    // The frame is read on the first hotspot taken, and only once.
-    std::unique_ptr<float[]> temperatures;
-    for (int j = 0; j < static_cast<int>(hotspots[i].size()); ++j) {
-        if (!takesUniqueHotspot(i, j))
-            continue;
-        if (!temperatures)
-            temperatures.reset(getHotspotTemperatures(i));
-        appendUniqueHotspot(HotspotNumber{i, j}, temperatures[j]);
-    }
+    offerUniqueHotspots(i, nullptr);
 }
 
 Vector2D ResultData::getAllHotspotPos(int k) const

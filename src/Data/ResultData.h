@@ -27,6 +27,18 @@ enum PositionError {
 // short-lived ones of the work around it.
 using HotspotList = std::vector<Hotspot, KeptBlockAllocator<Hotspot>>;
 
+// What the unique hotspots held, before an edit of one picture's hotspots,
+// of the pictures the edit can change (ResultData::beginUniqueHotspotEdit).
+struct UniqueHotspotEdit {
+    // A unique hotspot's pixel and temperature.
+    struct Held {
+        int picture, x, y;
+        float temperature;
+    };
+    std::vector<int> pictures;  // from the last to the first
+    std::vector<Held> held;
+};
+
 class ResultData {
 public:
     // Reads the data folder; never throws. The outcome is read through
@@ -374,6 +386,30 @@ public:
     int getHotspotID(int i, int j) const;
     int getHotspotCountInArea(const Vector2D* polygon, int n) const;
 
+    // The unique lists moved out, leaving them empty as
+    // initHotspotOverallPosition does, for a rebuild that may not run to
+    // its end; putting them back restores them as they were.
+    struct UniqueHotspotLists {
+        std::vector<Vector2D> positions;
+        std::vector<HotspotNumber> numbers;
+        std::vector<float> temperatures;
+        std::vector<int> seenLinkIds;
+    };
+    UniqueHotspotLists takeUniqueHotspots();
+    void restoreUniqueHotspots(UniqueHotspotLists lists);
+
+    // An edit of picture p's hotspot list (hotspots added, hotspots removed
+    // with the links they leave) changes only the unique hotspots of p and
+    // of the pictures that share a link group with one of p's hotspots:
+    // beginUniqueHotspotEdit notes those pictures and what the unique lists
+    // hold of them before the edit; renewUniqueHotspots, after it, takes
+    // them again in the order of a whole rebuild and keeps every other
+    // entry. The unique lists must be those of a whole rebuild of the data
+    // before the edit; the result is then that of a whole rebuild after it.
+    // A frame is read only for a hotspot the lists did not hold.
+    UniqueHotspotEdit beginUniqueHotspotEdit(int p) const;
+    void renewUniqueHotspots(const UniqueHotspotEdit& edit);
+
     // Hotspot details of unique hotspot k, and of every report-list entry
     // (new[] array of getHotspotIdListSize() records, null when empty).
     struct HotspotDetail getHotspotDetail(int k) const;
@@ -448,6 +484,10 @@ private:
     // of its link group met (noted as met).
     bool takesUniqueHotspot(int i, int j);
     void appendUniqueHotspot(HotspotNumber n, float temperature);
+    // Offers every hotspot of picture i in list order; one taken gets the
+    // temperature `held` notes for its pixel, else its frame's (read at
+    // most once).
+    void offerUniqueHotspots(int i, const std::vector<UniqueHotspotEdit::Held>* held);
 
     const unsigned long openingId = nextOpeningId();
     std::vector<int> missingPositionPictures;

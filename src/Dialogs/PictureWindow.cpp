@@ -205,6 +205,11 @@ void PictureWindow::hotspot(int x, int y, int type)
     const int W = clientWidth(), H = clientHeight();
     const int w = result->getInfraredWidth(), h = result->getInfraredHeight();
     const double c = std::cos(angle), s = std::sin(angle);
+    // Hotspot correction rebuilds the unique hotspots when it is left; in
+    // any other mode the edit stands at once, and only the unique hotspots
+    // it changes are taken again.
+    const bool renews = mainWindow->getMode() != 4;
+    const UniqueHotspotEdit edit = renews ? result->beginUniqueHotspotEdit(picture) : UniqueHotspotEdit{};
     bool removed = false;
     for (int j = 0; j < result->getHotspotCount(picture);) {
         POINT hotspot;
@@ -223,13 +228,12 @@ void PictureWindow::hotspot(int x, int y, int type)
         if (u >= 0 && u < w && v >= 0 && v < h)
             result->addHotspot(picture, u, v, type);
     }
-    update();
+    // The hotspot file first: the report list names its hotspots.
     mainWindow->saveHotspotsAndLinks(removed);
+    if (renews)
+        mainWindow->uniqueHotspotsEdited(edit);
+    update();
     mainWindow->updateHotspot();
-    // Hotspot correction rebuilds the unique hotspots when it is left; in
-    // any other mode the edit stands at once.
-    if (mainWindow->getMode() != 4)
-        mainWindow->uniqueHotspotsChanged();
 }
 
 void PictureWindow::pictureBoxOnDblClick()

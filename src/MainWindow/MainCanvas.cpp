@@ -122,6 +122,7 @@ void MainCanvas::drawPictureAll(int type)
     if (!result || !window)
         return;
     std::vector<PictureRequest> requests;
+    std::vector<PlacedPicture> placed;
     int count = result->getDataCount();
     for (int i = 0; i < count; ++i) {
         if (window->excludePicture(i, type))
@@ -131,9 +132,25 @@ void MainCanvas::drawPictureAll(int type)
         PictureRequest request{i, std::unique_ptr<wchar_t[]>(path), window->getPictureRatio(i),
                                window->getDirection(i), false};
         request.held = Picdat.holds(i, path, type, request.ratio, request.direction);
+        int px, py;
+        window->gpsPosToPixel(i, &px, &py);
+        placed.push_back(PlacedPicture{i, path ? path : L"", request.ratio, request.direction, px, py});
         requests.push_back(std::move(request));
     }
     HDC target = getBackBuffer();
+    const int width = clientWidth(), height = clientHeight();
+    if (layer.holds(type, width, height, Picdat.version(), placed)) {
+        layer.copyTo(target);
+        return;
+    }
+    // Painted on the layer, which then gives the canvas its picture; on the
+    // canvas itself when there is no layer.
+    HDC painting = layer.begin(target, width, height);
+    if (!painting) {
+        RECT all{0, 0, width, height};
+        FillRect(target, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    HDC canvas = painting ? painting : target;
     HDC source = CreateCompatibleDC(target);
     Picdat.beginPass();
     // A few pictures a thread at a time: only one batch of prepared
@@ -151,13 +168,16 @@ void MainCanvas::drawPictureAll(int type)
             const CachedPicture* picture = Picdat.get(request.i, request.path.get(), type, request.ratio,
                                                       request.direction, [&]() { return bitmap.release(); });
             bitmap.reset();
-            int px, py;
-            window->gpsPosToPixel(request.i, &px, &py);
-            blendCentred(target, source, picture, px, py, stretchFor(request.ratio));
+            const PlacedPicture& at = placed[static_cast<size_t>(first + k)];
+            blendCentred(canvas, source, picture, at.px, at.py, stretchFor(request.ratio));
         }
     }
     DeleteDC(source);
     Picdat.finish();
+    if (painting) {
+        layer.keep(type, Picdat.version(), std::move(placed));
+        layer.copyTo(target);
+    }
 }
 
 void MainCanvas::drawPicture(int i, int type)

@@ -6,6 +6,7 @@
 
 #include "Canvas.h"
 #include "DataTypes.h"
+#include "PictureLayer.h"
 
 class MainCanvas : public Canvas {
 public:
@@ -14,7 +15,8 @@ public:
 
     HFONT getLargeFont() const { return largeFont; }
 
-    // Pictures (type 0 visible, 1 infrared, 2 panel picture).
+    // Pictures (type 0 visible, 1 infrared, 2 panel picture). drawPictureAll
+    // paints the whole client area: black, then every picture in view.
     void drawPictureAll(int type);
     void drawPicture(int i, int type);
     void setNumberdrawPictureAll(int type, bool all);
@@ -44,6 +46,7 @@ public:
 
 private:
     HFONT largeFont;
+    PictureLayer layer;
 };
 
 // The ring over an unlisted unique hotspot of `temperature` on a panel of

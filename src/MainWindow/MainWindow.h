@@ -10,6 +10,7 @@
 #include "DataTypes.h"
 #include "HotspotIdList.h"
 #include "HotspotIdListIndex.h"
+#include "MiniMapDrawing.h"
 #include "Window.h"
 
 namespace Gdiplus {
@@ -22,6 +23,7 @@ class ControlPanel;
 class CsvData;
 class MainCanvas;
 class PanelSettingData;
+struct UniqueHotspotEdit;
 
 extern const wchar_t MainWndClassName[];
 
@@ -98,6 +100,8 @@ public:
     void canvas_MainOnDblClicked();
     void canvas_MainUpdate();
     void updateInfo();
+    // The hotspot totals of the HOME panel and the status column alone.
+    void updateHotspotTotal();
 
     bool getEnabledHotspotShowMode() const { return showEnabledHotspots; }
     bool getHotspotCandidateShowMode() const { return showCandidateHotspots; }
@@ -275,10 +279,21 @@ public:
     // Hotspot detection, the hotspots' ground positions and the removals.
     void detectHotspot(bool ask);
     void excludeHotspot();
-    void getHotspotOverallPosition();
+    // Rebuilds the unique hotspots through the hotspot-position job; the
+    // report list follows them. When the job does not run to its end the
+    // unique hotspots and the list stay as they were, the operator is told,
+    // and false is returned.
+    bool getHotspotOverallPosition();
     // The unique hotspots rebuilt after an edit made outside hotspot
     // correction, with the total and the canvases.
     void uniqueHotspotsChanged();
+    // After an edit of one picture's hotspots made outside hotspot
+    // correction (begun with ResultData::beginUniqueHotspotEdit): only the
+    // unique hotspots it changes are taken again, the report list follows,
+    // and the total is shown; through the whole job where the unique
+    // hotspots lag behind the data (a rebuild that failed, pictures moved
+    // in rotation and height). The caller redraws.
+    void uniqueHotspotsEdited(const UniqueHotspotEdit& edit);
     // Hotspot correction keeps its edits until it is left; before the list
     // is written or the folder left while it is open, the unique hotspots
     // are rebuilt now.
@@ -483,6 +498,9 @@ public:
     int areaDrawing, areaClosed;
     AreaSettingData* areaSettingData;
     bool hotspotChanged;
+    // The last rebuild of the unique hotspots did not run to its end: they
+    // may not match the hotspots until one does.
+    bool uniqueHotspotsBehind = false;
     // The unique hotspot whose hover detail is shown, -1 none.
     int selectedHotspotId = -1;
     // The pictures' positions as rotation and height was entered; leaving
@@ -496,6 +514,8 @@ public:
     CacheFileState hotspotIdListFile, tempRangeFile;
     MainCanvas* mainCanvas;
     Canvas* miniMapCanvas;
+    // What the minimap's back buffer shows.
+    MiniMapDrawing miniMapDrawn;
     ControlPanel* controlPanel;
 };
 

@@ -81,6 +81,7 @@ const CachedPicture* PictureCache::get(int i, const wchar_t* path, int type, dou
     drop(entry);
     Gdiplus::Bitmap* bitmap = prepare();
     ++loads;
+    ++changes;
     entry.bitmap = toCachedPicture(bitmap);
     delete bitmap;
     entry.bytes = size_t(entry.bitmap.width) * entry.bitmap.height * 4;
@@ -120,6 +121,7 @@ void PictureCache::finish()
 
 void PictureCache::markStale()
 {
+    ++changes;
     for (PictureCacheEntry& entry : entries)
         entry.type = kStale;
 }
@@ -133,6 +135,7 @@ void PictureCache::clear()
 
 void PictureCache::drop(PictureCacheEntry& entry)
 {
+    ++changes;
     deleteCachedPicture(entry.bitmap);
     bytes -= entry.bytes;
     entry.bytes = 0;

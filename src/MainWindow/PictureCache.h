@@ -68,6 +68,9 @@ public:
 
     // How many bitmaps were prepared since the start, and the bytes held.
     unsigned long loadCount() const { return loads; }
+    // Changes whenever an entry is prepared, dropped or flagged stale: a
+    // painting made at one version shows what get() gives at that version.
+    unsigned long long version() const { return changes; }
     size_t byteCount() const { return bytes; }
     size_t byteLimit() const { return limit; }
 
@@ -79,6 +82,7 @@ private:
     size_t bytes = 0;
     unsigned long loads = 0;
     unsigned long long pass = 0;
+    unsigned long long changes = 0;
 };
 
 // The main canvas's cache, for the whole run.

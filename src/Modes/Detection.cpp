@@ -11,11 +11,15 @@
 #include "Graphics.h"
 #include "HotspotLinker.h"
 #include "MainWindow.h"
+#include "PicturePositions.h"
 #include "ProgressBar.h"
 #include "ResultData.h"
 #include "ResultJson.h"
 
 namespace {
+
+// "ホットスポット情報を更新できませんでした。…"
+const int kHotspotPositionsFailedText = 262;
 
 std::wstring linkFile()
 {
@@ -162,29 +166,45 @@ void MainWindow::excludeHotspot()
     }
 }
 
-void MainWindow::getHotspotOverallPosition()
+bool MainWindow::getHotspotOverallPosition()
 {
     if (!result)
-        return;
+        return false;
     pendingClick = 0;
-    result->initHotspotOverallPosition();
+    // Kept until the job has run to its end: a job that stopped part way
+    // would leave out the unique hotspots it did not reach, and the report
+    // list would lose their picks.
+    ResultData::UniqueHotspotLists before = result->takeUniqueHotspots();
     struct Positions {
+        bool whole = false;
+
         static unsigned long proc(ProgressBar::Parameters* parameters)
         {
             const int n = result->getDataCount();
             int done = 0;
             for (int i = n - 1; i >= 0; --i) {
                 if (parameters->cancel)
-                    break;
+                    return 0;
                 result->getHotspotOverallPositions(i);
                 ++done;
                 parameters->progress = done * 100 / n;
             }
+            static_cast<Positions*>(parameters->data)->whole = true;
             return 0;
         }
     };
-    ProgressBar::create(this, ProgressKind::HotspotPositions, Positions::proc, nullptr);
+    Positions job;
+    // 1: the dialog saw the job reach 100; the worker has been waited for.
+    if (ProgressBar::create(this, ProgressKind::HotspotPositions, Positions::proc, nullptr, &job) != 1
+        || !job.whole) {
+        result->restoreUniqueHotspots(std::move(before));
+        uniqueHotspotsBehind = true;
+        showMessageBox(kHotspotPositionsFailedText, 136, MB_ICONERROR | MB_OK);
+        return false;
+    }
+    uniqueHotspotsBehind = false;
     uniqueHotspotsRebuilt();
+    return true;
 }
 
 void MainWindow::uniqueHotspotsChanged()
@@ -192,6 +212,20 @@ void MainWindow::uniqueHotspotsChanged()
     getHotspotOverallPosition();
     updateInfo();
     canvasUpdate();
+}
+
+void MainWindow::uniqueHotspotsEdited(const UniqueHotspotEdit& edit)
+{
+    if (!result)
+        return;
+    // Pictures moved in rotation and height renew every ground position.
+    if (uniqueHotspotsBehind || (mode == 2 && positionsMoved(positionsOnEntry, picturePositions(*result)))) {
+        getHotspotOverallPosition();
+    } else {
+        result->renewUniqueHotspots(edit);
+        uniqueHotspotsRebuilt();
+    }
+    updateHotspotTotal();
 }
 
 void MainWindow::settleHotspotCorrection()

@@ -296,10 +296,13 @@ void MainWindow::completeOpening()
     // this folder's list file stays unread unless its hotspots are read.
     clearHotspotIdList();
     hotspotIdListFile.setRead(result->getFileHotspotIdList(), CacheRead::NotRead);
+    uniqueHotspotsBehind = false;
     if (result->loadHotspot()) {
         hotspotLinker->loadFrom(result->getHotspotLinkFileName());
-        getHotspotOverallPosition();
-        readHotspotIdList();
+        // Read against unique hotspots that are not there, the list would
+        // lose every pick: it stays unread, and its file as it is.
+        if (getHotspotOverallPosition())
+            readHotspotIdList();
         panelData->loadPanelInfo();
     }
     delete csvData;

@@ -1,6 +1,7 @@
 // The minimap beside the main canvas and the hover detail of the unique
 // hotspots on the main canvas.
 #include "MiniMap.h"
+#include "MiniMapDrawing.h"
 
 #include <cmath>
 #include <sstream>
@@ -42,17 +43,68 @@ void miniMapOrigin(Canvas* canvas, int* ox, int* oy)
     *oy = (canvas->clientHeight() - kMiniMapSide) / 2;
 }
 
-// Picture i's dot on the minimap, with the overview box computed once by
-// the caller: computing it goes over every picture.
-void miniMapPoint(Canvas* canvas, const PlaneBox& box, int i, int* mx, int* my)
+// Picture i's dot on the minimap, with the overview box and the origin
+// computed once by the caller: the box goes over every picture, and the
+// origin asks the system for the client area.
+void miniMapPoint(const PlaneBox& box, int ox, int oy, int i, int* mx, int* my)
 {
-    int ox, oy;
-    miniMapOrigin(canvas, &ox, &oy);
     InternalPositionInfo position;
     result->getPosition(i, &position);
     planeToMiniMap(box, position.x, position.y, kMiniMapSide, kMiniMapSide, mx, my);
     *mx += ox;
     *my += oy;
+}
+
+const int kDotRadius = 5;
+// Beyond this many changed dots the minimap is drawn whole.
+const size_t kMostChangedDots = 16;
+
+// The pixels a dot's circle can touch.
+RECT dotArea(const MiniMapDrawing::Dot& dot)
+{
+    return RECT{dot.x - kDotRadius - 1, dot.y - kDotRadius - 1, dot.x + kDotRadius + 2, dot.y + kDotRadius + 2};
+}
+
+// Draws the minimap, or only its pixels inside `area`: the background, the
+// axes and the dots in their order, each pixel as the whole drawing gives it.
+void drawMiniMap(Canvas* canvas, const MiniMapDrawing& drawing, const RECT* area)
+{
+    HDC dc = canvas->getBackBuffer();
+    const int saved = SaveDC(dc);
+    const RECT all{0, 0, drawing.width, drawing.height};
+    if (area)
+        IntersectClipRect(dc, area->left, area->top, area->right, area->bottom);
+    FillRect(dc, area ? area : &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    canvas->drawLine(drawing.ox, drawing.height - drawing.oy, drawing.ox, drawing.oy);
+    canvas->drawLine(drawing.ox, drawing.height - drawing.oy, drawing.width - drawing.ox, drawing.height - drawing.oy);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(DC_BRUSH));
+    for (const MiniMapDrawing::Dot& dot : drawing.dots) {
+        RECT touched = dotArea(dot), common;
+        if (area && !IntersectRect(&common, &touched, area))
+            continue;
+        SetDCBrushColor(dc, dot.fill);
+        canvas->drawCircle(dot.x, dot.y, kDotRadius);
+    }
+    RestoreDC(dc, saved);
+}
+
+// The areas of the dots that differ between two drawings of one layout;
+// false when the layouts differ or too many dots changed.
+bool changedDotAreas(const MiniMapDrawing& now, const MiniMapDrawing& shown, std::vector<RECT>* areas)
+{
+    if (now.ox != shown.ox || now.oy != shown.oy || now.width != shown.width || now.height != shown.height
+        || now.dots.size() != shown.dots.size())
+        return false;
+    for (size_t i = 0; i < now.dots.size(); ++i) {
+        if (now.dots[i] == shown.dots[i])
+            continue;
+        if (areas->size() >= 2 * kMostChangedDots)
+            return false;
+        areas->push_back(dotArea(shown.dots[i]));
+        areas->push_back(dotArea(now.dots[i]));
+    }
+    return true;
 }
 
 bool isBestPicture(const std::vector<HotspotIdList>& list, int i)
@@ -178,20 +230,19 @@ void MainWindow::canvas_MiniMapUpdate()
     if (drawingHeld())
         return;
     Canvas* canvas = miniMapCanvas;
-    canvas->clear(static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    if (!result || result->getDataCount() == 0)
+    if (!result || result->getDataCount() == 0) {
+        miniMapDrawn = MiniMapDrawing();
+        canvas->clear(static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         return;
+    }
     int currentMode = controlPanel->getMode();
     bool* linked = currentMode == 4 && hotspotLinker ? hotspotLinker->linkedPictures(0) : nullptr;
-    int ox, oy;
-    miniMapOrigin(canvas, &ox, &oy);
+    MiniMapDrawing drawing;
+    miniMapOrigin(canvas, &drawing.ox, &drawing.oy);
     RECT client;
     canvas->getClientRect(&client);
-    canvas->drawLine(ox, client.bottom - oy, ox, oy);
-    canvas->drawLine(ox, client.bottom - oy, client.right - ox, client.bottom - oy);
-    HDC dc = canvas->getBackBuffer();
-    HGDIOBJ pen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    HGDIOBJ brush = SelectObject(dc, GetStockObject(DC_BRUSH));
+    drawing.width = client.right;
+    drawing.height = client.bottom;
     const PlaneBox box = dataBox();
     for (int i = 0; i < result->getDataCount(); ++i) {
         COLORREF fill;
@@ -207,14 +258,22 @@ void MainWindow::canvas_MiniMapUpdate()
             fill = RGB(255, 0, 0);
         else
             fill = RGB(0, 0, 255);
-        SetDCBrushColor(dc, fill);
         int mx, my;
-        miniMapPoint(canvas, box, i, &mx, &my);
-        canvas->drawCircle(mx, my, 5);
+        miniMapPoint(box, drawing.ox, drawing.oy, i, &mx, &my);
+        drawing.dots.push_back(MiniMapDrawing::Dot{mx, my, fill});
     }
-    SelectObject(dc, brush);
-    SelectObject(dc, pen);
     delete[] linked;
+    // Only this function draws the minimap's back buffer. What stays the
+    // same stays (a drag of the main canvas changes nothing here, an edit
+    // of hotspots one picture's colour).
+    std::vector<RECT> changed;
+    if (changedDotAreas(drawing, miniMapDrawn, &changed)) {
+        for (const RECT& area : changed)
+            drawMiniMap(canvas, drawing, &area);
+    } else {
+        drawMiniMap(canvas, drawing, nullptr);
+    }
+    miniMapDrawn = std::move(drawing);
 }
 
 void MainWindow::canvas_MiniMapOnClicked()
@@ -223,9 +282,11 @@ void MainWindow::canvas_MiniMapOnClicked()
         return;
     resultDataSave();
     const PlaneBox box = dataBox();
+    int ox, oy;
+    miniMapOrigin(miniMapCanvas, &ox, &oy);
     for (int i = 0; i < result->getDataCount(); ++i) {
         int mx, my;
-        miniMapPoint(miniMapCanvas, box, i, &mx, &my);
+        miniMapPoint(box, ox, oy, i, &mx, &my);
         int d2 = (mx - miniMouseX) * (mx - miniMouseX) + (my - miniMouseY) * (my - miniMouseY);
         if (!miniMapHit(d2))
             continue;

@@ -396,12 +396,17 @@ void MainWindow::toggleHotspotCandidateShowMode() { setHotspotCandidateShowMode(
 void MainWindow::toggleDisabledHotspotShowMode() { setDisabledHotspotShowMode(!showDisabledHotspots); }
 void MainWindow::toggleKeypointShowMode() { setKeypointShowMode(!showKeypoints); }
 
-void MainWindow::updateInfo()
+void MainWindow::updateHotspotTotal()
 {
     if (result) {
         controlPanel->setInfoHotspotMaxCount(result->getHotspotSumString());
         controlPanel->sethotspotcount();
     }
+}
+
+void MainWindow::updateInfo()
+{
+    updateHotspotTotal();
     wchar_t threshold[32] = L"---";
     if (thresholdTemp >= 0)
         swprintf(threshold, 32, L"%.1lf", thresholdTemp);

@@ -22,6 +22,11 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 class CanvasView : public ProgramTest {
+public:
+    using ProgramTest::paintInfraredPictures;
+    int halfWidth() { return window->getMainCanvas()->clientWidth() / 2; }
+    int halfHeight() { return window->getMainCanvas()->clientHeight() / 2; }
+
 protected:
     int inView()
     {
@@ -30,30 +35,28 @@ protected:
             n += window->excludePicture(i, 1) ? 0 : 1;
         return n;
     }
-    int halfWidth() { return window->getMainCanvas()->clientWidth() / 2; }
-    int halfHeight() { return window->getMainCanvas()->clientHeight() / 2; }
     void box(double* minX, double* minY, double* maxX, double* maxY)
     {
         result->getDataAreaSize2(minX, minY, maxX, maxY);
     }
-    // The main canvas's back buffer, 4 bytes a pixel, top row first.
-    std::vector<unsigned char> canvasPixels()
+    std::vector<unsigned char> canvasPixels() { return backBufferPixels(window->getMainCanvas()); }
+    // Twelve pictures some 28 m apart, so that the whole-plant view shows
+    // them shrunk, as on a real plant, still overlapping; the view reset.
+    // The pictures' indices in order.
+    std::vector<int> openSpreadPlant()
     {
-        MainCanvas* canvas = window->getMainCanvas();
-        HDC dc = canvas->getBackBuffer();
-        HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = canvas->clientWidth();
-        info.bmiHeader.biHeight = -canvas->clientHeight();
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        std::vector<unsigned char> pixels(size_t(canvas->clientWidth()) * canvas->clientHeight() * 4);
-        EXPECT_EQ(GetDIBits(dc, bitmap, 0, static_cast<UINT>(canvas->clientHeight()), pixels.data(), &info,
-                            DIB_RGB_COLORS),
-                  canvas->clientHeight());
-        return pixels;
+        ConvertedFolderSpec spec = surveySpec(12);
+        for (size_t k = 0; k < spec.pictures.size(); ++k) {
+            spec.pictures[k].latitude = 35.1 + 0.0002 * k;
+            spec.pictures[k].longitude = 139.2 + 0.0002 * k;
+        }
+        openFolder(spec);
+        window->createDefaultTempPictures();
+        window->resetView();
+        std::vector<int> order(static_cast<size_t>(result->getDataCount()));
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = static_cast<int>(k);
+        return order;
     }
     // The pictures in view drawn on a cleared canvas one after another, in
     // `order`: each prepared alone, made the cache's DIB and blended centred
@@ -224,19 +227,7 @@ TEST_F(CanvasView, BitmapLoadsPerDragStepAndNotch)
 
 TEST_F(CanvasView, TheWholePlantDrawsAsPicturesPreparedOneByOne)
 {
-    // Pictures some 28 m apart, so that the whole-plant view shows them
-    // shrunk, as on a real plant, still overlapping.
-    ConvertedFolderSpec spec = surveySpec(12);
-    for (size_t k = 0; k < spec.pictures.size(); ++k) {
-        spec.pictures[k].latitude = 35.1 + 0.0002 * k;
-        spec.pictures[k].longitude = 139.2 + 0.0002 * k;
-    }
-    openFolder(spec);
-    window->createDefaultTempPictures();
-    window->resetView();
-    std::vector<int> order(static_cast<size_t>(result->getDataCount()));
-    for (size_t k = 0; k < order.size(); ++k)
-        order[k] = static_cast<int>(k);
+    const std::vector<int> order = openSpreadPlant();
     std::vector<int> reversed(order.rbegin(), order.rend());
     // The pictures overlap: drawn the other way round they look different.
     ASSERT_NE(drawnOneByOne(1, order), drawnOneByOne(1, reversed));
@@ -258,6 +249,52 @@ TEST_F(CanvasView, TheWholePlantDrawsAsPicturesPreparedOneByOne)
         EXPECT_EQ(drawnByCanvas(c.type), expected) << c.type << " on " << c.threads;
         EXPECT_EQ(Picdat.loadCount() - before, static_cast<unsigned long>(inView())) << c.type << " on " << c.threads;
         omp_set_num_threads(threads);
+    }
+}
+
+// The canvas copies its last drawing of the pictures when it would draw the
+// same pictures at the same places again; every change of a picture's
+// place, of the view, of the picture type or of the pictures' files draws
+// them anew. Each drawing is what the pictures drawn one by one give.
+TEST_F(CanvasView, ARepeatedDrawingShowsWhatThePicturesDrawnOneByOneGive)
+{
+    const std::vector<int> order = openSpreadPlant();
+    const struct {
+        const char* change;
+        int type;
+        void (*apply)(CanvasView* test);
+    } cases[] = {
+        {"none", 1, [](CanvasView*) {}},
+        {"a picture moved", 1,
+         [](CanvasView*) {
+             InternalPositionInfo p{};
+             result->getPosition(5, &p);
+             p.x += 3;
+             result->setPosition(5, &p);
+         }},
+        {"the view dragged", 1,
+         [](CanvasView*) {
+             MainWindow* window = MainWindow::getInstance();
+             window->dragX = window->mouseX = 100;
+             window->dragY = window->mouseY = 100;
+             window->mouseX += 9;
+             window->scroll();
+         }},
+        {"a notch", 1, [](CanvasView* test) { MainWindow::getInstance()->zoomIn(1, test->halfWidth(), test->halfHeight()); }},
+        {"the visible pictures", 0, [](CanvasView*) {}},
+        {"the pictures rendered again", 1,
+         [](CanvasView* test) {
+             test->paintInfraredPictures([](int p, int x, int) { return 0x102030u * (p + 1) + 0x010000u * (x % 64); });
+             MainWindow::getInstance()->getMainCanvas()->PicTypReset();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        drawnByCanvas(1);
+        c.apply(this);
+        const std::vector<unsigned char> drawn = drawnByCanvas(c.type);
+        EXPECT_EQ(drawn, drawnOneByOne(c.type, order));
+        EXPECT_EQ(drawnByCanvas(c.type), drawn) << "drawn again unchanged";
     }
 }
 

@@ -9,7 +9,9 @@
 #include "Globals.h"
 #include "HotspotLinker.h"
 #include "MainWindow.h"
+#include "PictureWindow.h"
 #include "ProgramFixture.h"
+#include "Resource.h"
 #include "ResultData.h"
 #include "WindowTestSupport.h"
 #include "detect_ids.h"
@@ -182,6 +184,63 @@ TEST_F(ProgramTest, DetectionDialogThatCannotBeCreatedChangesNothing)
     ASSERT_EQ(result->getHotspotCount(0), 1);
     EXPECT_EQ(result->getHotspotType(0, 0), Enabled);
     EXPECT_EQ(hotspotLinker->linkCount(), 1);
+}
+
+// A hotspot-position job that cannot start (the system refuses its progress
+// dialog) changes nothing: the unique hotspots, the picks and the list file
+// stay as they were, and the operator is told. The next edit in the
+// single-picture window then rebuilds them through the job.
+TEST_F(ProgramTest, AHotspotPositionJobThatCannotStartKeepsTheUniqueHotspotsAndThePicks)
+{
+    openFolder(3);
+    for (int p = 0; p < 3; ++p)
+        result->addHotspot(p, 4 + 6 * p, 5, Enabled);
+    rebuildUniqueHotspots();
+    for (int k = 0; k < result->getAllHotspotCount(); ++k)
+        window->makeHotpotIdList(k, 1.0);
+    ASSERT_TRUE(window->saveHotspotIdList());
+    const std::string file = readFileBytes(result->getFileHotspotIdList());
+    const std::vector<HotspotIdList> picks = window->hotspotIdList;
+    ASSERT_EQ(picks.size(), 3u);
+    // The hotspots changed since the unique hotspots were numbered.
+    result->addHotspot(2, 1, 1, Enabled);
+    std::vector<std::wstring> told;
+    {
+        BoxAnswerer boxes({IDOK});
+        {
+            RefusedWindows refused(L"#32770", L"Dialog");
+            EXPECT_FALSE(window->getHotspotOverallPosition());
+        }
+        told = boxes.texts();
+    }
+    wchar_t text[Resource::kStringSize];
+    EXPECT_EQ(told, std::vector<std::wstring>{Resource::getString(262, text)});
+    EXPECT_EQ(readFileBytes(result->getFileHotspotIdList()), file);
+    ASSERT_EQ(window->hotspotIdList.size(), picks.size());
+    ASSERT_EQ(result->getAllHotspotCount(), 3);
+    for (size_t i = 0; i < picks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(window->hotspotIdList[i].hotspotId, picks[i].hotspotId);
+        EXPECT_EQ(window->hotspotIdList[i].picnum, picks[i].picnum);
+        EXPECT_EQ(window->hotspotIdList[i].hotnum, picks[i].hotnum);
+        const HotspotNumber n = result->getAllHotspotNo(picks[i].hotspotId);
+        EXPECT_EQ(n.picture, picks[i].picnum);
+        EXPECT_EQ(n.index, picks[i].hotnum);
+    }
+
+    HWND dialog = PictureWindow::create(window, 1, 0);
+    ASSERT_NE(dialog, nullptr);
+    pump(30);
+    {
+        CreatedWindows dialogs(L"#32770");
+        PictureWindow* shown = dynamic_cast<PictureWindow*>(Window::fromHandle(dialog));
+        ASSERT_NE(shown, nullptr);
+        shown->hotspot(28, 20, Enabled);
+        EXPECT_EQ(dialogs.count(), 1) << "the job's progress dialog";
+    }
+    EXPECT_EQ(result->getAllHotspotCount(), 5);
+    EXPECT_EQ(window->getHotspotIdListSize(), 3);
+    SendMessageW(dialog, WM_CLOSE, 0, 0);
 }
 
 TEST_F(ProgramTest, RemovalOperationsKeepWhatTheyMust)

@@ -46,7 +46,7 @@ private:
 };
 
 class Home : public ProgramTest {
-protected:
+public:
     ControlPanelDefault* home() { return window->getControlPanel()->getPanelDefault(); }
     void place(int i, double x, double y)
     {
@@ -291,6 +291,41 @@ TEST_F(Home, MiniMapDoubleClickStoresAndLoadsTheSidePanel)
     EXPECT_EQ(window->selectedId, 1);
     EXPECT_NEAR(result->getDirection(0), 30 * kPi / 180, 1e-9);
     EXPECT_NEAR(window->getControlPanel()->getTurn(), 10, 1e-9);
+}
+
+// The minimap draws again only the dots that changed; after every change
+// it shows what a drawing of the whole minimap does, overlapping dots
+// included.
+TEST_F(Home, TheMiniMapDrawnInPartShowsWhatAWholeDrawingDoes)
+{
+    openFolder(10);
+    place(0, 0, 0);
+    place(9, 100, 100);
+    for (int i = 1; i < 9; ++i)
+        place(i, 40 + 1.5 * i, 50 + 0.5 * (i % 3));
+    window->canvas_MiniMapUpdate();
+    const struct {
+        const char* change;
+        void (*apply)(Home* test);
+    } cases[] = {
+        {"a hotspot added", [](Home*) { result->addHotspot(4, 3, 3, Enabled); }},
+        {"the selection", [](Home*) { MainWindow::getInstance()->selectedId = 6; }},
+        {"a picture moved", [](Home* test) { test->place(5, 41, 52); }},
+        {"a pick's best picture",
+         [](Home*) { MainWindow::getInstance()->hotspotIdList.push_back(HotspotIdList{0, 1.0, 4, 0, 3}); }},
+        {"the hotspot removed", [](Home*) { result->delHotspot(4, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const std::vector<unsigned char> before = backBufferPixels(window->getMiniMapCanvas());
+        c.apply(this);
+        window->canvas_MiniMapUpdate();
+        const std::vector<unsigned char> inPart = backBufferPixels(window->getMiniMapCanvas());
+        EXPECT_NE(inPart, before);
+        window->miniMapDrawn = MiniMapDrawing();
+        window->canvas_MiniMapUpdate();
+        EXPECT_EQ(inPart, backBufferPixels(window->getMiniMapCanvas()));
+    }
 }
 
 TEST_F(Home, HoverDetailAppearsOverAHotspotAndGoes)

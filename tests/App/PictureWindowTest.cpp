@@ -18,6 +18,8 @@
 #include "ProgressBar.h"
 #include "ProgramFixture.h"
 #include "ResultData.h"
+#include "UniqueHotspots.h"
+#include "WindowTestSupport.h"
 
 namespace {
 
@@ -266,6 +268,74 @@ TEST_F(PictureWindowTest, RemovingALowerHotspotKeepsTheReportEntryOnItsHotspot)
 
 namespace {
 
+// A double click at (x, y) of picture `picture`'s window, which then
+// holds `hotspots` hotspots.
+struct WindowEdit {
+    const char* name;
+    int picture;
+    int x, y;
+    int hotspots;
+};
+
+void PrintTo(const WindowEdit& edit, std::ostream* out)
+{
+    *out << edit.name;
+}
+
+// What the unique hotspots and the report list hold, with the list's file.
+struct Picks {
+    UniqueHotspotsHeld unique;
+    std::vector<HotspotIdList> entries;
+    std::string file;
+};
+
+Picks picksNow(MainWindow* window)
+{
+    Picks picks;
+    picks.unique = uniqueHotspotsOf(*result);
+    picks.entries = window->hotspotIdList;
+    picks.file = readFileBytes(result->getFileHotspotIdList());
+    return picks;
+}
+
+void expectSamePicks(const Picks& actual, const Picks& expected)
+{
+    EXPECT_EQ(uniqueHotspotsDifference(actual.unique, expected.unique), "");
+    ASSERT_EQ(actual.entries.size(), expected.entries.size());
+    for (size_t i = 0; i < expected.entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(actual.entries[i].hotspotId, expected.entries[i].hotspotId);
+        EXPECT_EQ(actual.entries[i].picnum, expected.entries[i].picnum);
+        EXPECT_EQ(actual.entries[i].hotnum, expected.entries[i].hotnum);
+    }
+    EXPECT_EQ(actual.file, expected.file);
+}
+
+class PictureWindowEdits : public PictureWindowTest, public testing::WithParamInterface<WindowEdit> {
+protected:
+    // Picture 2: A, B; picture 1: a deletion candidate, C, D; picture 0
+    // (turned): F. B and C are one link group; B, D and F are picked.
+    void SetUp() override
+    {
+        PictureWindowTest::SetUp();
+        result->addHotspot(2, 40, 200, Enabled);
+        result->addHotspot(2, 100, 200, Enabled);
+        result->addHotspot(1, 280, 60, Disabled);
+        result->addHotspot(1, 160, 200, Enabled);
+        result->addHotspot(1, 220, 200, Candidate);
+        result->addHotspot(0, 60, 100, Enabled);
+        result->setDirection(0, 0.6);
+        const std::wstring links = result->getHotspotLinkFileName();
+        ASSERT_TRUE(writeFileBytes(links, "0,2,1\n0,1,1\n"));
+        ASSERT_TRUE(hotspotLinker->loadFrom(links.c_str()));
+        rebuildUniqueHotspots();
+        for (const HotspotNumber n : {HotspotNumber{2, 1}, HotspotNumber{1, 2}, HotspotNumber{0, 0}})
+            window->makeHotpotIdList(uniqueHotspotOf(n.picture, n.index), 1.0);
+        ASSERT_TRUE(window->saveHotspotIdList());
+        ASSERT_EQ(window->getMode(), 0);
+    }
+};
+
 // A canvas's back buffer on a grid of every seventh pixel.
 std::vector<COLORREF> backBufferGrid(Canvas* canvas)
 {
@@ -311,6 +381,33 @@ struct HeldDrawing {
 };
 
 }  // namespace
+
+// Outside hotspot correction an edit in the window stands at once, without
+// the hotspot-position job: no progress dialog, and the unique hotspots,
+// the picks and the list file are those of a whole rebuild.
+TEST_P(PictureWindowEdits, TakeOnlyWhatTheEditChangesAsAWholeRebuildWould)
+{
+    const WindowEdit& edit = GetParam();
+    HWND dialog = open(edit.picture);
+    {
+        CreatedWindows dialogs(L"#32770");
+        doubleClick(dialog, edit.x, edit.y);
+        EXPECT_EQ(dialogs.count(), 0) << "a progress dialog";
+    }
+    ASSERT_EQ(result->getHotspotCount(edit.picture), edit.hotspots);
+    const Picks edited = picksNow(window);
+    rebuildUniqueHotspots();
+    expectSamePicks(edited, picksNow(window));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, PictureWindowEdits,
+                         testing::Values(WindowEdit{"add", 1, 50, 120, 4},
+                                         WindowEdit{"remove_deletion_candidate", 1, 280, 60, 2},
+                                         WindowEdit{"remove_picked", 1, 220, 200, 2},
+                                         WindowEdit{"remove_linked_member", 1, 160, 200, 2},
+                                         WindowEdit{"remove_picked_member", 2, 100, 200, 1},
+                                         WindowEdit{"no_change", 0, 1, 1, 1}),
+                         [](const testing::TestParamInfo<WindowEdit>& info) { return std::string(info.param.name); });
 
 // A job's worker may be writing what the windows show: while a job runs
 // they keep their pictures; once it has ended they draw what it left.

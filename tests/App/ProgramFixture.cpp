@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "AreaSettingData.h"
+#include "Canvas.h"
 #include "ControlPanel.h"
 #include "Controls.h"
 #include "DataFolder.h"
@@ -279,6 +280,24 @@ void ProgramTest::clickStatusButton(int textId)
     ASSERT_NE(button, nullptr) << textId;
     SendMessageW(button, BM_CLICK, 0, 0);
     pump(30);
+}
+
+std::vector<unsigned char> backBufferPixels(Canvas* canvas)
+{
+    HDC dc = canvas->getBackBuffer();
+    HBITMAP bitmap = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = canvas->clientWidth();
+    info.bmiHeader.biHeight = -canvas->clientHeight();
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<unsigned char> pixels(size_t(canvas->clientWidth()) * canvas->clientHeight() * 4);
+    EXPECT_EQ(GetDIBits(dc, bitmap, 0, static_cast<UINT>(canvas->clientHeight()), pixels.data(), &info,
+                        DIB_RGB_COLORS),
+              canvas->clientHeight());
+    return pixels;
 }
 
 void rebuildUniqueHotspots()

@@ -99,6 +99,9 @@ private:
 void typeAndEnter(HWND field, const wchar_t* text);
 
 void pump(int milliseconds);
+// The back buffer of `canvas` over its client area, 4 bytes a pixel, top
+// row first.
+std::vector<unsigned char> backBufferPixels(class Canvas* canvas);
 // The unique hotspots of the open folder built again from its hotspots, and
 // the report list renumbered by them, as the hotspot-position job does.
 void rebuildUniqueHotspots();

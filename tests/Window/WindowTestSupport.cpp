@@ -154,14 +154,23 @@ bool hasOwnedDialog(DWORD thread, HWND owner)
 namespace {
 
 const wchar_t* refusedClass = nullptr;
+const wchar_t* refusedTitle = nullptr;
+CreatedWindows* counting = nullptr;
+
+// Whether the window being created is a top-level window of `className`.
+bool createsTopLevel(WPARAM wParam, LPARAM lParam, const wchar_t* className)
+{
+    const CBT_CREATEWNDW* creation = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
+    wchar_t name[64] = {};
+    GetClassNameW(reinterpret_cast<HWND>(wParam), name, 64);
+    return !(creation->lpcs->style & WS_CHILD) && wcscmp(name, className) == 0;
+}
 
 LRESULT CALLBACK refuseCreation(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HCBT_CREATEWND && refusedClass) {
-        const CBT_CREATEWNDW* creation = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
-        wchar_t className[64] = {};
-        GetClassNameW(reinterpret_cast<HWND>(wParam), className, 64);
-        if (!(creation->lpcs->style & WS_CHILD) && wcscmp(className, refusedClass) == 0)
+    if (code == HCBT_CREATEWND && refusedClass && createsTopLevel(wParam, lParam, refusedClass)) {
+        const wchar_t* title = reinterpret_cast<const CBT_CREATEWNDW*>(lParam)->lpcs->lpszName;
+        if (!refusedTitle || (title && !IS_INTRESOURCE(title) && wcscmp(title, refusedTitle) == 0))
             return 1;
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -169,9 +178,10 @@ LRESULT CALLBACK refuseCreation(int code, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-RefusedWindows::RefusedWindows(const wchar_t* className)
+RefusedWindows::RefusedWindows(const wchar_t* className, const wchar_t* title)
 {
     refusedClass = className;
+    refusedTitle = title;
     hook = SetWindowsHookExW(WH_CBT, refuseCreation, nullptr, GetCurrentThreadId());
 }
 
@@ -180,4 +190,25 @@ RefusedWindows::~RefusedWindows()
     if (hook)
         UnhookWindowsHookEx(hook);
     refusedClass = nullptr;
+    refusedTitle = nullptr;
+}
+
+CreatedWindows::CreatedWindows(const wchar_t* className) : className(className)
+{
+    counting = this;
+    hook = SetWindowsHookExW(WH_CBT, onCreation, nullptr, GetCurrentThreadId());
+}
+
+CreatedWindows::~CreatedWindows()
+{
+    if (hook)
+        UnhookWindowsHookEx(hook);
+    counting = nullptr;
+}
+
+LRESULT CALLBACK CreatedWindows::onCreation(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND && counting && createsTopLevel(wParam, lParam, counting->className))
+        ++counting->created;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }

@@ -51,13 +51,31 @@ bool hasOwnedDialog(DWORD thread, HWND owner);
 // While it lives, the system refuses to create top-level windows of
 // `className` on the calling thread (a CBT hook), as it would when out of
 // resources: the creation call fails and a modal dialog call returns -1.
+// With a `title`, only the windows created with that title are refused.
 class RefusedWindows {
 public:
-    explicit RefusedWindows(const wchar_t* className);
+    explicit RefusedWindows(const wchar_t* className, const wchar_t* title = nullptr);
     ~RefusedWindows();
     RefusedWindows(const RefusedWindows&) = delete;
     RefusedWindows& operator=(const RefusedWindows&) = delete;
 
 private:
+    HHOOK hook;
+};
+
+// While it lives, counts the top-level windows of `className` created on
+// the calling thread (a CBT hook); one at a time.
+class CreatedWindows {
+public:
+    explicit CreatedWindows(const wchar_t* className);
+    ~CreatedWindows();
+    CreatedWindows(const CreatedWindows&) = delete;
+    CreatedWindows& operator=(const CreatedWindows&) = delete;
+    int count() const { return created; }
+
+private:
+    static LRESULT CALLBACK onCreation(int code, WPARAM wParam, LPARAM lParam);
+    const wchar_t* className;
+    int created = 0;
     HHOOK hook;
 };

@@ -1,10 +1,8 @@
-// Windows that draw while a job changes what they draw, on the real
-// program: the single-picture window active over HOME, each of its edits
-// runs the hotspot-position job over a plant large enough for the job to
-// take a while. The job's dialog takes the activation from the window;
-// while the job's worker rebuilds the unique hotspots, the main canvas
-// keeps what it showed, and after each job the program runs on with the
-// rings where they belong.
+// The single-picture window active over HOME on the real program, its
+// edits many times over on a plant large enough for the hotspot-position job
+// to take a while: each edit stands at once, without the job or its dialog
+// taking the activation from the window, and after each one the program
+// runs on with the rings where they belong.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -120,35 +118,21 @@ protected:
     }
     std::string hotspotFile() { return readFileBytes(folder + L"\\cache\\Tavrelo_Hotspot.txt"); }
     // A real double click in the middle of the single-picture window (which
-    // takes the activation first), then the canvas as it shows while the
-    // job that follows runs, each look against `before`, until the edit is
-    // saved and no job's dialog is open. True when a look fell inside a job.
-    bool editWatchingTheCanvas(HWND picture, HWND box, const ui::ClientPicture& before)
+    // takes the activation first), until the edit is saved. True when no
+    // job's dialog opened meanwhile.
+    bool editWithoutAJob(HWND box)
     {
         const std::string saved = hotspotFile();
         const SIZE size = ui::clientSize(box);
         EXPECT_TRUE(ui::sendDoubleClick(box, size.cx / 2, size.cy / 2));
-        auto jobOpen = [&] { return run.program.dialogs().size() > 1; };
-        bool looked = false;
-        Difference worst;
+        bool job = false;
         EXPECT_TRUE(ui::waitUntil(
             [&] {
-                if (!jobOpen())
-                    return hotspotFile() != saved;
-                ui::ClientPicture now;
-                const std::vector<RECT> over = covering();
-                if (!ui::clientPixels(canvas, &now) || !jobOpen())
-                    return false;
-                looked = true;
-                const Difference d = uncoveredDifference(before, now, over);
-                if (d.pixels > worst.pixels)
-                    worst = d;
-                return false;
+                job = job || run.program.dialogs().size() > 1;
+                return job || hotspotFile() != saved;
             },
             60000, 20));
-        EXPECT_EQ(worst.pixels, 0) << "the canvas was drawn while the job ran, in (" << worst.box.left << ", "
-                                   << worst.box.top << ")-(" << worst.box.right << ", " << worst.box.bottom << ")";
-        return looked;
+        return !job;
     }
 
     std::wstring folder;
@@ -157,10 +141,10 @@ protected:
     HWND window = nullptr, canvas = nullptr;
 };
 
-TEST_F(JobDrawing, TheCanvasKeepsItsPictureWhileTheSinglePictureWindowsJobRuns)
+TEST_F(JobDrawing, EditsInTheSinglePictureWindowOverHomeRunNoJobAndShowTheirRings)
 {
     // The single-picture window of the picture in the middle, opened in
-    // hotspot correction; its edits run the job in HOME.
+    // hotspot correction; it is edited in HOME.
     const SIZE size = ui::clientSize(canvas);
     ASSERT_TRUE(ui::sendClick(canvas, size.cx / 2, size.cy / 2, {VK_SHIFT}));
     ASSERT_TRUE(ui::settle(window));
@@ -193,13 +177,11 @@ TEST_F(JobDrawing, TheCanvasKeepsItsPictureWhileTheSinglePictureWindowsJobRuns)
     const POINT middle{boxSize.cx / 2, boxSize.cy / 2};
     const ui::ClientPicture original = canvasPicture();
 
-    int watched = 0;
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         SCOPED_TRACE(cycle);
         for (const bool adding : {true, false}) {
             SCOPED_TRACE(adding ? "addition" : "removal");
-            const ui::ClientPicture before = canvasPicture();
-            watched += editWatchingTheCanvas(picture, box, before) ? 1 : 0;
+            EXPECT_TRUE(editWithoutAJob(box)) << "a job's dialog opened";
             ASSERT_TRUE(run.idle(picture));
             ASSERT_TRUE(run.program.running());
             ASSERT_TRUE(IsWindow(picture));
@@ -222,7 +204,6 @@ TEST_F(JobDrawing, TheCanvasKeepsItsPictureWhileTheSinglePictureWindowsJobRuns)
                 &after, 20000));
         }
     }
-    EXPECT_GT(watched, 0) << "no look at the canvas fell inside a job: the plant is too small for this machine";
     ui::saveWindowScreenshot(window, ui::screenshotPath(L"job-drawing"));
     ASSERT_TRUE(ui::postKey(picture, VK_ESCAPE));
     EXPECT_TRUE(ui::waitUntil([&] { return !IsWindow(picture); }, 5000, 50));

@@ -392,7 +392,7 @@ public:
         ASSERT_TRUE(ui::postDoubleClick(box, lower.x, lower.y));
         ASSERT_TRUE(ui::settle(picture) && ui::settle(window));
         ASSERT_TRUE(run->idle(picture));
-        // The main window, activated after the job, covers it again.
+        // Above the main window again, should the edit have activated it.
         ASSERT_TRUE(ui::setTopmost(picture, true));
         // The upper ring stays where it was, the lower one has gone.
         EXPECT_EQ(ringsOnceDrawn(window, box, kPictureWindowRings, ringsAt({upper}, 3)).size(), 1u);
