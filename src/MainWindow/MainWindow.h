@@ -452,9 +452,7 @@ private:
     // Whether the main-canvas mouse position lies within squared distance
     // r2 of unique hotspot k.
     bool mouseOnUniqueHotspot(int k, int r2);
-    // After a rebuild of the unique hotspots: removes the hover detail,
-    // renumbers the list from its pairs and searches lost best pictures
-    // again; true when that changed its file.
+    // Renumbers the list from its pairs; true when that changed its file.
     bool renumberHotspotIdList();
     // Searches the best picture again for every entry whose best picture no
     // longer shows its hotspot (its pick moved to another member of its

@@ -90,15 +90,12 @@ bool MainWindow::resaveHotspotIdList(int k, int p, int h)
 
 bool MainWindow::renumberHotspotIdList()
 {
-    // The hover detail's number may name another hotspot now.
-    hideHotspotDetail();
     if (!result)
         return false;
     const HotspotIdListIndex::Renumbered renumbered = hotspotIdListIndex.renumber(*result, &hotspotIdList);
     if (renumbered.entries)
         hotspotIdListFile.noteChange();
-    const bool rechosen = rechooseLostBestPictures();
-    return renumbered.entries || renumbered.numbers || rechosen;
+    return renumbered.entries || renumbered.numbers;
 }
 
 void MainWindow::relistHotspotIdList()
@@ -108,7 +105,12 @@ void MainWindow::relistHotspotIdList()
 
 void MainWindow::uniqueHotspotsRebuilt()
 {
-    if (renumberHotspotIdList() && !saveHotspotIdList())
+    // The hover detail's number may name another hotspot now.
+    hideHotspotDetail();
+    const bool renumbered = renumberHotspotIdList();
+    // After the renumbering: an entry's pick may now stand on another member.
+    const bool rechosen = rechooseLostBestPictures();
+    if ((renumbered || rechosen) && !saveHotspotIdList())
         reportSaveFailures({result->getFileHotspotIdList()});
 }
 
