@@ -206,11 +206,6 @@ int TiffConverter::createInfraredData(const wchar_t* folder, const wchar_t* tiff
     return VisibleCopyFailed;
 }
 
-int TiffConverter::convert(const wchar_t* folder, int* progress)
-{
-    return convert(folder, progress, nullptr);
-}
-
 int TiffConverter::convert(const wchar_t* folder, int* progress, std::wstring* failedFile)
 {
     const __time64_t started = _time64(nullptr);

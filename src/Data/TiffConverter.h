@@ -27,12 +27,11 @@ public:
     // Converts `folder` (no trailing backslash); returns a ConvertResult.
     // `progress` (may be null) receives the percentage while it runs; it is
     // written atomically and never decreases. Frames run on OpenMP threads.
-    static int convert(const wchar_t* folder, int* progress);
-    // The same; when it fails on a file, `failedFile` (may be null) receives
-    // that file's path: the TIFF frame that cannot be read, or the frame
-    // file, visible picture or result file that cannot be written (of the
-    // lowest frame number among the frames that failed).
-    static int convert(const wchar_t* folder, int* progress, std::wstring* failedFile);
+    // When it fails on a file, `failedFile` (may be null) receives that
+    // file's path: the TIFF frame that cannot be read, or the frame file,
+    // visible picture or result file that cannot be written (of the lowest
+    // frame number among the frames that failed).
+    static int convert(const wchar_t* folder, int* progress, std::wstring* failedFile = nullptr);
 
     // Writes the temperature frame file of `info` (whose fileBuffer holds
     // its bytes) at `path`: int32 width, int32 height, then per raw sample r the 16-bit
