@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <string>
 
+#include "BlockNameField.h"
 #include "MainWindow.h"
 #include "PanelCreation.h"
 #include "PanelSettingData.h"
@@ -80,18 +81,10 @@ void PanelSettingDialog::onInitDialog(HWND dialog)
     SetDlgItemTextW(dialog, IDC_PANEL_LAST, std::to_wstring(data->getStart2()).c_str());
 }
 
-// The prefix becomes what the block file keeps (fitBlockName) as it is
-// typed or pasted, the caret staying where it was.
+// The prefix becomes what the block file keeps as it is typed or pasted.
 void PanelSettingDialog::onPrefixChanged(HWND dialog)
 {
-    std::wstring text = fieldText(dialog, IDC_PANEL_PREFIX);
-    DWORD start = 0;
-    SendDlgItemMessageW(dialog, IDC_PANEL_PREFIX, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
-    size_t caret = start;
-    if (fitBlockName(text, text.size() >= static_cast<size_t>(kPrefixLength), &caret)) {
-        SetDlgItemTextW(dialog, IDC_PANEL_PREFIX, text.c_str());
-        SendDlgItemMessageW(dialog, IDC_PANEL_PREFIX, EM_SETSEL, caret, caret);
-    }
+    const std::wstring text = fitBlockNameField(GetDlgItem(dialog, IDC_PANEL_PREFIX), kPrefixLength);
     SetDlgItemTextW(dialog, IDC_PANEL_PREFIX_COPY, text.c_str());
 }
 

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "BlockNameField.h"
 #include "Controls.h"
 #include "Globals.h"
 #include "MainCanvas.h"
@@ -170,20 +171,10 @@ std::wstring ControlPanelPanelSetting::nameText() const
     return text;
 }
 
-// The field shows what the block file keeps (fitBlockName; half a pair once
-// the field is full, when no second half can follow), the caret staying
-// where it was.
+// The field shows what the block file keeps as it is typed or pasted.
 void ControlPanelPanelSetting::onNameChanged()
 {
-    std::wstring text(static_cast<size_t>(nameField->getTextLength()) + 1, L'\0');
-    text.resize(static_cast<size_t>(nameField->getText(&text[0], static_cast<int>(text.size()))));
-    DWORD start = 0;
-    SendMessageW(nameField->getHandle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
-    size_t caret = start;
-    if (!fitBlockName(text, text.size() >= static_cast<size_t>(kPanelNameLength), &caret))
-        return;
-    nameField->setText(text.c_str());
-    SendMessageW(nameField->getHandle(), EM_SETSEL, caret, caret);
+    fitBlockNameField(nameField->getHandle(), kPanelNameLength);
 }
 
 void ControlPanelPanelSetting::onNameDone()
