@@ -2,9 +2,10 @@
 // radiometric frames. The file need not hold a line for every frame, so a
 // line and a frame pair by their times: the time since the last pair of
 // known times must be the same on the line's clock and the frame's, to
-// within 3 s (the first such pair is taken whatever its times). A frame that cannot be read, or a line whose date names no
-// moment, gives no time to compare: the frame then takes the line in its
-// place, and the next pair is compared with the last pair of known times.
+// within 3 s (the first such pair is taken whatever its times). A frame
+// that cannot be read, or a line whose date names no moment, gives no time
+// to compare: the frame then takes the line in its place, and the next pair
+// is compared with the last pair of known times.
 #pragma once
 #include <cstddef>
 #include <ctime>

@@ -241,9 +241,9 @@ public:
     void getCameraDirection(double* direction) const;
     // "Result_Camera_Info.txt": one line per picture. Loading is false, and
     // changes nothing, when a line is damaged (a value outside what the
-    // program writes) or missing, or when memory runs out; lines beyond the last picture are not
-    // read. Saving follows the rule of CacheFile.h and is false only when a
-    // write fails.
+    // program writes) or missing, or when memory runs out; lines beyond the
+    // last picture are not read. Saving follows the rule of CacheFile.h and
+    // is false only when a write fails.
     bool saveCameraInfo(const wchar_t* path) const;
     bool loadCameraInfo(const wchar_t* path);
     const CacheFileState& getCameraFileState() const { return cameraFile; }
@@ -277,11 +277,10 @@ public:
     // Reads the position file: a good line (every value within what the
     // program writes) for every picture sets them all. False when it cannot
     // be opened, and also when a line is damaged or missing, or memory runs
-    // out: then no
-    // position changes, so that the caller sets every picture from GPS
-    // instead of keeping zeros for the pictures the file lacks. Lines beyond
-    // the last picture are not read. Unless every line was read, the file
-    // itself is kept until the operator changes a position.
+    // out: then no position changes, so that the caller sets every picture
+    // from GPS instead of keeping zeros for the pictures the file lacks.
+    // Lines beyond the last picture are not read. Unless every line was
+    // read, the file itself is kept until the operator changes a position.
     bool loadPositionInfo();
     bool loadPositionInfo(const wchar_t* path);
     const CacheFileState& getPositionFileState() const { return positionFile; }
