@@ -19,14 +19,6 @@ std::wstring screenSize()
     return std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" + std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
 }
 
-// Clicks the folder button and chooses `folder`; true once the title names it.
-bool chooseFolder(ProgramRun& run, const std::wstring& folder)
-{
-    if (!run.chooseFolder(folder))
-        return false;
-    return ui::waitUntil([&] { return ui::text(run.mainWindow) == L"画像検査ソフト - " + folder; }, 120000, 100);
-}
-
 void closeProgram(ProgramRun& run)
 {
     ASSERT_TRUE(ui::settle(run.mainWindow));
@@ -50,7 +42,7 @@ TEST(DamagedFrames, FramesWithoutADateOpenWithEveryPictureAndNoBox)
     ASSERT_TRUE(writeRawFolder(folder, spec));
 
     ASSERT_TRUE(run.start());
-    ASSERT_TRUE(chooseFolder(run, folder));
+    ASSERT_TRUE(run.chooseFolderUntilTitled(folder));
     // No box comes: the main window stays free for input.
     ASSERT_TRUE(run.idle());
     EXPECT_TRUE(ui::find(run.mainWindow, ui::byClass(L"Static", L"7枚")));
@@ -68,7 +60,7 @@ TEST(DamagedFrames, AFrameFileCutShortIsNamedInOneBox)
     ASSERT_TRUE(writeFileBytes(frame, bytes.substr(0, bytes.size() / 2)));
 
     ASSERT_TRUE(run.start());
-    ASSERT_TRUE(chooseFolder(run, folder));
+    ASSERT_TRUE(run.chooseFolderUntilTitled(folder));
     HWND box = ui::waitForMessageBox(run.program);
     ASSERT_TRUE(box);
     EXPECT_EQ(ui::messageBoxCaption(box), L"データ異常");

@@ -27,14 +27,6 @@ const wchar_t kDamagedText[] =
 // The single-picture window's rings of hotspots and deletion candidates.
 const std::vector<unsigned> kPictureWindowRings{0xFF0000};
 
-// Opens `folder` and waits until the opening is complete (its title set);
-// the box about a damaged hotspot file comes after that.
-bool openAndWaitForTitle(ProgramRun& run, const std::wstring& folder)
-{
-    return run.chooseFolder(folder) &&
-           ui::waitUntil([&] { return ui::text(run.mainWindow) == L"画像検査ソフト - " + folder; }, 120000, 100);
-}
-
 }  // namespace
 
 TEST(DamagedHotspotFile, TheLaterHotspotsAndTheirLinksStayAndTheOpeningSaysSo)
@@ -56,9 +48,8 @@ TEST(DamagedHotspotFile, TheLaterHotspotsAndTheirLinksStayAndTheOpeningSaysSo)
     ASSERT_TRUE(writeFileBytes(cache + L"\\Result_Hotspot_Link.txt", links));
 
     ASSERT_TRUE(run.start());
-    ASSERT_TRUE(run.chooseFolder(folder));
     // The opening is complete (its title set) before the box comes.
-    ASSERT_TRUE(ui::waitUntil([&] { return ui::text(run.mainWindow) == L"画像検査ソフト - " + folder; }, 120000, 100));
+    ASSERT_TRUE(run.chooseFolderUntilTitled(folder));
     HWND box = ui::waitForMessageBox(run.program);
     ASSERT_TRUE(box);
     EXPECT_EQ(ui::messageBoxCaption(box), L"データ異常");
@@ -197,7 +188,8 @@ TEST_F(DamagedHotspotFileEdit, AStandInIsNeverShownOrCountedAndTheLinkAfterItSur
     {
         ProgramRun run;
         ASSERT_TRUE(run.start());
-        ASSERT_TRUE(openAndWaitForTitle(run, folder));
+        // The box about a damaged hotspot file comes once the opening is complete.
+        ASSERT_TRUE(run.chooseFolderUntilTitled(folder));
         HWND box = ui::waitForMessageBox(run.program);
         ASSERT_TRUE(box);
         EXPECT_EQ(ui::messageBoxText(box), kDamagedText);
@@ -239,7 +231,7 @@ TEST_F(DamagedHotspotFileEdit, AStandInIsNeverShownOrCountedAndTheLinkAfterItSur
 
     ProgramRun run;
     ASSERT_TRUE(run.start());
-    ASSERT_TRUE(openAndWaitForTitle(run, folder));
+    ASSERT_TRUE(run.chooseFolderUntilTitled(folder));
     EXPECT_EQ(ui::waitForMessageBox(run.program, 3000), nullptr) << "the saved file reads whole";
     ASSERT_TRUE(run.idle());
     EXPECT_EQ(homeHotspotTotal(run.mainWindow), L"4");

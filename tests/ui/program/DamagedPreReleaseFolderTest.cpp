@@ -26,11 +26,6 @@ std::wstring screenSize()
     return std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" + std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
 }
 
-std::wstring titleOf(const std::wstring& folder)
-{
-    return L"画像検査ソフト - " + folder;
-}
-
 std::wstring unreadableFramesBox(int pictureNumber)
 {
     return L"次の画像の赤外画像データが読めませんでした（画像 " + std::to_wstring(pictureNumber) +
@@ -96,7 +91,7 @@ std::vector<std::wstring> openTellingBoxes(ProgramRun& run, const std::wstring& 
                 over = true;
                 return false;
             }
-            over = over || ui::text(run.mainWindow) == titleOf(folder);
+            over = over || ui::text(run.mainWindow) == titleFor(folder);
             if (!over || box || !IsWindowEnabled(run.mainWindow)) {
                 quietSince = 0;
                 return false;
@@ -149,7 +144,7 @@ TEST(DamagedPreReleaseFolder, EveryReadableFrameOpensAtItsOwnLinesPosition)
                                                L".png"));
             }
         }
-        EXPECT_EQ(ui::text(run.mainWindow), titleOf(open)) << "a refused folder leaves the open one";
+        EXPECT_EQ(ui::text(run.mainWindow), titleFor(open)) << "a refused folder leaves the open one";
     }
     // Closing saves the last folder's positions; the others were saved as
     // the next one opened.

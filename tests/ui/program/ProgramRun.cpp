@@ -77,7 +77,7 @@ bool ProgramRun::openFolder(const std::wstring& folder, int timeoutMilliseconds)
 {
     if (!chooseFolder(folder))
         return false;
-    const std::wstring title = L"画像検査ソフト - " + folder;
+    const std::wstring title = titleFor(folder);
     std::wstring boxes;
     bool opened = ui::waitUntil(
         [&] {
@@ -93,6 +93,12 @@ bool ProgramRun::openFolder(const std::wstring& folder, int timeoutMilliseconds)
         ui::failed("opening a folder: the title never named it", folder + L"; boxes answered:" + boxes,
                    program.running() ? ERROR_TIMEOUT : ERROR_PROCESS_ABORTED);
     return opened;
+}
+
+bool ProgramRun::chooseFolderUntilTitled(const std::wstring& folder, int timeoutMilliseconds)
+{
+    return chooseFolder(folder)
+           && ui::waitUntil([&] { return ui::text(mainWindow) == titleFor(folder); }, timeoutMilliseconds, 100);
 }
 
 HWND ProgramRun::waitForTellingBox(int timeoutMilliseconds)
@@ -178,6 +184,11 @@ HWND ProgramRun::openPictureWindow(HWND canvas, POINT at)
         },
         10000, 50);
     return picture;
+}
+
+std::wstring titleFor(const std::wstring& folder)
+{
+    return L"画像検査ソフト - " + folder;
 }
 
 std::wstring freshRootFolder(const std::wstring& tag)

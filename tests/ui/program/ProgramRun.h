@@ -25,6 +25,10 @@ struct ProgramRun {
     // folder chooser, boxes on the way answered with OK; true once the title
     // names the folder.
     bool openFolder(const std::wstring& folder, int timeoutMilliseconds = 5 * 60 * 1000);
+    // Chooses `folder` as chooseFolder does and waits, answering no box,
+    // until the title names it: the opening is complete, and a box it shows
+    // after that is the caller's. False when a step fails or the time runs out.
+    bool chooseFolderUntilTitled(const std::wstring& folder, int timeoutMilliseconds = 2 * 60 * 1000);
     // A message box that tells something, once it has come (a job's
     // progress dialog, also owned by the main window, tells nothing); null
     // when none comes in time.
@@ -56,6 +60,9 @@ struct ProgramRun {
 // removed: away from the busy temporary folder, where the folder chooser
 // finds it.
 std::wstring freshRootFolder(const std::wstring& tag);
+
+// The main window's title while `folder` is open.
+std::wstring titleFor(const std::wstring& folder);
 
 // The value beside the HOME panel's "ホットスポット総数:"; empty when
 // there is none.

@@ -91,9 +91,7 @@ protected:
     // Opens `folder`, answering no box: the opening must show none.
     bool openWithoutBox(const std::wstring& folder)
     {
-        return run.chooseFolder(folder) &&
-               ui::waitUntil([&] { return ui::text(run.mainWindow) == L"画像検査ソフト - " + folder; }, 120000, 100) &&
-               run.idle() && ui::settle(run.mainWindow);
+        return run.chooseFolderUntilTitled(folder) && run.idle() && ui::settle(run.mainWindow);
     }
     ui::ClientPicture picture(HWND window)
     {

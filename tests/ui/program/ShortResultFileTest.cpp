@@ -38,9 +38,8 @@ TEST(ShortResultFile, OpensThePicturesItListsAndSaysSo)
     ASSERT_TRUE(writeFileBytes(resultFile, firstLines(readFileBytes(resultFile), 2)));
 
     ASSERT_TRUE(run.start());
-    ASSERT_TRUE(run.chooseFolder(folder));
     // The opening is complete (its title set) before the box comes.
-    ASSERT_TRUE(ui::waitUntil([&] { return ui::text(run.mainWindow) == L"画像検査ソフト - " + folder; }, 120000, 100));
+    ASSERT_TRUE(run.chooseFolderUntilTitled(folder));
     HWND box = ui::waitForMessageBox(run.program);
     ASSERT_TRUE(box);
     const std::wstring screen =
