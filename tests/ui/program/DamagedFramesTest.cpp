@@ -14,20 +14,6 @@
 
 namespace {
 
-std::wstring screenSize()
-{
-    return std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" + std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
-}
-
-void closeProgram(ProgramRun& run)
-{
-    ASSERT_TRUE(ui::settle(run.mainWindow));
-    ASSERT_TRUE(ui::postClose(run.mainWindow));
-    DWORD code = 1;
-    EXPECT_TRUE(run.program.waitForExit(ui::kTimeout, &code));
-    EXPECT_EQ(code, 0u);
-}
-
 // Undated frames used to be dropped from the result file's pairing: the
 // folder opened with fewer pictures, told as a result file cut short.
 TEST(DamagedFrames, FramesWithoutADateOpenWithEveryPictureAndNoBox)
@@ -46,7 +32,7 @@ TEST(DamagedFrames, FramesWithoutADateOpenWithEveryPictureAndNoBox)
     // No box comes: the main window stays free for input.
     ASSERT_TRUE(run.idle());
     EXPECT_TRUE(ui::find(run.mainWindow, ui::byClass(L"Static", L"7枚")));
-    closeProgram(run);
+    EXPECT_TRUE(run.close());
 }
 
 TEST(DamagedFrames, AFrameFileCutShortIsNamedInOneBox)
@@ -69,11 +55,11 @@ TEST(DamagedFrames, AFrameFileCutShortIsNamedInOneBox)
     // The box itself, once it has drawn its text: a capture of the screen can
     // show the main window over it.
     ASSERT_TRUE(ui::settle(box));
-    EXPECT_TRUE(ui::saveWindowScreenshot(box, ui::executableFolder() + L"\\unreadable-frames-" + screenSize() + L".png"));
+    EXPECT_TRUE(ui::saveWindowScreenshot(box, ui::screenshotPath(L"unreadable-frames")));
     ASSERT_TRUE(ui::answerMessageBox(box, IDOK));
     ASSERT_TRUE(run.idle());
     EXPECT_TRUE(ui::find(run.mainWindow, ui::byClass(L"Static", L"4枚")));
-    closeProgram(run);
+    EXPECT_TRUE(run.close());
 }
 
 }  // namespace

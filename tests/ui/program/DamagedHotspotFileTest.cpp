@@ -166,11 +166,6 @@ protected:
             asked.push_back(L"the program did not become idle");
         return asked;
     }
-    bool close(ProgramRun& run)
-    {
-        DWORD code = 1;
-        return ui::postClose(run.mainWindow) && run.program.waitForExit(ui::kTimeout, &code) && code == 0;
-    }
 
     const std::string kHotspots = "0-0,x:160,y:128,enable:2\r\n"
                                   "1-0,x:60,y:60,enable:2\r\n"
@@ -214,7 +209,7 @@ TEST_F(DamagedHotspotFileEdit, AStandInIsNeverShownOrCountedAndTheLinkAfterItSur
         for (const std::wstring& question : backToHome(run, picture))
             EXPECT_EQ(question.find(L"削除候補"), std::wstring::npos);
         EXPECT_EQ(homeHotspotTotal(run.mainWindow), L"4");
-        ASSERT_TRUE(close(run));
+        ASSERT_TRUE(run.close());
     }
     // The damaged original is kept; the stand-in is saved as one, the line
     // beyond the lines is not, and the link still names the hotspot after
@@ -238,7 +233,7 @@ TEST_F(DamagedHotspotFileEdit, AStandInIsNeverShownOrCountedAndTheLinkAfterItSur
     HWND picture = pictureWindowShowing(run, 4, L"stand-in-picture-window-reopened");
     ASSERT_NE(picture, nullptr);
     backToHome(run, picture);
-    ASSERT_TRUE(close(run));
+    ASSERT_TRUE(run.close());
     EXPECT_EQ(readFileBytes(hotspotPath()), saved);
     EXPECT_EQ(readFileBytes(linkPath()), kLinks);
 }

@@ -21,11 +21,6 @@ namespace {
 
 const int kFrames = 5;
 
-std::wstring screenSize()
-{
-    return std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" + std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
-}
-
 std::wstring unreadableFramesBox(int pictureNumber)
 {
     return L"次の画像の赤外画像データが読めませんでした（画像 " + std::to_wstring(pictureNumber) +
@@ -82,8 +77,7 @@ std::vector<std::wstring> openTellingBoxes(ProgramRun& run, const std::wstring& 
             const std::wstring text = box ? ui::messageBoxText(box) : L"";
             if (box && ui::find(box, ui::byId(IDOK)) && !text.empty()) {
                 if (boxes.empty() && ui::settle(box)) {
-                    EXPECT_TRUE(ui::saveWindowScreenshot(box, ui::executableFolder() + L"\\" + shotName + L"-" +
-                                                                  screenSize() + L".png"));
+                    EXPECT_TRUE(ui::saveWindowScreenshot(box, ui::screenshotPath(shotName)));
                 }
                 boxes.push_back(text);
                 ui::answerMessageBox(box, IDOK);
@@ -140,18 +134,14 @@ TEST(DamagedPreReleaseFolder, EveryReadableFrameOpensAtItsOwnLinesPosition)
             const std::wstring count = std::to_wstring(kFrames) + L"枚";
             EXPECT_TRUE(ui::find(run.mainWindow, ui::byClass(L"Static", count.c_str())));
             if (damage.unreadableFrames == std::vector<int>{2}) {
-                EXPECT_TRUE(ui::saveScreenshot(ui::executableFolder() + L"\\" + shot + L"-main-" + screenSize() +
-                                               L".png"));
+                EXPECT_TRUE(ui::saveScreenshot(ui::screenshotPath(shot + L"-main")));
             }
         }
         EXPECT_EQ(ui::text(run.mainWindow), titleFor(open)) << "a refused folder leaves the open one";
     }
     // Closing saves the last folder's positions; the others were saved as
     // the next one opened.
-    ASSERT_TRUE(ui::postClose(run.mainWindow));
-    DWORD code = 1;
-    EXPECT_TRUE(run.program.waitForExit(ui::kTimeout, &code));
-    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(run.close());
 
     const std::string placed = readFileBytes(folderOf(L"whole") + L"\\cache\\Result_Position_Data.txt");
     ASSERT_FALSE(placed.empty());

@@ -42,9 +42,7 @@ TEST(ShortResultFile, OpensThePicturesItListsAndSaysSo)
     ASSERT_TRUE(run.chooseFolderUntilTitled(folder));
     HWND box = ui::waitForMessageBox(run.program);
     ASSERT_TRUE(box);
-    const std::wstring screen =
-        std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" + std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
-    EXPECT_TRUE(ui::saveScreenshot(ui::executableFolder() + L"\\short-result-file-" + screen + L".png"));
+    EXPECT_TRUE(ui::saveScreenshot(ui::screenshotPath(L"short-result-file")));
     EXPECT_EQ(ui::messageBoxCaption(box), L"データ異常");
     EXPECT_EQ(ui::messageBoxText(box), L"結果ファイル「" + resultName +
                                            L"」は途中で切れているか、行が足りません（読めた画像 2 枚、赤外画像 4 枚）。\n"
@@ -52,11 +50,7 @@ TEST(ShortResultFile, OpensThePicturesItListsAndSaysSo)
     ASSERT_TRUE(ui::answerMessageBox(box, IDOK));
     EXPECT_TRUE(ui::find(run.mainWindow, ui::byClass(L"Static", L"2枚")));
 
-    ASSERT_TRUE(ui::settle(run.mainWindow));
-    ASSERT_TRUE(ui::postClose(run.mainWindow));
-    DWORD code = 1;
-    EXPECT_TRUE(run.program.waitForExit(ui::kTimeout, &code));
-    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(run.close());
 }
 
 }  // namespace
