@@ -185,12 +185,7 @@ protected:
         main = run->mainWindow;
         canvas = ui::find(main, ui::byClassAt(L"Static", 5, 5));
         ASSERT_NE(canvas, nullptr);
-        RECT c = ui::rectIn(canvas, main);
-        for (HWND w : ui::findAll(main, ui::byClass(L"Static"))) {
-            RECT r = ui::rectIn(w, main);
-            if (GetParent(w) == main && r.left > c.right && r.right - r.left == 320 && r.bottom - r.top >= 200)
-                miniMap = w;
-        }
+        miniMap = homeMiniMap(main, canvas);
         ASSERT_NE(miniMap, nullptr);
     }
 

@@ -191,6 +191,18 @@ std::wstring titleFor(const std::wstring& folder)
     return L"画像検査ソフト - " + folder;
 }
 
+HWND homeMiniMap(HWND main, HWND canvas)
+{
+    HWND miniMap = nullptr;
+    const RECT c = ui::rectIn(canvas, main);
+    for (HWND w : ui::findAll(main, ui::byClass(L"Static"))) {
+        const RECT r = ui::rectIn(w, main);
+        if (GetParent(w) == main && r.left > c.right && r.right - r.left == 320 && r.bottom - r.top >= 200)
+            miniMap = w;
+    }
+    return miniMap;
+}
+
 std::wstring freshRootFolder(const std::wstring& tag)
 {
     const std::wstring folder = L"C:\\" + tag + std::to_wstring(GetCurrentProcessId());

@@ -64,6 +64,11 @@ std::wstring freshRootFolder(const std::wstring& tag);
 // The main window's title while `folder` is open.
 std::wstring titleFor(const std::wstring& folder);
 
+// The HOME panel's minimap: the main window's static control right of
+// `canvas` (the main canvas), 320 pixels wide and at least 200 high; null
+// when there is none.
+HWND homeMiniMap(HWND main, HWND canvas);
+
 // The value beside the HOME panel's "ホットスポット総数:"; empty when
 // there is none.
 std::wstring homeHotspotTotal(HWND main);

@@ -123,13 +123,7 @@ protected:
     // Pixels of the minimap's best-picture colour.
     int bestPictureDots()
     {
-        HWND miniMap = nullptr;
-        RECT c = ui::rectIn(canvas, window);
-        for (HWND w : ui::findAll(window, ui::byClass(L"Static"))) {
-            RECT r = ui::rectIn(w, window);
-            if (GetParent(w) == window && r.left > c.right && r.right - r.left == 320 && r.bottom - r.top >= 200)
-                miniMap = w;
-        }
+        HWND miniMap = homeMiniMap(window, canvas);
         ui::ClientPicture picture;
         if (!miniMap || !ui::settle(window) || !ui::clientPixels(miniMap, &picture))
             return -1;

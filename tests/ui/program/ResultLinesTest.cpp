@@ -56,13 +56,7 @@ protected:
         ui::setTopmost(run.mainWindow, true);
         canvas = ui::find(run.mainWindow, ui::byClassAt(L"Static", 5, 5));
         ASSERT_NE(canvas, nullptr);
-        RECT c = ui::rectIn(canvas, run.mainWindow);
-        for (HWND w : ui::findAll(run.mainWindow, ui::byClass(L"Static"))) {
-            RECT r = ui::rectIn(w, run.mainWindow);
-            if (GetParent(w) == run.mainWindow && r.left > c.right && r.right - r.left == 320 &&
-                r.bottom - r.top >= 200)
-                miniMap = w;
-        }
+        miniMap = homeMiniMap(run.mainWindow, canvas);
         ASSERT_NE(miniMap, nullptr);
     }
     void TearDown() override
