@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -29,37 +28,6 @@ const std::vector<unsigned> kPictureWindowRings{0xFF0000};
 // A ring of HOME with its white outline reaches this far from its point
 // at the overview's scale.
 const long kRingReach = 12;
-
-struct Difference {
-    long pixels = 0;
-    RECT box{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
-};
-
-// The pixels in which `a` and `b` of `canvas` differ, outside the windows
-// in `covering` (their rectangles in the canvas's client coordinates).
-Difference uncoveredDifference(const ui::ClientPicture& a, const ui::ClientPicture& b,
-                               const std::vector<RECT>& covering)
-{
-    Difference d;
-    if (a.width != b.width || a.height != b.height) {
-        d.pixels = LONG_MAX;
-        return d;
-    }
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            if (a.at(x, y) == b.at(x, y))
-                continue;
-            const POINT p{x, y};
-            if (std::any_of(covering.begin(), covering.end(), [&](const RECT& r) { return PtInRect(&r, p); }))
-                continue;
-            ++d.pixels;
-            d.box.left = std::min<LONG>(d.box.left, x);
-            d.box.top = std::min<LONG>(d.box.top, y);
-            d.box.right = std::max<LONG>(d.box.right, x);
-            d.box.bottom = std::max<LONG>(d.box.bottom, y);
-        }
-    return d;
-}
 
 class JobDrawing : public testing::Test {
 protected:
@@ -147,7 +115,7 @@ protected:
         const char* name;
         HWND of;
         ui::ClientPicture before;
-        Difference worst;
+        PictureDifference worst;
     };
     // A real double click in the middle of the single-picture window, then
     // each of `watched` as it shows while the job that follows runs, until
@@ -179,7 +147,7 @@ protected:
                     return false;
                 looked = true;
                 for (size_t k = 0; k < watched->size(); ++k) {
-                    const Difference d = uncoveredDifference((*watched)[k].before, now[k], over[k]);
+                    const PictureDifference d = pictureDifference((*watched)[k].before, now[k], over[k]);
                     if (d.pixels > (*watched)[k].worst.pixels)
                         (*watched)[k].worst = d;
                 }
@@ -278,7 +246,7 @@ TEST_F(JobDrawing, EditsInTheSinglePictureWindowOverHomeRunNoJobAndShowTheirRing
             EXPECT_TRUE(ui::waitForPicture(
                 canvas,
                 [&](const ui::ClientPicture& now) {
-                    const Difference d = uncoveredDifference(original, now, covering(canvas));
+                    const PictureDifference d = pictureDifference(original, now, covering(canvas));
                     return adding ? d.pixels > 0 && d.box.right - d.box.left <= 2 * kRingReach
                                         && d.box.bottom - d.box.top <= 2 * kRingReach
                                   : d.pixels == 0;

@@ -245,6 +245,30 @@ std::vector<POINT> clustersOf(const ui::ClientPicture& picture, unsigned colour,
     return centres;
 }
 
+PictureDifference pictureDifference(const ui::ClientPicture& a, const ui::ClientPicture& b,
+                                    const std::vector<RECT>& covering)
+{
+    PictureDifference d;
+    if (a.width != b.width || a.height != b.height) {
+        d.pixels = LONG_MAX;
+        return d;
+    }
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            if (a.at(x, y) == b.at(x, y))
+                continue;
+            const POINT p{x, y};
+            if (std::any_of(covering.begin(), covering.end(), [&](const RECT& r) { return PtInRect(&r, p); }))
+                continue;
+            ++d.pixels;
+            d.box.left = std::min<LONG>(d.box.left, x);
+            d.box.top = std::min<LONG>(d.box.top, y);
+            d.box.right = std::max<LONG>(d.box.right, x);
+            d.box.bottom = std::max<LONG>(d.box.bottom, y);
+        }
+    return d;
+}
+
 long apart(POINT a, POINT b)
 {
     return std::lround(std::hypot(a.x - b.x, a.y - b.y));

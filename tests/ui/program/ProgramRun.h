@@ -1,6 +1,7 @@
 // The program under test started from a fresh folder of its own, with a
 // fresh temporary folder, so that a test can tell every file it writes.
 #pragma once
+#include <climits>
 #include <functional>
 #include <string>
 #include <utility>
@@ -89,6 +90,16 @@ std::vector<std::wstring> listTree(const std::wstring& folder);
 // Centres of the clusters of pixels of one colour (pixels within `reach`
 // of a cluster's first pixel belong to it).
 std::vector<POINT> clustersOf(const ui::ClientPicture& picture, unsigned colour, int reach);
+
+// The pixels in which `a` and `b` differ outside the rectangles
+// `covering`, and the box around them; LONG_MAX pixels when their sizes
+// differ.
+struct PictureDifference {
+    long pixels = 0;
+    RECT box{LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+};
+PictureDifference pictureDifference(const ui::ClientPicture& a, const ui::ClientPicture& b,
+                                    const std::vector<RECT>& covering = {});
 
 // The distance of two points in whole pixels.
 long apart(POINT a, POINT b);

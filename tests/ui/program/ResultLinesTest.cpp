@@ -93,16 +93,6 @@ protected:
         EXPECT_TRUE(ui::clientPixels(window, &p));
         return p;
     }
-    // Pixels of `a` and `b` that differ.
-    static size_t differing(const ui::ClientPicture& a, const ui::ClientPicture& b)
-    {
-        if (a.pixels.size() != b.pixels.size())
-            return ~size_t(0);
-        size_t n = 0;
-        for (size_t k = 0; k < a.pixels.size(); ++k)
-            n += a.pixels[k] != b.pixels[k];
-        return n;
-    }
 
     const ConvertedFolderSpec spec = surveySpec(kPictures);
     ProgramRun run;
@@ -134,8 +124,8 @@ TEST_F(ResultLines, EveryPictureShowsItsOwnFrameAtItsOwnLinesPlace)
             EXPECT_TRUE(ui::find(run.mainWindow, ui::byClass(L"Static", L"6枚")));
             // Each frame drawn where the whole folder draws it, each dot of
             // the minimap in its place.
-            EXPECT_EQ(differing(picture(canvas), wholeCanvas), 0u);
-            EXPECT_EQ(differing(picture(miniMap), wholeMap), 0u);
+            EXPECT_EQ(pictureDifference(picture(canvas), wholeCanvas).pixels, 0);
+            EXPECT_EQ(pictureDifference(picture(miniMap), wholeMap).pixels, 0);
             if (damage.damage == ResultLineDamage::BlankDate && damaged == 2) {
                 EXPECT_TRUE(ui::saveScreenshot(ui::screenshotPath(L"result-lines")));
             }
