@@ -8,6 +8,7 @@
 #include "MachineInfoDialog.h"
 #include "MainWindow.h"
 #include "ProgramFixture.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -40,14 +41,6 @@ CsvData::MachineInfoParameter sampleMachine()
     for (int i = 0; i < kMachineFieldCount; ++i)
         wcscpy(fields[i], values[i]);
     return record;
-}
-
-std::string utf8(const std::wstring& text)
-{
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
-    return out;
 }
 
 bool sameCustomer(const CsvData::CustomerInfoParameter& a, const CsvData::CustomerInfoParameter& b)

@@ -20,6 +20,7 @@
 #include "ResultData.h"
 #include "ResourceBytes.h"
 #include "TextConvert.h"
+#include "Utf8.h"
 #include "WorkbookOpener.h"
 #include "dialog_ids.h"
 #include "resource.h"
@@ -29,14 +30,6 @@ namespace {
 const wchar_t kReportTitle[] = L"報告書出力";
 const wchar_t kCustomerTitle[] = L"報告書作成用データ登録1";
 const wchar_t kInspectorTitle[] = L"報告書作成用データ登録2";
-
-std::string utf8(const std::wstring& text)
-{
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
-    return out;
-}
 
 // Dark frames with a bright 3 x 3 mark around (12, 9) on every picture.
 unsigned markedFrame(int picture, int x, int y)

@@ -22,19 +22,12 @@
 #include "ResultData.h"
 #include "TempDir.h"
 #include "UiDriver.h"
+#include "Utf8.h"
 #include "panel_setting_ids.h"
 
 namespace {
 
 const wchar_t kDialogTitle[] = L"ブロック設定";
-
-std::string utf8(const std::wstring& text)
-{
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
-    return out;
-}
 
 // The fitted view of mode 5 over the pictures' overview box: plane metres
 // and canvas pixels, as the main window converts them.

@@ -17,6 +17,7 @@
 #include "ProgramRun.h"
 #include "TempDir.h"
 #include "UiDriver.h"
+#include "Utf8.h"
 #include "WorkbookOpener.h"
 #include "dialog_ids.h"
 
@@ -39,14 +40,6 @@ void capture(HWND window, const wchar_t* name)
     ui::settle(window);
     Sleep(300);
     ui::saveWindowScreenshot(window, ui::windowsPath(folder) + L"\\" + name + L".png");
-}
-
-std::string utf8(const std::wstring& text)
-{
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
-    return out;
 }
 
 // A box with a text (progress dialogs have none) other than `except`.
