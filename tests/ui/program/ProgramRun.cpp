@@ -101,12 +101,12 @@ bool ProgramRun::chooseFolderUntilTitled(const std::wstring& folder, int timeout
            && ui::waitUntil([&] { return ui::text(mainWindow) == titleFor(folder); }, timeoutMilliseconds, 100);
 }
 
-HWND ProgramRun::waitForTellingBox(int timeoutMilliseconds)
+HWND ProgramRun::waitForTellingBox(int timeoutMilliseconds, HWND except)
 {
     HWND box = nullptr;
     ui::waitUntil(
         [&] {
-            box = ui::waitForMessageBox(program, 200);
+            box = ui::waitForMessageBox(program, 200, except);
             return box && !ui::messageBoxText(box).empty();
         },
         timeoutMilliseconds, 100);

@@ -30,10 +30,10 @@ struct ProgramRun {
     // until the title names it: the opening is complete, and a box it shows
     // after that is the caller's. False when a step fails or the time runs out.
     bool chooseFolderUntilTitled(const std::wstring& folder, int timeoutMilliseconds = 2 * 60 * 1000);
-    // A message box that tells something, once it has come (a job's
-    // progress dialog, also owned by the main window, tells nothing); null
-    // when none comes in time.
-    HWND waitForTellingBox(int timeoutMilliseconds = 2 * 60 * 1000);
+    // A message box other than `except` that tells something, once it has
+    // come (a job's progress dialog, also owned by the main window, tells
+    // nothing); null when none comes in time.
+    HWND waitForTellingBox(int timeoutMilliseconds = 2 * 60 * 1000, HWND except = nullptr);
     // Chooses `folder` as chooseFolder does and answers with OK the box the
     // opening then shows, saving it first as ui::screenshotPath(shot) when
     // `shot` is given; the box's caption and text, both empty when none came.

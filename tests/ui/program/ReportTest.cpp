@@ -42,21 +42,6 @@ void capture(HWND window, const wchar_t* name)
     ui::saveWindowScreenshot(window, ui::windowsPath(folder) + L"\\" + name + L".png");
 }
 
-// A box with a text (progress dialogs have none) other than `except`.
-HWND waitForTextBox(const ui::Program& program, int timeoutMilliseconds, HWND except = nullptr)
-{
-    HWND found = nullptr;
-    ui::waitUntil(
-        [&] {
-            HWND box = ui::waitForMessageBox(program, 200, except);
-            if (box && !ui::messageBoxText(box).empty())
-                found = box;
-            return found != nullptr;
-        },
-        timeoutMilliseconds, 50);
-    return found;
-}
-
 // Box 716 naming `file` with the caption `caption`, saved as `shot` and
 // answered.
 void answerNotCreated(HWND box, const std::wstring& file, const wchar_t* caption, const wchar_t* shot)
@@ -105,7 +90,7 @@ protected:
         if (!files || !ui::chooseFile(files, path))
             return false;
         if (overwrite) {
-            HWND ask = waitForTextBox(run.program, ui::kTimeout, files);
+            HWND ask = run.waitForTellingBox(ui::kTimeout, files);
             if (!ask) {
                 ADD_FAILURE() << "no question before overwriting";
                 return false;
@@ -175,7 +160,7 @@ TEST_F(ReportRun, TheReportButtonWritesTheWorkbookAndHandsItToItsProgram)
     const std::wstring cache = plant->file(L"cache");
     for (const wchar_t* name : {L"visible.png", L"infrared.png", L"CustomerInfo.csv"})
         EXPECT_FALSE(readFileBytes(cache + L"\\" + name).empty()) << name;
-    EXPECT_TRUE(waitForTextBox(run.program, 500) == nullptr);
+    EXPECT_TRUE(run.waitForTellingBox(500) == nullptr);
     const char* shots = std::getenv("VELTARION_SCREENSHOTS");
     if (shots && *shots)
         CopyFileW((cache + L"\\infrared.png").c_str(), (ui::windowsPath(shots) + L"\\report-composite.png").c_str(), FALSE);
@@ -187,7 +172,7 @@ TEST_F(ReportRun, AnotherExtensionIsRefusedAndALockedWorkbookIsToldAndNotOpened)
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(chooseName(dialog, reports->file(L"report.xls")));
     ASSERT_TRUE(ui::click(ui::find(dialog, ui::byId(IDOK))));
-    HWND box = waitForTextBox(run.program, ui::kTimeout, dialog);
+    HWND box = run.waitForTellingBox(ui::kTimeout, dialog);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(ui::messageBoxText(box), L"拡張子が違います。");
     capture(box, L"report-723");
@@ -201,7 +186,7 @@ TEST_F(ReportRun, AnotherExtensionIsRefusedAndALockedWorkbookIsToldAndNotOpened)
     ASSERT_NE(locked, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(chooseName(dialog, report, true));
     ASSERT_TRUE(confirmDialogs(dialog, false));
-    answerNotCreated(waitForTextBox(run.program, 90000), report, L"報告書出力", L"report-716");
+    answerNotCreated(run.waitForTellingBox(90000), report, L"報告書出力", L"report-716");
     CloseHandle(locked);
     EXPECT_EQ(readFileBytes(report), "old report");
     // What the refused report wrote does not stay beside the old workbook.
@@ -232,10 +217,10 @@ TEST_F(ReportRun, ARefusedManagementOutputKeepsTheWorkbookItWasToReplace)
     HWND files = ui::waitForFileDialog(run.program);
     ASSERT_NE(files, nullptr);
     ASSERT_TRUE(ui::chooseFile(files, workbook));
-    HWND ask = waitForTextBox(run.program, ui::kTimeout, files);
+    HWND ask = run.waitForTellingBox(ui::kTimeout, files);
     ASSERT_NE(ask, nullptr) << "no question before overwriting";
     ASSERT_TRUE(ui::answerMessageBox(ask, IDYES));
-    answerNotCreated(waitForTextBox(run.program, 90000, ask), pathList, L"管理番号入力", L"management-716");
+    answerNotCreated(run.waitForTellingBox(90000, ask), pathList, L"管理番号入力", L"management-716");
     CloseHandle(held);
     EXPECT_EQ(readFileBytes(workbook), earlier);
     WIN32_FIND_DATAW found;
