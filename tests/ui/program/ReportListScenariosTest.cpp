@@ -138,10 +138,7 @@ protected:
     {
         const Scenario& s = GetParam();
         folder = freshRootFolder(L"vt37s_");
-        spec.lines = 1;
-        spec.shotsPerLine = 3;
-        spec.frameWidth = 320;
-        spec.frameHeight = 256;
+        spec = lineOfThreeShots();
         plant = makePlant(spec);
         ASSERT_TRUE(writePlantFolder(folder, plant));
         spots = s.spots;

@@ -57,10 +57,7 @@ protected:
     void SetUp() override
     {
         folder = freshRootFolder(L"vt25p_");
-        spec.lines = 1;
-        spec.shotsPerLine = 3;
-        spec.frameWidth = 320;
-        spec.frameHeight = 256;
+        spec = lineOfThreeShots();
         const PlantTruth plant = makePlant(spec);
         ASSERT_TRUE(writePlantFolder(folder, plant));
         // The middle picture shows the picked hotspot P and, south-east of
