@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DataFolder.h"
+#include "DialogDriver.h"
 #include "FileUtil.h"
 #include "FolderOpening.h"
 #include "FullDisk.h"
@@ -15,17 +16,10 @@
 #include "MainWindow.h"
 #include "ProgramFixture.h"
 #include "RawFolder.h"
-#include "Resource.h"
 #include "ResultData.h"
 #include "TiffConverter.h"
 
 namespace {
-
-std::wstring text(int id)
-{
-    wchar_t buffer[Resource::kStringSize];
-    return Resource::getString(id, buffer);
-}
 
 // Every file and folder under `folder` with its size and last write.
 std::map<std::wstring, std::pair<ULONGLONG, ULONGLONG>> treeOf(const std::wstring& folder)
@@ -84,8 +78,8 @@ TEST_F(OpeningBoxes, AResultFileOfItsHeaderAloneIsToldAsHoldingNoSensorLines)
         // The next conversion would name its result file by a later second.
         Sleep(1100);
         const auto before = treeOf(path);
-        EXPECT_EQ(open(path), std::vector<std::wstring>{text(115)});
-        EXPECT_EQ(captions, std::vector<std::wstring>{text(116)});
+        EXPECT_EQ(open(path), std::vector<std::wstring>{resourceText(115)});
+        EXPECT_EQ(captions, std::vector<std::wstring>{resourceText(116)});
         EXPECT_EQ(result, nullptr);
         EXPECT_EQ(treeOf(path), before);
     }
@@ -104,14 +98,14 @@ TEST_F(OpeningBoxes, APositionBeyondTheBoundsIsToldAloneAndNothingIsWritten)
     const std::wstring wrong = gpsErrorText({2}, PositionNoLatitude);
 
     // Converted by this opening: its data cannot be used, and that is told.
-    EXPECT_EQ(open(path), (std::vector<std::wstring>{wrong, text(147)}));
-    EXPECT_EQ(captions, (std::vector<std::wstring>{text(152), text(136)}));
+    EXPECT_EQ(open(path), (std::vector<std::wstring>{wrong, resourceText(147)}));
+    EXPECT_EQ(captions, (std::vector<std::wstring>{resourceText(152), resourceText(136)}));
     EXPECT_EQ(result, nullptr);
     EXPECT_FALSE(existFile((path + L"\\cache").c_str()));
 
     const auto converted = treeOf(path);
     EXPECT_EQ(open(path), std::vector<std::wstring>{wrong});
-    EXPECT_EQ(captions, std::vector<std::wstring>{text(152)});
+    EXPECT_EQ(captions, std::vector<std::wstring>{resourceText(152)});
     EXPECT_EQ(result, nullptr);
     EXPECT_EQ(treeOf(path), converted);
 }
@@ -124,9 +118,9 @@ TEST_F(OpeningBoxes, AConversionThatFailsOnAFileNamesIt)
     ASSERT_TRUE(writeRawFolder(blocked, RawFolderSpec{}));
     // Wine ignores read-only files for root: a folder blocks the name.
     ASSERT_TRUE(CreateDirectoryW((blocked + L"\\T00002IR.dat").c_str(), nullptr));
-    EXPECT_EQ(open(blocked), std::vector<std::wstring>{text(kFrameFileFailedText) + L"\n" + blocked +
+    EXPECT_EQ(open(blocked), std::vector<std::wstring>{resourceText(kFrameFileFailedText) + L"\n" + blocked +
                                                        L"\\T00002IR.dat"});
-    EXPECT_EQ(captions, std::vector<std::wstring>{text(155)});
+    EXPECT_EQ(captions, std::vector<std::wstring>{resourceText(155)});
 
     FullDisk disk(2 * 1024 * 1024);
     if (!disk.mounted())
@@ -136,12 +130,12 @@ TEST_F(OpeningBoxes, AConversionThatFailsOnAFileNamesIt)
     spec.writeLogs = false;
     ASSERT_TRUE(writeRawFolder(disk.path(), spec));
     ASSERT_TRUE(disk.fill());
-    EXPECT_EQ(open(disk.path()), std::vector<std::wstring>{text(kFrameFileFailedText) + L"\n" +
+    EXPECT_EQ(open(disk.path()), std::vector<std::wstring>{resourceText(kFrameFileFailedText) + L"\n" +
                                                            disk.file(L"T00001IR.dat")});
     // Room for the frame file, none for the visible copy.
     ASSERT_TRUE(disk.giveBack(4096));
-    EXPECT_EQ(open(disk.path()), std::vector<std::wstring>{text(173) + L"\n" + disk.file(L"T00001VB.jpg")});
-    EXPECT_EQ(captions, std::vector<std::wstring>{text(155)});
+    EXPECT_EQ(open(disk.path()), std::vector<std::wstring>{resourceText(173) + L"\n" + disk.file(L"T00001VB.jpg")});
+    EXPECT_EQ(captions, std::vector<std::wstring>{resourceText(155)});
     EXPECT_EQ(result, nullptr);
 }
 
