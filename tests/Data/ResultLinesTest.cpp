@@ -35,13 +35,6 @@ const LineDamage kDamages[] = {
     {"no Height field", ResultLineDamage::NoHeightField, true, true, false},
 };
 
-// A converted folder of `spec` in `dir` whose result file holds `lines`.
-void writeFolderWithLines(const TempDir& dir, const ConvertedFolderSpec& spec, const std::vector<std::string>& lines)
-{
-    ASSERT_TRUE(writeConvertedFolder(dir.path(), spec));
-    ASSERT_TRUE(writeFileBytes(resultFilePath(dir.path(), spec), crlfLines(lines)));
-}
-
 }  // namespace
 
 // A line whose date did not scan, or which lacked a field, was taken as a
@@ -63,7 +56,7 @@ TEST(ResultLines, EveryLineAfterTheHeaderKeepsItsFramesPlace)
             TempDir dir(L"lines");
             std::vector<std::string> changed = lines;
             changed[damaged + 1] = damagedResultLine(changed[damaged + 1], damage.damage);
-            writeFolderWithLines(dir, spec, changed);
+            ASSERT_TRUE(writeConvertedFolder(dir.path(), spec, changed));
 
             ResultData data(dir.path().c_str());
             ASSERT_TRUE(data.isAvailable());
@@ -103,15 +96,10 @@ TEST(ResultLines, EveryLineAfterTheHeaderKeepsItsFramesPlace)
 TEST(ResultLines, BlankLines)
 {
     const ConvertedFolderSpec spec = surveySpec(3);
-    std::vector<std::string> lines;
-    {
-        TempDir probe(L"probe");
-        ASSERT_TRUE(writeConvertedFolder(probe.path(), spec));
-        lines = textLines(readFileBytes(resultFilePath(probe.path(), spec)));
-    }
+    const std::vector<std::string> lines = resultFileLines(spec);
     {
         TempDir dir;
-        writeFolderWithLines(dir, spec, {lines[0], lines[1], lines[2], lines[3], "", "  ", ""});
+        ASSERT_TRUE(writeConvertedFolder(dir.path(), spec, {lines[0], lines[1], lines[2], lines[3], "", "  ", ""}));
         ResultData data(dir.path().c_str());
         ASSERT_TRUE(data.isAvailable());
         EXPECT_TRUE(data.getErrorcheck());
@@ -120,7 +108,7 @@ TEST(ResultLines, BlankLines)
         EXPECT_FALSE(data.isResultFileShort());
     }
     TempDir dir;
-    writeFolderWithLines(dir, spec, {lines[0], lines[1], " ", lines[3]});
+    ASSERT_TRUE(writeConvertedFolder(dir.path(), spec, {lines[0], lines[1], " ", lines[3]}));
     ResultData data(dir.path().c_str());
     ASSERT_TRUE(data.isAvailable());
     ASSERT_EQ(data.getDataCount(), 3);
@@ -152,9 +140,7 @@ TEST(ResultLines, AFileOfItsHeaderAloneHoldsNoPictureLine)
 {
     TempDir dir;
     const ConvertedFolderSpec spec = surveySpec(3);
-    ASSERT_TRUE(writeConvertedFolder(dir.path(), spec));
-    const std::wstring path = resultFilePath(dir.path(), spec);
-    ASSERT_TRUE(writeFileBytes(path, crlfLines({textLines(readFileBytes(path))[0]})));
+    ASSERT_TRUE(writeConvertedFolder(dir.path(), spec, {resultFileLines(spec)[0]}));
     ResultData data(dir.path().c_str());
     EXPECT_FALSE(data.isAvailable());
     EXPECT_NE(data.getResultFilePath(), nullptr);

@@ -163,7 +163,32 @@ bool saveJpeg(const std::wstring& path, int width, int height, unsigned (*colour
     return jpegEncoder(&clsid) && bitmap.Save(path.c_str(), &clsid, nullptr) == Gdiplus::Ok;
 }
 
+std::vector<std::string> resultFileLines(const ConvertedFolderSpec& spec)
+{
+    std::vector<std::string> result;
+    if (spec.writeHeader && !spec.pictures.empty()) {
+        tm header = spec.pictures[0].time;
+        header.tm_isdst = -1;
+        time_t t = mktime(&header) + spec.headerOffsetSeconds;
+        tm h;
+        localtime_s(&h, &t);
+        char line[64];
+        snprintf(line, sizeof line, "%04d/%02d/%02d %02d:%02d:%02d", h.tm_year + 1900, h.tm_mon + 1,
+                 h.tm_mday, h.tm_hour, h.tm_min, h.tm_sec);
+        result.push_back(line);
+    }
+    for (const FramePicture& p : spec.pictures)
+        result.push_back(resultLineFor(p));
+    return result;
+}
+
 bool writeConvertedFolder(const std::wstring& folder, const ConvertedFolderSpec& spec)
+{
+    return writeConvertedFolder(folder, spec, resultFileLines(spec));
+}
+
+bool writeConvertedFolder(const std::wstring& folder, const ConvertedFolderSpec& spec,
+                          const std::vector<std::string>& resultLines)
 {
     bool ok = true;
     const int count = static_cast<int>(spec.pictures.size());
@@ -183,22 +208,7 @@ bool writeConvertedFolder(const std::wstring& folder, const ConvertedFolderSpec&
         ok &= saveJpeg(folder + L"\\" + name, spec.visibleWidth, spec.visibleHeight, greyRamp);
     }
 
-    std::vector<std::string> result;
-    if (spec.writeHeader && count > 0) {
-        tm header = spec.pictures[0].time;
-        header.tm_isdst = -1;
-        time_t t = mktime(&header) + spec.headerOffsetSeconds;
-        tm h;
-        localtime_s(&h, &t);
-        char line[64];
-        snprintf(line, sizeof line, "%04d/%02d/%02d %02d:%02d:%02d", h.tm_year + 1900, h.tm_mon + 1,
-                 h.tm_mday, h.tm_hour, h.tm_min, h.tm_sec);
-        result.push_back(line);
-    }
-    for (const FramePicture& p : spec.pictures)
-        result.push_back(resultLineFor(p));
-    std::wstring resultName(spec.resultFileName.begin(), spec.resultFileName.end());
-    ok &= writeFileBytes(folder + L"\\" + resultName, crlfLines(result));
+    ok &= writeFileBytes(resultFilePath(folder, spec), crlfLines(resultLines));
     if (!spec.calibrationLines.empty())
         ok &= writeFileBytes(folder + L"\\Tavrelo_Calibration_0001.txt", crlfLines(spec.calibrationLines));
     if (!spec.flightLines.empty())

@@ -41,6 +41,11 @@ double frameTemperature(int picture, int x, int y);
 
 // Writes the folder; false when any file could not be written.
 bool writeConvertedFolder(const std::wstring& folder, const ConvertedFolderSpec& spec);
+// The lines of the result file writeConvertedFolder writes, without their ends.
+std::vector<std::string> resultFileLines(const ConvertedFolderSpec& spec);
+// Writes the folder with `resultLines` as its result file's lines.
+bool writeConvertedFolder(const std::wstring& folder, const ConvertedFolderSpec& spec,
+                          const std::vector<std::string>& resultLines);
 
 // A ".dat" frame of the given size whose hundredths are `values` (row-major).
 std::string datFrameBytes(int width, int height, const std::vector<short>& values);

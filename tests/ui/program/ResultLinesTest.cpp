@@ -71,16 +71,8 @@ protected:
     {
         const std::wstring folder = run.exeFolder.path() + L"\\" + name;
         EXPECT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-        EXPECT_TRUE(writeConvertedFolder(folder, spec));
-        EXPECT_TRUE(writeFileBytes(resultFilePath(folder, spec), crlfLines(lines)));
+        EXPECT_TRUE(writeConvertedFolder(folder, spec, lines));
         return folder;
-    }
-    // The result file's lines as the survey writes them.
-    std::vector<std::string> surveyLines()
-    {
-        TempDir probe(L"lines");
-        EXPECT_TRUE(writeConvertedFolder(probe.path(), spec));
-        return textLines(readFileBytes(resultFilePath(probe.path(), spec)));
     }
     // Opens `folder`, answering no box: the opening must show none.
     bool openWithoutBox(const std::wstring& folder)
@@ -105,7 +97,7 @@ protected:
 // frame was dropped and a box said the file was cut short ("5 of 6").
 TEST_F(ResultLines, EveryPictureShowsItsOwnFrameAtItsOwnLinesPlace)
 {
-    const std::vector<std::string> lines = surveyLines();
+    const std::vector<std::string> lines = resultFileLines(spec);
     ASSERT_EQ(lines.size(), static_cast<size_t>(kPictures + 1));
     const std::wstring whole = folderWith(L"whole", lines);
     ASSERT_TRUE(openWithoutBox(whole));
@@ -159,7 +151,7 @@ TEST_F(ResultLines, EveryPictureShowsItsOwnFrameAtItsOwnLinesPlace)
 // without infrared data.
 TEST_F(ResultLines, AResultFileOfItsHeaderAloneSaysItHoldsNoSensorLines)
 {
-    const std::wstring folder = folderWith(L"header", {surveyLines()[0]});
+    const std::wstring folder = folderWith(L"header", {resultFileLines(spec)[0]});
     const std::vector<std::wstring> before = listTree(folder);
     EXPECT_EQ(run.answerOpeningBox(folder, L"result-header-only"),
               Told(L"ファイルが見つかりません。", L"指定したフォルダにはセンサー情報が含まれていません。"));
