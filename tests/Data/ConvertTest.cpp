@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DataFolder.h"
 #include "FileUtil.h"
 #include "FullDisk.h"
 #include "GPSPictureInfo.h"
@@ -32,20 +33,6 @@ std::vector<std::wstring> resultFiles(const TempDir& dir)
     searchFiles(dir.path().c_str(), L"Tavrelo_Result*.txt", names);
     std::vector<std::wstring> out(names.begin(), names.end());
     searchFiles_cleanup(names);
-    return out;
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        out.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
     return out;
 }
 
@@ -96,7 +83,7 @@ TEST(Convert, WritesFramesCopiesAndResultFile)
 
     const std::vector<std::wstring> results = resultFiles(dir);
     ASSERT_EQ(results.size(), 1u);
-    const std::vector<std::string> lines = linesOf(readFileBytes(dir.file(results[0])));
+    const std::vector<std::string> lines = textLines(readFileBytes(dir.file(results[0])));
     ASSERT_EQ(lines.size(), size_t(spec.count + 1));
     EXPECT_EQ(lines[0], "2019/05/01 10:20:30");
     for (int k = 0; k < spec.count; ++k) {
