@@ -414,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(Edits, PictureWindowEdits,
 TEST_F(PictureWindowTest, WhileAJobRunsTheWindowsKeepTheirPicturesAndDrawOnceItHasEnded)
 {
     window->canvasUpdate();
-    HeldDrawing held{window, nullptr};
+    HeldDrawing held{window, nullptr, {}, {}, {}};
     held.look();
     ASSERT_EQ(ProgressBar::create(window, ProgressKind::Processing, HeldDrawing::job, HeldDrawing::completion, &held),
               1);
